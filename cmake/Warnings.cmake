@@ -1,0 +1,12 @@
+# One interface target carries the flags every Pelgrane target shares.
+add_library(pelgrane_flags INTERFACE)
+target_compile_options(pelgrane_flags INTERFACE -Wall -Wextra -Wpedantic)
+if(PELGRANE_SANITIZE STREQUAL "address")
+  target_compile_options(pelgrane_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(pelgrane_flags INTERFACE -fsanitize=address,undefined)
+elseif(PELGRANE_SANITIZE STREQUAL "thread")
+  target_compile_options(pelgrane_flags INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(pelgrane_flags INTERFACE -fsanitize=thread)
+elseif(NOT PELGRANE_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "PELGRANE_SANITIZE must be empty, 'address' or 'thread'")
+endif()

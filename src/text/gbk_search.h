@@ -1,0 +1,39 @@
+#pragma once
+// Literal search, replacement and trimming on GBK text that never matches inside a
+// double-byte character: a lead byte 0x81–0xFE always takes the next byte with it.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pelgrane::text {
+
+inline constexpr std::size_t npos = std::string_view::npos;
+
+// True when the byte starts a double-byte GBK character.
+inline bool IsGbkLead(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
+
+// Length in bytes of the character that starts at `pos` (1 or 2).
+std::size_t GbkCharLength(std::string_view text, std::size_t pos);
+
+// First occurrence of `needle` starting at a character boundary at or after byte `from`.
+// ignoreCase folds ASCII letters only. Empty needle matches at `from`.
+std::size_t FindText(std::string_view text, std::string_view needle, std::size_t from = 0,
+                     bool ignoreCase = false);
+
+// Last occurrence of `needle` at a character boundary.
+std::size_t FindLastText(std::string_view text, std::string_view needle, bool ignoreCase = false);
+
+// Replace every occurrence (left to right, non-overlapping). Replacement is literal.
+std::string ReplaceText(std::string_view text, std::string_view needle, std::string_view replacement,
+                        bool ignoreCase = false);
+
+// "Blank" trimming: ASCII space and the full-width space (GBK A1 A1).
+std::string TrimBlanks(std::string_view text);
+std::string TrimLeftBlanks(std::string_view text);
+std::string TrimRightBlanks(std::string_view text);
+
+// ASCII-only case folding that leaves double-byte characters untouched.
+std::string AsciiLower(std::string_view text);
+std::string AsciiUpper(std::string_view text);
+
+}  // namespace pelgrane::text

@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace pelgrane::text {
+
+// Host name in lower case, without scheme, path or port.
+std::string UrlHost(std::string_view address);
+// Path and query from the first "/" after the host, or "/".
+std::string UrlPath(std::string_view address);
+// Port number after the host's ":", else 80.
+int UrlPort(std::string_view address);
+
+}  // namespace pelgrane::text
