@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ninja-build
   libcurl4-openssl-dev libboost-regex-dev zlib1g-dev libzip-dev libssl-dev openssl
-  libopencc-dev opencc
+  libopencc-dev libopencc-data opencc
   qt6-base-dev qt6-webengine-dev qt6-tools-dev libgl-dev
   libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev

@@ -1,0 +1,94 @@
+#include "text/charset.h"
+
+#include <mutex>
+#include <opencc/opencc.h>
+
+#include "text/gbk_search.h"
+#include "text/iconv_convert.h"
+
+namespace pelgrane::text {
+namespace {
+
+// glibc's CP936 is the Windows GBK table (0x80 is the euro sign).
+constexpr const char* kGbk = "CP936";
+constexpr const char* kBig5 = "CP950";
+
+std::size_t Utf8Step(std::string_view input, std::size_t pos) {
+  const std::size_t length = Utf8SequenceLength(input, pos);
+  return length == 0 ? Utf8InvalidLength(input, pos) : length;
+}
+
+std::size_t GbkStep(std::string_view input, std::size_t pos) {
+  const auto lead = static_cast<unsigned char>(input[pos]);
+  if (IsGbkLead(lead) && pos + 1 < input.size()) {
+    const auto trail = static_cast<unsigned char>(input[pos + 1]);
+    if (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) return 2;
+  }
+  return 1;
+}
+
+const std::string kUtf8Replacement = "\xEF\xBF\xBD";
+
+}  // namespace
+
+std::string Utf8ToGbk(std::string_view utf8) {
+  const std::size_t nul = utf8.find('\0');
+  if (nul != std::string_view::npos) utf8 = utf8.substr(0, nul);
+  return IconvConvert(utf8, "UTF-8", kGbk, std::string_view(&kGbkReplacement, 1), Utf8Step);
+}
+
+std::string GbkToUtf8(std::string_view gbk) {
+  return IconvConvert(gbk, kGbk, "UTF-8", kUtf8Replacement, GbkStep);
+}
+
+std::u32string GbkToUtf32(std::string_view gbk) {
+  static const char32_t replacement = U'\uFFFD';
+  const std::string bytes = IconvConvert(
+      gbk, kGbk, "UTF-32LE",
+      std::string_view(reinterpret_cast<const char*>(&replacement), sizeof replacement), GbkStep);
+  std::u32string out(bytes.size() / 4, U'\0');
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + i * 4);
+    out[i] = static_cast<char32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<char32_t>(p[3]) << 24));
+  }
+  return out;
+}
+
+std::string Utf32ToGbk(std::u32string_view text) {
+  std::string bytes(text.size() * 4, '\0');
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char32_t c = text[i];
+    for (int b = 0; b < 4; ++b) bytes[i * 4 + b] = static_cast<char>((c >> (8 * b)) & 0xFF);
+  }
+  return IconvConvert(bytes, "UTF-32LE", kGbk, std::string_view(&kGbkReplacement, 1),
+                      [](std::string_view, std::size_t) -> std::size_t { return 4; });
+}
+
+std::string Big5ToSimplifiedGbk(std::string_view big5) {
+  const std::string utf8 = IconvConvert(big5, kBig5, "UTF-8", kUtf8Replacement, GbkStep);
+  // One shared converter: opening it loads dictionaries, and a converter is not re-entrant.
+  static std::mutex mutex;
+  static opencc_t converter = opencc_open(OPENCC_DEFAULT_CONFIG_TRAD_TO_SIMP);
+  std::string simplified = utf8;
+  if (converter != reinterpret_cast<opencc_t>(-1)) {
+    std::lock_guard lock(mutex);
+    if (char* converted = opencc_convert_utf8(converter, utf8.data(), utf8.size())) {
+      simplified = converted;
+      opencc_convert_utf8_free(converted);
+    }
+  }
+  return Utf8ToGbk(simplified);
+}
+
+std::string DecodePageText(std::string_view bytes) {
+  std::string text(bytes);
+  for (char& c : text) {
+    if (c == '\0') c = ' ';
+  }
+  if (text.find("charset=\"gbk") != std::string::npos || text.find("charset=GBK") != std::string::npos) {
+    return text;
+  }
+  return Utf8ToGbk(text);
+}
+
+}  // namespace pelgrane::text
