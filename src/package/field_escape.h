@@ -1,0 +1,36 @@
+#pragma once
+// Writing one field into a rendered row, and turning rendered rows into file text.
+//
+// Rendered rows carry "|*|" where the file has a field-delimiting double quote, so the
+// description clean-up can run over them before the file is written. Contents are escaped
+// so that they can never produce that placeholder or break their field, using the byte
+// 0x1A, which ordinary text never holds and which is never a GBK trail byte:
+//   - a content byte 0x1A is written 0x1A "e";
+//   - a "|" that starts "|*" in the content is written 0x1A "p";
+//   - a GBK lead byte at the very end of a content (a cut-off character, which would
+//     otherwise swallow the "|" of a closing placeholder) is written 0x1A "x" + two hex digits.
+// So "|*|" in a rendered row is always a field delimiter. Ordinary content passes
+// unchanged, and ordinary rows keep their exact form.
+#include <string>
+#include <string_view>
+
+namespace pelgrane::package {
+
+// Stands for a field-delimiting double quote in rendered rows until the file is written.
+inline constexpr std::string_view quotePlaceholder = "|*|";
+
+// How the double quotes inside a content arrive.
+enum class QuoteForm {
+    Plain,       // as the characters themselves: each one is doubled
+    PreDoubled,  // already doubled upstream: a run of odd length gets one more quote
+};
+
+// Appends `content` as one field. A quoted field is wrapped in placeholders. A field that
+// is normally unquoted gets quoted when its content holds a double quote, a comma, CR or
+// LF, since it would not stay one field otherwise.
+void AppendField(std::string& row, std::string_view content, bool quoted, QuoteForm form);
+
+// Rendered rows → file text: placeholders become double quotes, content escapes are undone.
+std::string ResolvePlaceholders(std::string_view rows);
+
+}  // namespace pelgrane::package
