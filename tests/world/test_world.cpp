@@ -1,0 +1,478 @@
+#include "world/test_world.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <csignal>
+#include <list>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "world/fixture_store.h"
+#include "world/misbehaviour_bodies.h"
+#include "world/raw_request.h"
+#include "world/world_certificate.h"
+#include "world/world_connection.h"
+
+namespace pelgrane::world {
+namespace {
+
+// An idle keep-alive connection is closed after this.
+constexpr std::chrono::seconds kKeepAliveIdle{30};
+constexpr std::chrono::seconds kHandshakeTimeout{10};
+constexpr const char* kRedirectTarget = "/_world/redirect-target";
+
+// httplib does the HTTP parsing and answer writing; the world only borrows its request processing.
+class RequestProcessor : public httplib::Server {
+ public:
+  using httplib::Server::process_request;
+};
+
+// What the handler needs to know about the connection and record it is running for.
+struct ConnectionContext {
+  Connection* connection = nullptr;
+  std::uint64_t recordSerial = 0;
+  bool handlerReached = false;
+};
+thread_local ConnectionContext* tCurrent = nullptr;
+
+int OpenListener(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) throw std::runtime_error("test world: socket() failed");
+  const int yes = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 256) != 0) {
+    ::close(fd);
+    throw std::runtime_error("test world: cannot listen on 127.0.0.1:" + std::to_string(port));
+  }
+  return fd;
+}
+
+int PortOf(int fd) {
+  sockaddr_in addr{};
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  return ntohs(addr.sin_port);
+}
+
+std::string QueryOf(const httplib::Request& req) {
+  const std::size_t q = req.target.find('?');
+  return q == std::string::npos ? std::string() : req.target.substr(q + 1);
+}
+
+// A complete answer written by hand, for misbehaviours that need the bytes under control.
+std::string RawAnswer(const std::string& statusLine, const std::string& headerLines, const std::string& body,
+                      std::size_t declaredLength) {
+  return statusLine + "\r\n" + headerLines + "Content-Length: " + std::to_string(declaredLength) +
+         "\r\nConnection: close\r\n\r\n" + body;
+}
+
+}  // namespace
+
+class TestWorld::Impl {
+ public:
+  explicit Impl(const WorldOptions& options) : fixtures_(options.fixturesDir) {
+    // A client that vanishes mid-answer must not kill the process through a TLS write.
+    std::signal(SIGPIPE, SIG_IGN);
+    stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (stopFd_ < 0) throw std::runtime_error("test world: eventfd() failed");
+    try {
+      certificates_ = CreateRunCertificates();
+      tls_ = NewServerContext(certificates_);
+      httpFd_ = OpenListener(options.httpPort);
+      httpsFd_ = OpenListener(options.httpsPort);
+    } catch (...) {
+      ReleaseResources();
+      throw;
+    }
+    httpPort_ = PortOf(httpFd_);
+    httpsPort_ = PortOf(httpsFd_);
+    const auto handle = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); };
+    processor_.Get(".*", handle);
+    processor_.Post(".*", handle);
+    processor_.Put(".*", handle);
+    processor_.Patch(".*", handle);
+    processor_.Delete(".*", handle);
+    processor_.Options(".*", handle);
+    httpAcceptor_ = std::thread([this] { AcceptLoop(httpFd_, false); });
+    httpsAcceptor_ = std::thread([this] { AcceptLoop(httpsFd_, true); });
+  }
+
+  ~Impl() {
+    stopping_ = true;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(stopFd_, &one, sizeof one);
+    httpAcceptor_.join();
+    httpsAcceptor_.join();
+    std::list<Worker> workers;
+    {
+      std::lock_guard lock(workersMutex_);
+      workers.swap(workers_);
+    }
+    for (Worker& w : workers) w.thread.join();
+    ReleaseResources();
+  }
+
+  int httpPort_ = 0;
+  int httpsPort_ = 0;
+  RunCertificates certificates_;
+
+  void SetLatency(std::chrono::milliseconds latency) {
+    std::lock_guard lock(configMutex_);
+    latency_ = latency;
+  }
+  void SetTrickleInterval(std::chrono::milliseconds interval) {
+    std::lock_guard lock(configMutex_);
+    trickleInterval_ = interval;
+  }
+  void Misbehave(const std::string& path, Misbehaviour m) {
+    std::lock_guard lock(configMutex_);
+    if (m == Misbehaviour::None) misbehaviours_.erase(path);
+    else misbehaviours_[path] = m;
+  }
+  void Route(const std::string& method, const std::string& path, Handler h) {
+    std::lock_guard lock(configMutex_);
+    routes_[{method, path}] = std::move(h);
+  }
+
+  std::vector<RecordedRequest> Requests() const {
+    std::lock_guard lock(recordMutex_);
+    std::vector<RecordedRequest> out;
+    out.reserve(records_.size());
+    for (const auto& r : records_) out.push_back(r.request);
+    return out;
+  }
+  void ClearRequests() {
+    std::lock_guard lock(recordMutex_);
+    records_.clear();
+  }
+  bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(recordMutex_);
+    return recordChanged_.wait_for(lock, timeout, [&] { return records_.size() >= count; });
+  }
+  int Abandoned() const {
+    std::lock_guard lock(recordMutex_);
+    return abandoned_;
+  }
+  bool WaitForAbandoned(int count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(recordMutex_);
+    return recordChanged_.wait_for(lock, timeout, [&] { return abandoned_ >= count; });
+  }
+
+ private:
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  struct Record {
+    std::uint64_t serial;
+    RecordedRequest request;
+  };
+
+  void ReleaseResources() {
+    for (int* fd : {&httpFd_, &httpsFd_, &stopFd_}) {
+      if (*fd >= 0) ::close(*fd);
+      *fd = -1;
+    }
+    if (tls_ != nullptr) SSL_CTX_free(tls_);
+    tls_ = nullptr;
+    RemoveRunCertificates(certificates_);
+  }
+
+  void AcceptLoop(int listenFd, bool tls) {
+    while (!stopping_) {
+      pollfd fds[2] = {{listenFd, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0) continue;
+      if (fds[1].revents != 0) break;
+      const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) continue;
+      const int yes = 1;
+      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+      auto done = std::make_shared<std::atomic<bool>>(false);
+      const std::uint64_t serial = ++connectionSerial_;
+      std::lock_guard lock(workersMutex_);
+      for (auto it = workers_.begin(); it != workers_.end();) {
+        if (*it->done) {
+          it->thread.join();
+          it = workers_.erase(it);
+        } else {
+          ++it;
+        }
+      }
+      workers_.push_back({std::thread([this, fd, tls, serial, done] {
+                            Serve(fd, tls, serial);
+                            *done = true;
+                          }),
+                          done});
+    }
+  }
+
+  void Serve(int fd, bool tls, std::uint64_t serial) {
+    Connection connection(fd, tls ? tls_ : nullptr, stopFd_, serial);
+    if (!connection.Handshake(kHandshakeTimeout)) return;
+    ConnectionContext context{&connection};
+    tCurrent = &context;
+    while (!stopping_ && connection.WaitForRequest(kKeepAliveIdle)) {
+      RecordedRequest request;
+      const Connection::Peek peek = connection.PeekRequest(request);
+      if (peek == Connection::Peek::Closed) break;
+      context.recordSerial = Store(std::move(request));
+      context.handlerReached = false;
+      bool closed = false;
+      const bool ok = processor_.process_request(connection, false, closed, nullptr);
+      // After an answer httplib gave on its own (bad request line, unknown method) the rest of the
+      // request may still be unread, so the connection cannot carry another one.
+      if (!ok || closed || connection.hijacked() || !context.handlerReached || peek != Connection::Peek::Complete) {
+        break;
+      }
+    }
+    tCurrent = nullptr;
+  }
+
+  std::uint64_t Store(RecordedRequest request) {
+    std::lock_guard lock(recordMutex_);
+    const std::uint64_t serial = ++recordSerial_;
+    records_.push_back({serial, std::move(request)});
+    recordChanged_.notify_all();
+    return serial;
+  }
+
+  // A body httplib decoded (chunked, or sent after "100 Continue") was not in the peeked bytes.
+  void CompleteBody(std::uint64_t serial, const std::string& body) {
+    std::lock_guard lock(recordMutex_);
+    for (auto it = records_.rbegin(); it != records_.rend(); ++it) {
+      if (it->serial != serial) continue;
+      if (it->request.body.empty()) it->request.body = body;
+      return;
+    }
+  }
+
+  void CountAbandoned() {
+    std::lock_guard lock(recordMutex_);
+    ++abandoned_;
+    recordChanged_.notify_all();
+  }
+
+  void Handle(const httplib::Request& req, httplib::Response& res) {
+    ConnectionContext& context = *tCurrent;
+    Connection& connection = *context.connection;
+    context.handlerReached = true;
+    if (!req.body.empty()) CompleteBody(context.recordSerial, req.body);
+
+    std::chrono::milliseconds latency;
+    std::chrono::milliseconds trickleInterval;
+    Misbehaviour misbehaviour = Misbehaviour::None;
+    Handler route;
+    {
+      std::lock_guard lock(configMutex_);
+      latency = latency_;
+      trickleInterval = trickleInterval_;
+      if (auto it = misbehaviours_.find(req.target); it != misbehaviours_.end()) {
+        misbehaviour = it->second;
+      } else if (auto byPath = misbehaviours_.find(req.path); byPath != misbehaviours_.end()) {
+        misbehaviour = byPath->second;
+      }
+      if (auto it = routes_.find({req.method, req.path}); it != routes_.end()) route = it->second;
+    }
+    if (!connection.Sleep(latency)) {
+      connection.Hijack();  // the world is stopping: no answer
+      return;
+    }
+    if (misbehaviour != Misbehaviour::None) {
+      Misbehave(misbehaviour, req, res, connection, trickleInterval);
+    } else if (route) {
+      route(req, res);
+    } else if (!AnswerBuiltIn(req, res) && !AnswerFixture(req, res)) {
+      res.status = 404;
+      res.set_content("404 Not Found: " + req.path + "\n", "text/plain");
+    }
+  }
+
+  bool AnswerFixture(const httplib::Request& req, httplib::Response& res) const {
+    std::optional<FixtureAnswer> answer = fixtures_.Find(req.path, QueryOf(req));
+    if (!answer) return false;
+    res.status = answer->status;
+    for (const auto& [name, value] : answer->headers) res.set_header(name, value);
+    res.set_content(std::move(answer->body), answer->contentType.c_str());
+    return true;
+  }
+
+  bool AnswerBuiltIn(const httplib::Request& req, httplib::Response& res) const {
+    if (req.path == "/_world/echo") {
+      res.set_content(EchoOf(tCurrent->recordSerial), "text/plain");
+      return true;
+    }
+    if (req.path == "/_world/cookies") {
+      res.set_header("Set-Cookie", "session=abc123; Path=/; Domain=127.0.0.1; Expires=Fri, 31 Dec 2037 23:59:59 GMT; HttpOnly");
+      res.set_header("Set-Cookie", "lang=zh-cn; Path=/");
+      res.set_header("Set-Cookie", "gone=; Path=/; Expires=Thu, 01 Jan 1970 00:00:00 GMT");
+      res.set_content("<html><body>cookies set</body></html>", "text/html");
+      return true;
+    }
+    if (req.path == "/_world/set-cookie") {
+      for (const auto& [name, value] : req.params) res.set_header("Set-Cookie", name + "=" + value + "; Path=/");
+      res.set_content("<html><body>cookies set</body></html>", "text/html");
+      return true;
+    }
+    if (req.path == "/_world/status") {
+      const int status = std::atoi(req.get_param_value("code").c_str());
+      res.status = status >= 100 && status <= 599 ? status : 400;
+      if (req.has_param("location")) res.set_header("Location", req.get_param_value("location"));
+      res.set_content("status " + std::to_string(res.status) + "\n", "text/plain");
+      return true;
+    }
+    if (req.path == kRedirectTarget) {
+      res.set_content("<html><body>redirect target</body></html>", "text/html");
+      return true;
+    }
+    return false;
+  }
+
+  // The request exactly as received: head and body.
+  std::string EchoOf(std::uint64_t serial) const {
+    std::lock_guard lock(recordMutex_);
+    for (auto it = records_.rbegin(); it != records_.rend(); ++it) {
+      if (it->serial == serial) return it->request.rawHead + it->request.body;
+    }
+    return {};
+  }
+
+  void Misbehave(Misbehaviour m, const httplib::Request& req, httplib::Response& res, Connection& connection,
+                 std::chrono::milliseconds trickleInterval) {
+    const std::string scheme = connection.tls() ? "https://" : "http://";
+    const std::string host = req.get_header_value("Host");
+    const std::string origin = host.empty() ? std::string() : scheme + host;
+    switch (m) {
+      case Misbehaviour::None:
+        return;
+      case Misbehaviour::NoAnswer:
+        connection.Hijack();
+        if (connection.WaitForClientClose(std::chrono::milliseconds(-1)) == Connection::Hold::ClientClosed) {
+          CountAbandoned();
+        }
+        return;
+      case Misbehaviour::Trickle: {
+        connection.Hijack();
+        const std::string body = BodyFor(req, "<html><body>trickle</body></html>");
+        const std::string answer = RawAnswer("HTTP/1.1 200 OK", "Content-Type: text/html\r\n", body, body.size());
+        for (const char byte : answer) {
+          if (!connection.WriteRaw(std::string_view(&byte, 1))) {
+            CountAbandoned();
+            return;
+          }
+          switch (connection.WaitForClientClose(trickleInterval)) {
+            case Connection::Hold::ClientClosed: CountAbandoned(); return;
+            case Connection::Hold::Stopped: return;
+            case Connection::Hold::TimedOut: break;
+          }
+        }
+        return;
+      }
+      case Misbehaviour::TruncatedBody: {
+        connection.Hijack();
+        const std::string body = BodyFor(req, "<html><body>" + std::string(1000, 'x') + "</body></html>");
+        connection.WriteRaw(RawAnswer("HTTP/1.1 200 OK", "Content-Type: text/html\r\n", body, body.size() + 1024));
+        return;
+      }
+      case Misbehaviour::HugeHeaders: {
+        connection.Hijack();
+        const std::string body = BodyFor(req, "<html><body>huge headers</body></html>");
+        connection.WriteRaw(RawAnswer("HTTP/1.1 200 OK",
+                                      "Content-Type: text/html\r\n" + HugeHeaderLines() + "Set-Cookie: huge=1; Path=/\r\n",
+                                      body, body.size()));
+        return;
+      }
+      case Misbehaviour::RedirectLoop:
+        res.status = 302;
+        res.set_header("Location", origin + req.target);
+        return;
+      case Misbehaviour::RedirectWithBody:
+        res.status = 302;
+        res.set_header("Location", origin + kRedirectTarget);
+        res.set_content("<html><body>Moved to <a href=\"" + origin + kRedirectTarget + "\">here</a></body></html>",
+                        "text/html");
+        return;
+      case Misbehaviour::GzipBomb:
+        res.set_content(GzipBombBody(), "application/x-gzip");
+        return;
+      case Misbehaviour::BrokenZip:
+        res.set_content(BrokenZipBody(), "application/zip");
+        return;
+      case Misbehaviour::Html404:
+        res.status = 404;
+        res.set_content(Html404Body(), "text/html");
+        return;
+    }
+  }
+
+  // The fixture's body when there is one, so a misbehaving answer still carries the page.
+  std::string BodyFor(const httplib::Request& req, std::string fallback) const {
+    std::optional<FixtureAnswer> answer = fixtures_.Find(req.path, QueryOf(req));
+    return answer ? std::move(answer->body) : std::move(fallback);
+  }
+
+  FixtureStore fixtures_;
+  SSL_CTX* tls_ = nullptr;
+  int stopFd_ = -1;
+  int httpFd_ = -1;
+  int httpsFd_ = -1;
+  std::atomic<bool> stopping_{false};
+  std::atomic<std::uint64_t> connectionSerial_{0};
+  RequestProcessor processor_;
+  std::thread httpAcceptor_;
+  std::thread httpsAcceptor_;
+  std::mutex workersMutex_;
+  std::list<Worker> workers_;
+
+  mutable std::mutex configMutex_;
+  std::chrono::milliseconds latency_{0};
+  std::chrono::milliseconds trickleInterval_{1000};
+  std::map<std::string, Misbehaviour> misbehaviours_;
+  std::map<std::pair<std::string, std::string>, Handler> routes_;
+
+  mutable std::mutex recordMutex_;
+  mutable std::condition_variable recordChanged_;
+  std::vector<Record> records_;
+  std::uint64_t recordSerial_ = 0;
+  int abandoned_ = 0;
+};
+
+TestWorld::TestWorld(std::string fixturesDir) : TestWorld(WorldOptions{std::move(fixturesDir), 0, 0}) {}
+TestWorld::TestWorld(const WorldOptions& options) : impl_(std::make_unique<Impl>(options)) {}
+TestWorld::~TestWorld() = default;
+
+std::string TestWorld::HttpHost() const { return "127.0.0.1:" + std::to_string(impl_->httpPort_); }
+std::string TestWorld::HttpsHost() const { return "127.0.0.1:" + std::to_string(impl_->httpsPort_); }
+int TestWorld::HttpPort() const { return impl_->httpPort_; }
+int TestWorld::HttpsPort() const { return impl_->httpsPort_; }
+std::string TestWorld::CaFile() const { return impl_->certificates_.caFile; }
+void TestWorld::SetLatency(std::chrono::milliseconds latency) { impl_->SetLatency(latency); }
+void TestWorld::SetTrickleInterval(std::chrono::milliseconds interval) { impl_->SetTrickleInterval(interval); }
+void TestWorld::Misbehave(const std::string& path, Misbehaviour m) { impl_->Misbehave(path, m); }
+void TestWorld::Route(const std::string& method, const std::string& path, Handler h) {
+  impl_->Route(method, path, std::move(h));
+}
+std::vector<RecordedRequest> TestWorld::Requests() const { return impl_->Requests(); }
+void TestWorld::ClearRequests() { impl_->ClearRequests(); }
+bool TestWorld::WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const {
+  return impl_->WaitForRequests(count, timeout);
+}
+int TestWorld::AbandonedConnectionsClosed() const { return impl_->Abandoned(); }
+bool TestWorld::WaitForAbandonedConnectionsClosed(int count, std::chrono::milliseconds timeout) const {
+  return impl_->WaitForAbandoned(count, timeout);
+}
+
+}  // namespace pelgrane::world

@@ -1,0 +1,98 @@
+#pragma once
+// The loopback "test world": a real HTTP/1.1 server (plain and TLS) on 127.0.0.1 that plays every
+// outside service the tool talks to. Tests, benchmarks and the demo start it in-process (TestWorld)
+// or as the `pelgrane-world` program. It serves fixture files, records every request exactly as it
+// arrived on the wire, adds latency on demand and misbehaves on demand. See tests/world/README.md.
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace pelgrane::world {
+
+// One request as the server received it. Method, target and header lines come from the raw
+// bytes on the wire, so letter case, spelling and order are exactly what the client sent.
+struct RecordedRequest {
+  std::string method;   // as sent, letter case kept ("post" stays "post")
+  std::string target;   // path and query as sent
+  std::string version;  // "HTTP/1.1"
+  std::vector<std::pair<std::string, std::string>> headers;  // in the order received
+  std::string body;
+  std::string rawHead;  // request line and header lines as received, up to and including the empty line
+  bool tls = false;
+  std::uint64_t connection = 0;  // serial number of the TCP connection that carried it (1, 2, ...)
+
+  // Value of the first header with this name (letter case ignored), "" when absent.
+  std::string Header(std::string_view name) const;
+  // Number of header lines with this name (letter case ignored).
+  int HeaderCount(std::string_view name) const;
+};
+
+enum class Misbehaviour {
+  None,              // serve normally (also clears a misbehaviour)
+  NoAnswer,          // read the request, then hold the connection without a byte until the client closes it
+  Trickle,           // send the whole response (status line included) one byte per trickle interval
+  TruncatedBody,     // Content-Length larger than the body that is sent, then close
+  HugeHeaders,       // about 8 KB of header lines, with a Set-Cookie line after them
+  RedirectLoop,      // 302 to the very same address, forever
+  RedirectWithBody,  // 302 to /_world/redirect-target with an HTML body
+  GzipBomb,          // a small gzip file that inflates to kGzipBombInflatedSize zero bytes
+  BrokenZip,         // a ZIP local header followed by garbage, no central directory
+  Html404,           // status 404 with an HTML page instead of what was asked for
+};
+
+// Size the gzip bomb inflates to: far beyond any sane cap on a downloaded or inflated answer.
+inline constexpr std::size_t kGzipBombInflatedSize = 256u * 1024u * 1024u;
+// Minimum size of the header block sent by Misbehaviour::HugeHeaders.
+inline constexpr std::size_t kHugeHeadersSize = 8 * 1024;
+
+struct WorldOptions {
+  std::string fixturesDir;  // may be empty: no fixtures, every unrouted path answers 404
+  int httpPort = 0;         // 0 = ephemeral
+  int httpsPort = 0;        // 0 = ephemeral
+};
+
+class TestWorld {
+ public:
+  explicit TestWorld(std::string fixturesDir);  // starts HTTP and HTTPS on 127.0.0.1, ephemeral ports
+  explicit TestWorld(const WorldOptions& options);
+  ~TestWorld();  // stops and joins everything quickly, also with hung clients
+  TestWorld(const TestWorld&) = delete;
+  TestWorld& operator=(const TestWorld&) = delete;
+
+  std::string HttpHost() const;   // "127.0.0.1:PORT"
+  std::string HttpsHost() const;  // "127.0.0.1:PORT"
+  int HttpPort() const;
+  int HttpsPort() const;
+  std::string CaFile() const;  // PEM of the CA that signed this run's server certificate
+
+  void SetLatency(std::chrono::milliseconds latency);  // added before every answer
+  void SetTrickleInterval(std::chrono::milliseconds interval);  // default one second
+  // Path without query matches every query; a key with "?" matches that exact target only.
+  void Misbehave(const std::string& path, Misbehaviour m);
+
+  using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+  // Exact method ("GET", "POST", ...) and path (query ignored); overrides fixtures and built-ins.
+  void Route(const std::string& method, const std::string& path, Handler h);
+
+  std::vector<RecordedRequest> Requests() const;
+  void ClearRequests();
+  // Waits until at least `count` requests have been recorded; false when the timeout passed first.
+  bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
+
+  // Connections the server saw closed by the client while it was still holding a NoAnswer/Trickle response.
+  int AbandonedConnectionsClosed() const;
+  bool WaitForAbandonedConnectionsClosed(int count, std::chrono::milliseconds timeout) const;
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pelgrane::world

@@ -1,0 +1,264 @@
+#include "world/world_connection.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "world/raw_request.h"
+
+namespace pelgrane::world {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A client that stalls in the middle of a request or a read of the answer is given up after this.
+constexpr std::chrono::seconds kIoTimeout{30};
+// Request bodies beyond this are left for httplib to read; the record then holds what it decoded.
+constexpr long long kMaxPeekedBody = 64LL * 1024 * 1024;
+
+int MillisecondsUntil(Clock::time_point deadline) {
+  if (deadline == Clock::time_point::max()) return -1;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 1 << 30));
+}
+
+Clock::time_point DeadlineAfter(std::chrono::milliseconds timeout) {
+  return timeout.count() < 0 ? Clock::time_point::max() : Clock::now() + timeout;
+}
+
+void AddressOf(const sockaddr_storage& addr, std::string& ip, int& port) {
+  char text[INET6_ADDRSTRLEN] = {};
+  if (addr.ss_family == AF_INET) {
+    const auto& a = reinterpret_cast<const sockaddr_in&>(addr);
+    inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+    port = ntohs(a.sin_port);
+  } else if (addr.ss_family == AF_INET6) {
+    const auto& a = reinterpret_cast<const sockaddr_in6&>(addr);
+    inet_ntop(AF_INET6, &a.sin6_addr, text, sizeof text);
+    port = ntohs(a.sin6_port);
+  }
+  ip = text;
+}
+
+}  // namespace
+
+Connection::Connection(int fd, SSL_CTX* tls, int stopFd, std::uint64_t serial)
+    : fd_(fd), stopFd_(stopFd), serial_(serial) {
+  if (tls != nullptr) {
+    ssl_ = SSL_new(tls);
+    if (ssl_ != nullptr) SSL_set_fd(ssl_, fd_);
+  }
+}
+
+Connection::~Connection() {
+  if (ssl_ != nullptr) {
+    // A clean close_notify only when the answer was complete; a misbehaviour ends abruptly.
+    if (!hijacked_) SSL_shutdown(ssl_);
+    SSL_free(ssl_);
+  }
+  ::shutdown(fd_, SHUT_WR);
+  ::close(fd_);
+}
+
+Connection::Ready Connection::WaitFor(short events, Clock::time_point deadline) const {
+  for (;;) {
+    pollfd fds[2] = {{fd_, events, 0}, {stopFd_, POLLIN, 0}};
+    const int n = ::poll(fds, 2, MillisecondsUntil(deadline));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Ready::Error;
+    }
+    if (fds[1].revents != 0) return Ready::Stopped;
+    if (n == 0) return Ready::TimedOut;
+    // POLLHUP/POLLERR are reported as ready so the following call sees the end of the stream.
+    return Ready::Ok;
+  }
+}
+
+bool Connection::Handshake(std::chrono::milliseconds timeout) {
+  if (ssl_ == nullptr) return true;
+  const auto deadline = DeadlineAfter(timeout);
+  for (;;) {
+    ERR_clear_error();
+    const int rc = SSL_accept(ssl_);
+    if (rc == 1) return true;
+    const int err = SSL_get_error(ssl_, rc);
+    short events = 0;
+    if (err == SSL_ERROR_WANT_READ) events = POLLIN;
+    else if (err == SSL_ERROR_WANT_WRITE) events = POLLOUT;
+    else return false;
+    if (WaitFor(events, deadline) != Ready::Ok) return false;
+  }
+}
+
+bool Connection::Fill(Clock::time_point deadline) {
+  char buf[16 * 1024];
+  for (;;) {
+    short events = POLLIN;
+    if (ssl_ != nullptr) {
+      ERR_clear_error();
+      const int n = SSL_read(ssl_, buf, sizeof buf);
+      if (n > 0) {
+        in_.append(buf, static_cast<std::size_t>(n));
+        return true;
+      }
+      const int err = SSL_get_error(ssl_, n);
+      if (err == SSL_ERROR_WANT_WRITE) events = POLLOUT;
+      else if (err != SSL_ERROR_WANT_READ) return false;
+    } else {
+      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+      if (n > 0) {
+        in_.append(buf, static_cast<std::size_t>(n));
+        return true;
+      }
+      if (n == 0) return false;
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    }
+    if (WaitFor(events, deadline) != Ready::Ok) return false;
+  }
+}
+
+bool Connection::Send(const char* data, std::size_t size, Clock::time_point deadline) {
+  while (size > 0) {
+    short events = POLLOUT;
+    if (ssl_ != nullptr) {
+      ERR_clear_error();
+      const int n = SSL_write(ssl_, data, static_cast<int>(std::min<std::size_t>(size, 1 << 20)));
+      if (n > 0) {
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        continue;
+      }
+      const int err = SSL_get_error(ssl_, n);
+      if (err == SSL_ERROR_WANT_READ) events = POLLIN;
+      else if (err != SSL_ERROR_WANT_WRITE) return false;
+    } else {
+      const ssize_t n = ::send(fd_, data, size, MSG_NOSIGNAL);
+      if (n > 0) {
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    }
+    if (WaitFor(events, deadline) != Ready::Ok) return false;
+  }
+  return true;
+}
+
+bool Connection::is_readable() const {
+  if (pos_ < in_.size()) return true;
+  if (ssl_ != nullptr && SSL_pending(ssl_) > 0) return true;
+  return WaitFor(POLLIN, Clock::now() + kIoTimeout) == Ready::Ok;
+}
+
+bool Connection::is_writable() const {
+  return !hijacked_ && WaitFor(POLLOUT, Clock::now() + kIoTimeout) == Ready::Ok;
+}
+
+ssize_t Connection::read(char* ptr, size_t size) {
+  if (pos_ >= in_.size() && !Fill(Clock::now() + kIoTimeout)) return -1;
+  const std::size_t n = std::min(size, in_.size() - pos_);
+  std::copy_n(in_.data() + pos_, n, ptr);
+  pos_ += n;
+  return static_cast<ssize_t>(n);
+}
+
+ssize_t Connection::write(const char* ptr, size_t size) {
+  if (hijacked_) return static_cast<ssize_t>(size);  // the misbehaviour already answered
+  return Send(ptr, size, Clock::now() + kIoTimeout) ? static_cast<ssize_t>(size) : -1;
+}
+
+bool Connection::WriteRaw(std::string_view bytes) {
+  return Send(bytes.data(), bytes.size(), Clock::now() + kIoTimeout);
+}
+
+void Connection::get_remote_ip_and_port(std::string& ip, int& port) const {
+  sockaddr_storage addr{};
+  socklen_t len = sizeof addr;
+  if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) AddressOf(addr, ip, port);
+}
+
+void Connection::get_local_ip_and_port(std::string& ip, int& port) const {
+  sockaddr_storage addr{};
+  socklen_t len = sizeof addr;
+  if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) AddressOf(addr, ip, port);
+}
+
+bool Connection::WaitForRequest(std::chrono::milliseconds idle) {
+  in_.erase(0, pos_);
+  pos_ = 0;
+  if (!in_.empty()) return true;
+  return Fill(DeadlineAfter(idle));
+}
+
+Connection::Peek Connection::PeekRequest(RecordedRequest& out) {
+  const auto deadline = Clock::now() + kIoTimeout;
+  std::size_t headEnd = std::string_view::npos;
+  for (;;) {
+    const std::string_view pending = std::string_view(in_).substr(pos_);
+    headEnd = FindHeadEnd(pending);
+    if (headEnd != std::string_view::npos) break;
+    if (pending.size() > kMaxRequestHead) {
+      ParseRequestHead(pending, out);
+      return Peek::Oversized;
+    }
+    if (!Fill(deadline)) return Peek::Closed;
+  }
+  ParseRequestHead(std::string_view(in_).substr(pos_, headEnd), out);
+  out.tls = tls();
+  out.connection = serial_;
+  const long long length = DeclaredContentLength(out);
+  const bool waitsForContinue = EqualsIgnoreCase(out.Header("Expect"), "100-continue");
+  if (length > 0 && length <= kMaxPeekedBody && !waitsForContinue) {
+    const std::size_t need = pos_ + headEnd + static_cast<std::size_t>(length);
+    while (in_.size() < need) {
+      if (!Fill(deadline)) break;  // a short body: record what came, httplib decides the rest
+    }
+    out.body = in_.substr(pos_ + headEnd, static_cast<std::size_t>(length));
+  }
+  return Peek::Complete;
+}
+
+Connection::Hold Connection::WaitForClientClose(std::chrono::milliseconds timeout) {
+  const auto deadline = DeadlineAfter(timeout);
+  for (;;) {
+    pollfd fds[2] = {{fd_, static_cast<short>(POLLIN | POLLRDHUP), 0}, {stopFd_, POLLIN, 0}};
+    const int n = ::poll(fds, 2, MillisecondsUntil(deadline));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Hold::ClientClosed;
+    }
+    if (fds[1].revents != 0) return Hold::Stopped;
+    if (n == 0) return Hold::TimedOut;
+    if ((fds[0].revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) return Hold::ClientClosed;
+    // Bytes from a client we are ignoring (a TLS alert, a pipelined request): drop them raw,
+    // the connection is never answered properly anyway.
+    char buf[4096];
+    const ssize_t got = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+    if (got == 0) return Hold::ClientClosed;
+    if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return Hold::ClientClosed;
+  }
+}
+
+bool Connection::Sleep(std::chrono::milliseconds duration) const {
+  if (duration.count() <= 0) return true;
+  pollfd fd{stopFd_, POLLIN, 0};
+  const auto deadline = Clock::now() + duration;
+  for (;;) {
+    const int n = ::poll(&fd, 1, MillisecondsUntil(deadline));
+    if (n > 0) return false;
+    if (n == 0) return true;
+    if (errno != EINTR) return true;
+  }
+}
+
+}  // namespace pelgrane::world
