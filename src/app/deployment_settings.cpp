@@ -1,0 +1,98 @@
+#include "app/deployment_settings.h"
+
+#include <string_view>
+
+#include "app/ini_document.h"
+#include "app/whole_file.h"
+
+namespace pelgrane::app {
+
+namespace {
+
+struct Field {
+    std::string_view section;
+    std::string_view key;
+    std::string DeploymentSettings::*member;
+};
+
+constexpr Field kFields[] = {
+    {"endpoints", "taobaoItemHost", &DeploymentSettings::taobaoItemHost},
+    {"endpoints", "tmallDetailHost", &DeploymentSettings::tmallDetailHost},
+    {"endpoints", "stockDocumentHost", &DeploymentSettings::stockDocumentHost},
+    {"endpoints", "mobileDetailHost", &DeploymentSettings::mobileDetailHost},
+    {"endpoints", "topGatewayHost", &DeploymentSettings::topGatewayHost},
+    {"endpoints", "openToolsHost", &DeploymentSettings::openToolsHost},
+    {"endpoints", "itemRelayHost", &DeploymentSettings::itemRelayHost},
+    {"endpoints", "itemAddressPrefix", &DeploymentSettings::itemAddressPrefix},
+    {"endpoints", "categoryLookupHost", &DeploymentSettings::categoryLookupHost},
+    {"endpoints", "makerServiceHost", &DeploymentSettings::makerServiceHost},
+    {"endpoints", "loginPageAddress", &DeploymentSettings::loginPageAddress},
+    {"endpoints", "helpPageAddress", &DeploymentSettings::helpPageAddress},
+    {"endpoints", "startPageAddress", &DeploymentSettings::startPageAddress},
+    {"endpoints", "failureHelpAddress", &DeploymentSettings::failureHelpAddress},
+    {"endpoints", "uploadTutorialAddress", &DeploymentSettings::uploadTutorialAddress},
+    {"network", "caFile", &DeploymentSettings::caFile},
+    {"update", "latestVersion", &DeploymentSettings::latestVersion},
+};
+
+}  // namespace
+
+std::filesystem::path DeploymentFilePath(const std::filesystem::path& programFolder) {
+    return programFolder / "deployment.ini";
+}
+
+DeploymentSettings DefaultDeploymentSettings() {
+    DeploymentSettings settings;
+    settings.taobaoItemHost = "item.taobao.com";
+    settings.tmallDetailHost = "detail.tmall.com";
+    settings.stockDocumentHost = "detailskip.taobao.com";
+    settings.mobileDetailHost = "hws.m.taobao.com";
+    settings.topGatewayHost = "gw.api.taobao.com";
+    settings.openToolsHost = "open.taobao.com";
+    settings.loginPageAddress = "https://login.taobao.com/member/login.jhtml";
+    return settings;
+}
+
+std::string DefaultDeploymentContent() {
+    const DeploymentSettings defaults = DefaultDeploymentSettings();
+    std::string text =
+        "; Pelgrane deployment settings (UTF-8). Hosts may carry a port, e.g. 127.0.0.1:8080.\n"
+        "; An empty value disables that service. Read once at start-up.\n";
+    std::string_view section;
+    for (const Field& field : kFields) {
+        if (field.section != section) {
+            section = field.section;
+            text += "\n[" + std::string(section) + "]\n";
+        }
+        text += std::string(field.key) + "=" + defaults.*field.member + "\n";
+    }
+    return text;
+}
+
+DeploymentLoad LoadDeploymentSettings(const std::filesystem::path& programFolder) {
+    DeploymentLoad load;
+    const std::filesystem::path file = DeploymentFilePath(programFolder);
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) {
+        std::filesystem::create_directories(programFolder, error);
+        load.fileCreated = WriteWholeFile(file, DefaultDeploymentContent());
+        if (!load.fileCreated)
+            load.problems.push_back("deployment settings '" + file.string() + "' cannot be written");
+    }
+    const auto bytes = ReadWholeFile(file);
+    if (bytes) {
+        const IniDocument document = IniDocument::Parse(*bytes);
+        for (const Field& field : kFields) load.settings.*field.member = document.Get(field.section, field.key).value_or("");
+    } else {
+        // Nothing readable: run with the public defaults rather than with no hosts at all.
+        load.problems.push_back("deployment settings '" + file.string() + "' cannot be read; using the defaults");
+        load.settings = DefaultDeploymentSettings();
+    }
+
+    CredentialLoad credentials = LoadCredentials(CredentialsFilePath(programFolder));
+    load.settings.credentialList = std::move(credentials.pairs);
+    for (auto& problem : credentials.problems) load.problems.push_back(std::move(problem));
+    return load;
+}
+
+}  // namespace pelgrane::app
