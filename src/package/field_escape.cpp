@@ -103,6 +103,16 @@ std::size_t AppendUnescaped(std::string& out, std::string_view rows, std::size_t
 
 }  // namespace
 
+std::string EscapeFieldContent(std::string_view content, QuoteForm form) {
+    std::string out;
+    if (content.find('"') == std::string_view::npos) {
+        AppendProtected(out, content);
+    } else {
+        AppendProtected(out, EscapeQuotes(content, form));
+    }
+    return out;
+}
+
 void AppendField(std::string& row, std::string_view content, bool quoted, QuoteForm form) {
     if (!quoted && NeedsQuotes(content)) {
         quoted = true;
@@ -113,11 +123,7 @@ void AppendField(std::string& row, std::string_view content, bool quoted, QuoteF
         return;
     }
     row += quotePlaceholder;
-    if (content.find('"') == std::string_view::npos) {
-        AppendProtected(row, content);
-    } else {
-        AppendProtected(row, EscapeQuotes(content, form));
-    }
+    row += EscapeFieldContent(content, form);
     row += quotePlaceholder;
 }
 

@@ -25,6 +25,10 @@ enum class QuoteForm {
     PreDoubled,  // already doubled upstream: a run of odd length gets one more quote
 };
 
+// `content` in the form it takes inside a quoted field of a rendered row. For text that
+// is put into rendered rows afterwards (a replacement link typed by the user, say).
+std::string EscapeFieldContent(std::string_view content, QuoteForm form);
+
 // Appends `content` as one field. A quoted field is wrapped in placeholders. A field that
 // is normally unquoted gets quoted when its content holds a double quote, a comma, CR or
 // LF, since it would not stay one field otherwise.

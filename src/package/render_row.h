@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "package/field_escape.h"  // quotePlaceholder
 #include "package/item_record.h"
 
 namespace pelgrane::package {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "package/csv_headers.h"
+#include "package/field_escape.h"
 #include "package/package_file.h"
 #include "package/render_row.h"
 #include "rfc4180_reader.h"
@@ -82,14 +83,14 @@ std::string DoubleQuotes(const std::string& text) {
 }
 
 // Each field gets its own tag so a shifted column cannot pass for the right one.
-std::string Expected(std::size_t index, const std::string& hostile) {
+std::string TaggedContent(std::size_t index, const std::string& hostile) {
     return "<" + std::to_string(index) + ">" + hostile;
 }
 
 ItemRecord HostileRecord(const std::string& hostile) {
     ItemRecord record;
     for (std::size_t i = 0; i < std::size(kSlots); ++i) {
-        std::string value = Expected(i, hostile);
+        std::string value = TaggedContent(i, hostile);
         record.*kSlots[i].field = ArrivesDoubled(kSlots[i].field) ? DoubleQuotes(value) : value;
     }
     return record;
@@ -111,7 +112,7 @@ void CheckRow(const CsvRecord& row, int version, const std::string& hostile, con
     for (std::size_t i = 0; i < std::size(kSlots); ++i) {
         int column = version == 4 ? kSlots[i].column4 : kSlots[i].column5;
         if (column == 0) continue;
-        std::string expected = Expected(i, hostile);
+        std::string expected = TaggedContent(i, hostile);
         if (version == 4 && kSlots[i].field == &R::propAlias) expected += ";";
         EXPECT_EQ(row[column - 1], expected) << "column " << column;
         seen[column - 1] = true;
@@ -184,6 +185,24 @@ TEST(HostileContent, RenderedRowsHoldPlaceholdersOnlyAsDelimiters) {
         record.description = hostile;
         EXPECT_EQ(countPlaceholders(RenderRow(record, 5, kHost)), countPlaceholders(RenderRow(plain, 5, kHost)))
             << hostile;
+    }
+}
+
+TEST(HostileContent, TextPutIntoRenderedRowsLaterStaysInItsField) {
+    // Whatever is put into a description after rendering goes through EscapeFieldContent.
+    ItemRecord record;
+    record.title = "T";
+    record.description = "<a href=\"\"x\"\">";
+    for (const std::string& hostile : kHostile) {
+        SCOPED_TRACE(hostile);
+        std::string row = RenderRow(record, 5, kHost);
+        std::size_t at = row.find("x\"\">");
+        ASSERT_NE(at, std::string::npos);
+        row.insert(at + 1, EscapeFieldContent(hostile, QuoteForm::Plain));
+        auto records = ReadCsv(ComposePackageFile(row, 5));
+        ASSERT_TRUE(records.has_value());
+        ASSERT_EQ(records->back().size(), kColumnCount5);
+        EXPECT_EQ(records->back()[20], "<a href=\"x" + hostile + "\">");
     }
 }
 
