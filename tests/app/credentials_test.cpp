@@ -1,0 +1,147 @@
+#include "app/credentials.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "app/deployment_settings.h"
+#include "app/whole_file.h"
+#include "app_test_support.h"
+
+namespace pelgrane::app {
+namespace {
+
+using testing::G;
+using testing::ReadFile;
+using testing::TempFolder;
+
+// Secrets used below; no message may ever contain one.
+constexpr const char* kSecrets[] = {"s3cr3t-one-Qx7", "s3cr3t-two-Zp9", "s3cr3t-bad-Lm2"};
+
+class CredentialsTest : public ::testing::Test {
+protected:
+    std::filesystem::path WriteCredentials(const std::string& content, mode_t mode) {
+        const auto file = CredentialsFilePath(folder_.path());
+        EXPECT_TRUE(WriteWholeFile(file, content));
+        EXPECT_EQ(::chmod(file.c_str(), mode), 0);
+        return file;
+    }
+
+    static void ExpectNoSecretIn(const std::vector<std::string>& problems) {
+        for (const std::string& problem : problems)
+            for (const char* secret : kSecrets)
+                EXPECT_EQ(problem.find(secret), std::string::npos) << "a message reveals a secret";
+    }
+
+    TempFolder folder_;
+};
+
+TEST_F(CredentialsTest, PrivateFileGivesThePairsInOrder) {
+    const auto file = WriteCredentials(
+        "# open-platform keys\n"
+        "12345601 s3cr3t-one-Qx7\r\n"
+        "\n"
+        "   \t\n"
+        "  12345602\t s3cr3t-two-Zp9  \n",
+        0600);
+    const CredentialLoad load = LoadCredentials(file);
+    EXPECT_TRUE(load.problems.empty());
+    const std::vector<CredentialPair> expected = {{"12345601", "s3cr3t-one-Qx7"}, {"12345602", "s3cr3t-two-Zp9"}};
+    EXPECT_EQ(load.pairs, expected);
+    EXPECT_FALSE(CheckCredentialList(load.pairs).has_value());
+}
+
+TEST_F(CredentialsTest, FileOthersMayAccessIsRefusedNamingFileAndFix) {
+    for (mode_t mode : {mode_t{0640}, mode_t{0604}, mode_t{0644}, mode_t{0660}}) {
+        SCOPED_TRACE(mode);
+        const auto file = WriteCredentials("12345601 s3cr3t-one-Qx7\n12345602 s3cr3t-two-Zp9\n", mode);
+        const CredentialLoad load = LoadCredentials(file);
+        EXPECT_TRUE(load.pairs.empty());
+        ASSERT_EQ(load.problems.size(), 1u);
+        EXPECT_NE(load.problems[0].find(file.string()), std::string::npos);
+        EXPECT_NE(load.problems[0].find("chmod 600"), std::string::npos);
+        ExpectNoSecretIn(load.problems);
+    }
+}
+
+TEST_F(CredentialsTest, MalformedLinesAreSkippedByNumberWithoutTheirContent) {
+    const auto file = WriteCredentials(
+        "12345601 s3cr3t-one-Qx7\n"
+        "s3cr3t-bad-Lm2\n"
+        "12345602 s3cr3t-two-Zp9 s3cr3t-bad-Lm2\n",
+        0600);
+    const CredentialLoad load = LoadCredentials(file);
+    ASSERT_EQ(load.pairs.size(), 1u);
+    EXPECT_EQ(load.pairs[0].appKey, "12345601");
+    ASSERT_EQ(load.problems.size(), 2u);
+    EXPECT_NE(load.problems[0].find("line 2"), std::string::npos);
+    EXPECT_NE(load.problems[1].find("line 3"), std::string::npos);
+    ExpectNoSecretIn(load.problems);
+}
+
+TEST_F(CredentialsTest, MissingFileNamesTheFile) {
+    const auto file = CredentialsFilePath(folder_.path());
+    const CredentialLoad load = LoadCredentials(file);
+    EXPECT_TRUE(load.pairs.empty());
+    ASSERT_EQ(load.problems.size(), 1u);
+    EXPECT_NE(load.problems[0].find(file.string()), std::string::npos);
+}
+
+TEST(CredentialStep, FewerThanTwoPairsEndStartUp) {
+    const Notice failure{G("提示"), G("预定信息 加载失败，请重新启动--")};
+    EXPECT_EQ(CheckCredentialList({}), failure);
+    EXPECT_EQ(CheckCredentialList({{"k1", "v1"}}), failure);
+    EXPECT_FALSE(CheckCredentialList({{"k1", "v1"}, {"k2", "v2"}}).has_value());
+}
+
+TEST(CredentialPrinting, HidesTheSecret) {
+    const std::string printed = ::testing::PrintToString(CredentialPair{"12345601", "s3cr3t-one-Qx7"});
+    EXPECT_NE(printed.find("12345601"), std::string::npos);
+    EXPECT_EQ(printed.find("s3cr3t"), std::string::npos);
+}
+
+TEST(DeploymentSettings, FirstStartWritesThePublicDefaultsAndReadsThemBack) {
+    TempFolder folder;
+    const auto home = folder.path() / "new-home";
+    const DeploymentLoad load = LoadDeploymentSettings(home);
+    EXPECT_TRUE(load.fileCreated);
+    EXPECT_EQ(ReadFile(DeploymentFilePath(home)), DefaultDeploymentContent());
+    const DeploymentSettings defaults = DefaultDeploymentSettings();
+    EXPECT_EQ(load.settings.taobaoItemHost, defaults.taobaoItemHost);
+    EXPECT_EQ(load.settings.mobileDetailHost, defaults.mobileDetailHost);
+    EXPECT_EQ(load.settings.loginPageAddress, defaults.loginPageAddress);
+    EXPECT_EQ(load.settings.itemRelayHost, "");
+    EXPECT_TRUE(load.settings.credentialList.empty());
+    // The missing credentials file is reported, and start-up then stops.
+    EXPECT_EQ(load.problems.size(), 1u);
+    EXPECT_TRUE(CheckCredentialList(load.settings.credentialList).has_value());
+}
+
+TEST(DeploymentSettings, ExistingFileIsReadAsWrittenWithItsCredentials) {
+    TempFolder folder;
+    ASSERT_TRUE(WriteWholeFile(DeploymentFilePath(folder.path()),
+                               "[endpoints]\n"
+                               "taobaoItemHost = 127.0.0.1:8080\n"
+                               "itemRelayHost=127.0.0.1:8081\n"
+                               "[network]\n"
+                               "caFile=/tmp/world-ca.pem\n"
+                               "[update]\n"
+                               "latestVersion=359\n"));
+    const auto credentials = CredentialsFilePath(folder.path());
+    ASSERT_TRUE(WriteWholeFile(credentials, "k1 s3cr3t-one-Qx7\nk2 s3cr3t-two-Zp9\n"));
+    ASSERT_EQ(::chmod(credentials.c_str(), 0600), 0);
+
+    const DeploymentLoad load = LoadDeploymentSettings(folder.path());
+    EXPECT_FALSE(load.fileCreated);
+    EXPECT_TRUE(load.problems.empty());
+    EXPECT_EQ(load.settings.taobaoItemHost, "127.0.0.1:8080");
+    EXPECT_EQ(load.settings.itemRelayHost, "127.0.0.1:8081");
+    EXPECT_EQ(load.settings.caFile, "/tmp/world-ca.pem");
+    EXPECT_EQ(load.settings.latestVersion, "359");
+    // A key the file lacks is empty, never a public host.
+    EXPECT_EQ(load.settings.tmallDetailHost, "");
+    ASSERT_EQ(load.settings.credentialList.size(), 2u);
+    EXPECT_EQ(load.settings.credentialList[1].appKey, "k2");
+}
+
+}  // namespace
+}  // namespace pelgrane::app

@@ -1,0 +1,52 @@
+#include "app/save_path.h"
+
+#include <gtest/gtest.h>
+
+#include "app_test_support.h"
+
+namespace pelgrane::app {
+namespace {
+
+using testing::G;
+
+struct PathCase {
+    std::string chosen;
+    std::string box;
+    std::string folder;
+    std::string baseName;
+    bool notice;
+};
+
+// The same examples with this machine's separator and with the Windows one.
+std::vector<PathCase> CasesFor(char s) {
+    const std::string sep(1, s);
+    return {
+        {sep + "out" + sep + "pkg", sep + "out" + sep + "pkg.csv", sep + "out" + sep, "pkg", false},
+        {sep + "out" + sep + "a.b.csv", sep + "out" + sep + "a.b.csv", sep + "out" + sep, "a.b", false},
+        {sep + "my.dir" + sep + "pkg", "", sep + "my.dir" + sep, "", true},
+        {sep + "out" + sep + ".csv", "", sep + "out" + sep, "", true},
+        {sep + "out" + sep + "包.csv", sep + "out" + sep + "包.csv", sep + "out" + sep, "包", false},
+    };
+}
+
+TEST(ChooseSavePath, SplitsTheChosenPathIntoFolderAndBaseName) {
+    for (char separator : {kNativeSeparator, '\\'}) {
+        for (const PathCase& c : CasesFor(separator)) {
+            SCOPED_TRACE(c.chosen);
+            const SavePathChoice choice = ChooseSavePath(c.chosen, separator);
+            EXPECT_EQ(choice.boxText, c.box);
+            EXPECT_EQ(choice.packageFolder, c.folder);
+            EXPECT_EQ(choice.packageBaseName, c.baseName);
+            if (c.notice) {
+                EXPECT_EQ(choice.notice, (Notice{G("提示"), G("请检查文件名是否正确！")}));
+            } else {
+                EXPECT_FALSE(choice.notice.has_value());
+            }
+        }
+    }
+}
+
+TEST(ChooseSavePath, NativeSeparatorIsSlashHere) { EXPECT_EQ(kNativeSeparator, '/'); }
+
+}  // namespace
+}  // namespace pelgrane::app
