@@ -11,32 +11,50 @@
 namespace pelgrane::world {
 namespace {
 
+constexpr std::size_t kBombChunk = 1 << 20;
+
+void AppendLittleEndian32(std::string& out, uLong value) {
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// Deflating 256 MiB takes seconds, so one 1 MiB chunk is deflated after a full flush (which makes
+// its compressed form independent of what came before) and that piece is repeated.
 std::string MakeGzipBomb() {
+  static_assert(kGzipBombInflatedSize % kBombChunk == 0);
   z_stream z{};
-  // windowBits 15 + 16: a gzip wrapper, as a .gz file or a gzip-encoded answer carries.
-  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
+  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
     throw std::runtime_error("test world: deflateInit2 failed");
   }
-  std::vector<unsigned char> zeros(1 << 20, 0);
-  std::vector<unsigned char> out(1 << 16);
-  std::string gz;
-  std::size_t left = kGzipBombInflatedSize;
-  int rc = Z_OK;
-  do {
-    const std::size_t take = std::min(left, zeros.size());
+  std::vector<unsigned char> zeros(kBombChunk, 0);
+  std::vector<unsigned char> out(kBombChunk);
+  const auto deflateChunk = [&](std::size_t size, int flush) {
     z.next_in = zeros.data();
-    z.avail_in = static_cast<uInt>(take);
-    left -= take;
-    const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    z.avail_in = static_cast<uInt>(size);
+    std::string piece;
     do {
       z.next_out = out.data();
       z.avail_out = static_cast<uInt>(out.size());
-      rc = deflate(&z, flush);
-      gz.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
-    } while (z.avail_out == 0);
-  } while (left > 0);
+      deflate(&z, flush);
+      piece.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
+    } while (z.avail_out == 0 || z.avail_in != 0);
+    return piece;
+  };
+  const std::string first = deflateChunk(kBombChunk, Z_FULL_FLUSH);
+  const std::string repeated = deflateChunk(kBombChunk, Z_FULL_FLUSH);
+  const std::string last = deflateChunk(0, Z_FINISH);
   deflateEnd(&z);
-  if (rc != Z_STREAM_END) throw std::runtime_error("test world: gzip bomb incomplete");
+
+  const uLong chunkCrc = crc32(crc32(0L, Z_NULL, 0), zeros.data(), static_cast<uInt>(kBombChunk));
+  uLong crc = chunkCrc;
+  std::string gz("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03", 10);  // gzip header, no name, Unix
+  gz += first;
+  for (std::size_t i = 1; i < kGzipBombInflatedSize / kBombChunk; ++i) {
+    gz += repeated;
+    crc = crc32_combine(crc, chunkCrc, static_cast<z_off_t>(kBombChunk));
+  }
+  gz += last;
+  AppendLittleEndian32(gz, crc);
+  AppendLittleEndian32(gz, static_cast<uLong>(kGzipBombInflatedSize & 0xFFFFFFFFu));
   return gz;
 }
 
