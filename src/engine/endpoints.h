@@ -1,0 +1,18 @@
+#pragma once
+// The outside addresses the item stages talk to, taken from the deployment settings.
+// A host may carry a port ("127.0.0.1:8080").
+#include <string>
+
+namespace pelgrane::engine {
+
+struct EngineEndpoints {
+  std::string taobaoItemHost;     // Referer of the stock document request
+  std::string tmallDetailHost;    // item link of the 4.x layout
+  std::string stockDocumentHost;  // "sib" stock document, HTTPS
+  std::string mobileDetailHost;   // "wdetail" mobile detail document, plain HTTP
+  std::string topGatewayHost;     // open-platform REST gateway, plain HTTP
+  std::string itemRelayHost;      // item relay service, plain HTTP
+  std::string itemAddressPrefix;  // configured-address kind: prefix the item id is appended to
+};
+
+}  // namespace pelgrane::engine

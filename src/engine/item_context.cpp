@@ -1,0 +1,29 @@
+#include "engine/item_context.h"
+
+namespace pelgrane::engine {
+
+std::string ItemContext::PageGet(const std::string& address, const std::string& headerText) const {
+  if (fetchers == nullptr || !fetchers->pageGet) return {};
+  return fetchers->pageGet(address, headerText);
+}
+
+std::string ItemContext::ServiceGet(const std::string& address) const {
+  if (fetchers == nullptr || !fetchers->serviceGet) return {};
+  return fetchers->serviceGet(address);
+}
+
+std::string ItemContext::ServicePost(const std::string& address, const std::string& body) const {
+  if (fetchers == nullptr || !fetchers->servicePost) return {};
+  return fetchers->servicePost(address, body);
+}
+
+void ItemContext::Log(const std::string& message) const {
+  if (log) log(message);
+}
+
+const EngineEndpoints& ItemContext::Endpoints() const {
+  static const EngineEndpoints none;
+  return endpoints != nullptr ? *endpoints : none;
+}
+
+}  // namespace pelgrane::engine
