@@ -36,7 +36,8 @@ bool WriteListWorkbook(const std::vector<JobRow>& rows, const std::filesystem::p
         workbook_close(workbook);
         return false;
     }
-    format_set_num_format(textFormat, "@");
+    // Built-in number format 49 is "@", the text format: ids and prices stay text.
+    format_set_num_format_index(textFormat, 49);
     worksheet_set_column(sheet, 0, 0, 60, textFormat);
     worksheet_set_column(sheet, 1, 1, 12, textFormat);
     worksheet_set_column(sheet, 2, 2, 50, textFormat);

@@ -1,0 +1,84 @@
+#include "collect/list_workbook.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <regex>
+
+#include "job_list_test_support.h"
+
+namespace pelgrane::collect {
+namespace {
+
+using joblist_testing::G;
+using joblist_testing::TempFolder;
+
+std::string ReadZipEntry(const std::filesystem::path& archive, const char* name) {
+    int error = 0;
+    zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+    if (zip == nullptr) return "<no archive>";
+    std::string content = "<no entry>";
+    zip_stat_t stat;
+    if (zip_stat(zip, name, 0, &stat) == 0) {
+        if (zip_file_t* file = zip_fopen(zip, name, 0)) {
+            content.assign(stat.size, '\0');
+            if (zip_fread(file, content.data(), stat.size) != static_cast<zip_int64_t>(stat.size))
+                content = "<short read>";
+            zip_fclose(file);
+        }
+    }
+    zip_close(zip);
+    return content;
+}
+
+std::vector<std::string> AllMatches(const std::string& text, const std::regex& pattern) {
+    std::vector<std::string> found;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it)
+        found.push_back((*it)[1].str());
+    return found;
+}
+
+TEST(ListWorkbook, WritesHeaderAndRowsAsTextCells) {
+    TempFolder folder;
+    const auto file = ListWorkbookPath(folder.path());
+    EXPECT_EQ(file, folder.path() / "temp.xlsx");
+    const std::vector<JobRow> rows = {
+        {G("连衣裙"), "0099.00", "http://item.example/item.htm?id=1", "1"},
+        {"B", "", "http://item.example/item.htm?id=2", "2"},
+    };
+    ASSERT_TRUE(WriteListWorkbook(rows, file));
+
+    const std::string sheet = ReadZipEntry(file, "xl/worksheets/sheet1.xml");
+    const std::string strings = ReadZipEntry(file, "xl/sharedStrings.xml");
+    const std::string styles = ReadZipEntry(file, "xl/styles.xml");
+
+    // Cells in order; the id column is not there.
+    EXPECT_EQ(AllMatches(sheet, std::regex(R"re(<c r="([A-Z]+[0-9]+)")re")),
+              (std::vector<std::string>{"A1", "B1", "C1", "A2", "B2", "C2", "A3", "B3", "C3"}));
+    // The shared strings in order of first use (the empty price is a blank cell).
+    EXPECT_EQ(AllMatches(strings, std::regex(R"re(<t>([^<]*)</t>)re")),
+              (std::vector<std::string>{"宝贝名称", "宝贝价格", "宝贝地址", "连衣裙", "0099.00",
+                                        "http://item.example/item.htm?id=1", "B",
+                                        "http://item.example/item.htm?id=2"}));
+    // Every cell carries the same style, and that style is the text format "@" (id 49).
+    const auto styleIds = AllMatches(sheet, std::regex(R"re(<c r="[A-Z]+[0-9]+" s="([0-9]+)")re"));
+    ASSERT_EQ(styleIds.size(), 9u);
+    for (const std::string& id : styleIds) EXPECT_EQ(id, styleIds.front());
+    const std::string cellXfs = styles.substr(styles.find("<cellXfs"));
+    const auto formats = AllMatches(cellXfs, std::regex(R"re(<xf numFmtId="([0-9]+)")re"));
+    const std::size_t index = std::stoul(styleIds.front());
+    ASSERT_LT(index, formats.size());
+    // "@" is built-in format 49, or a custom format whose code is "@".
+    const bool textFormat = formats[index] == "49" ||
+                            styles.find("<numFmt numFmtId=\"" + formats[index] + "\" formatCode=\"@\"") !=
+                                std::string::npos;
+    EXPECT_TRUE(textFormat) << "cell format " << formats[index] << " is not the text format";
+}
+
+TEST(ListWorkbook, UnwritableFolderFails) {
+    TempFolder folder;
+    EXPECT_FALSE(WriteListWorkbook({{"A", "", "B", "1"}}, folder.path() / "missing" / "temp.xlsx"));
+}
+
+}  // namespace
+}  // namespace pelgrane::collect
