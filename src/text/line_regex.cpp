@@ -1,0 +1,258 @@
+#include "text/line_regex.h"
+
+#include <algorithm>
+#include <boost/regex.hpp>
+#include <new>
+#include <optional>
+#include <stdexcept>
+
+#include "text/charset.h"
+#include "text/line_regex_syntax.h"
+#include "text/regex_budget.h"
+
+namespace pelgrane::text {
+namespace detail {
+
+static_assert(sizeof(wchar_t) == sizeof(char32_t), "the line dialect runs Boost's wide regex on UTF-32");
+
+// Length of the GBK character at `pos`, split the way GbkToUtf32 decodes: a lead byte
+// 0x81–0xFE with a trail byte 0x40–0xFE (not 0x7F) is one character, any other byte is one.
+std::size_t CharacterLength(const std::string& gbk, std::size_t pos) {
+  const auto lead = static_cast<unsigned char>(gbk[pos]);
+  if (lead >= 0x81 && lead <= 0xFE && pos + 1 < gbk.size()) {
+    const auto trail = static_cast<unsigned char>(gbk[pos + 1]);
+    if (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) return 2;
+  }
+  return 1;
+}
+
+std::size_t CountCharacters(const std::string& gbk) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < gbk.size(); pos += CharacterLength(gbk, pos)) ++count;
+  return count;
+}
+
+// A GBK text decoded for matching. Matches are cut out of (and spliced into) the GBK bytes
+// themselves, so text outside the matches comes back byte for byte.
+struct LineText {
+  std::string gbk;
+  std::u32string decoded;
+
+  explicit LineText(std::string_view text) : gbk(text), decoded(GbkToUtf32(gbk)) {
+    // Should the decoder ever split the bytes differently, work on its re-encoded form.
+    if (CountCharacters(gbk) != decoded.size()) gbk = Utf32ToGbk(decoded);
+  }
+
+  // Turns the character spans found in `decoded` into byte spans of `gbk`, in one walk.
+  void ToByteSpans(std::vector<LineMatch>& matches) const {
+    std::vector<std::pair<std::size_t, std::size_t*>> marks;  // character index, field to set
+    for (LineMatch& match : matches) {
+      for (LineSpan& span : match) {
+        if (span.start == std::string_view::npos) continue;
+        span.length += span.start;  // the end, until the walk below turns both into bytes
+        marks.emplace_back(span.start, &span.start);
+        marks.emplace_back(span.length, &span.length);
+      }
+    }
+    std::sort(marks.begin(), marks.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::size_t character = 0;
+    std::size_t byte = 0;
+    for (const auto& [index, field] : marks) {
+      for (; character < index && byte < gbk.size(); ++character) byte += CharacterLength(gbk, byte);
+      *field = byte;
+    }
+    for (LineMatch& match : matches) {
+      for (LineSpan& span : match) {
+        if (span.start != std::string_view::npos) span.length -= span.start;
+      }
+    }
+  }
+
+  std::string Cut(const LineSpan& span) const {
+    if (span.start == std::string_view::npos) return std::string();
+    return gbk.substr(span.start, span.length);
+  }
+
+  // The text with the whole-match byte span of every match replaced by `replacement`.
+  std::string Splice(const std::vector<LineMatch>& matches, std::string_view replacement) const {
+    std::string result;
+    std::size_t copied = 0;
+    for (const LineMatch& m : matches) {
+      result.append(gbk, copied, m[0].start - copied);
+      result.append(replacement);
+      copied = m[0].start + m[0].length;
+    }
+    result.append(gbk, copied);
+    return result;
+  }
+};
+
+class LineEngine {
+ public:
+  explicit LineEngine(boost::wregex regex) : regex_(std::move(regex)) {}
+
+  static std::shared_ptr<const LineEngine> Compile(std::string_view pattern, bool ignoreCase, bool multiLine) {
+    const std::optional<std::wstring> translated = TranslateLinePattern(GbkToUtf32(pattern), multiLine);
+    if (!translated) return nullptr;
+    boost::regex::flag_type flags = boost::regex::perl;
+    if (ignoreCase) flags |= boost::regex::icase;
+    try {
+      return std::make_shared<const LineEngine>(boost::wregex(*translated, flags));
+    } catch (const std::exception&) {
+      return nullptr;
+    }
+  }
+
+  // The matches in `text`, left to right (only the first without allMatches); nullopt when
+  // the search was given up (work or memory bound, or a Boost error).
+  // Spans are in characters of `text`.
+  std::optional<std::vector<LineMatch>> FindAll(const std::u32string& text, bool allMatches) const {
+    using Iterator = CountingIterator<char32_t, wchar_t>;
+    RegexBudget budget(text.size());
+    const Iterator begin(text.data(), &budget);
+    const Iterator end(text.data() + text.size(), &budget);
+    std::vector<LineMatch> matches;
+    try {
+      for (boost::regex_iterator<Iterator> it(begin, end, regex_), last; it != last; ++it) {
+        LineMatch match(it->size());
+        for (std::size_t j = 0; j < it->size(); ++j) {
+          const auto& sub = (*it)[static_cast<int>(j)];
+          if (!sub.matched) continue;
+          match[j].start = static_cast<std::size_t>(sub.first - begin);
+          match[j].length = static_cast<std::size_t>(sub.second - sub.first);
+        }
+        matches.push_back(std::move(match));
+        if (!allMatches) break;
+      }
+      return matches;
+    } catch (const RegexBudgetExhausted&) {
+    } catch (const std::runtime_error&) {  // boost::regex_error: complexity or stack bound
+    } catch (const std::bad_alloc&) {
+    }
+    return std::nullopt;
+  }
+
+ private:
+  boost::wregex regex_;
+};
+
+}  // namespace detail
+
+namespace {
+
+const detail::LineSpan* FindSpan(const std::vector<detail::LineMatch>& matches, int i, int j) {
+  if (i < 1 || static_cast<std::size_t>(i) > matches.size()) return nullptr;
+  const detail::LineMatch& match = matches[static_cast<std::size_t>(i) - 1];
+  if (j < 0 || static_cast<std::size_t>(j) >= match.size()) return nullptr;
+  return &match[static_cast<std::size_t>(j)];
+}
+
+}  // namespace
+
+// ---- RegexPattern ----
+
+RegexPattern::RegexPattern() = default;
+RegexPattern::~RegexPattern() = default;
+RegexPattern::RegexPattern(const RegexPattern&) = default;
+RegexPattern& RegexPattern::operator=(const RegexPattern&) = default;
+RegexPattern::RegexPattern(RegexPattern&&) noexcept = default;
+RegexPattern& RegexPattern::operator=(RegexPattern&&) noexcept = default;
+
+bool RegexPattern::Create(std::string_view pattern, bool ignoreCase, bool multiLine, bool allMatches) {
+  matches_.clear();
+  pattern_ = std::string(pattern);
+  allMatches_ = allMatches;
+  engine_ = detail::LineEngine::Compile(pattern, ignoreCase, multiLine);
+  return engine_ != nullptr;
+}
+
+std::string RegexPattern::Replace(std::string_view text, std::string_view replacement) const {
+  if (!engine_) return std::string(text);
+  const detail::LineText line(text);
+  auto matches = engine_->FindAll(line.decoded, allMatches_);
+  if (!matches) return std::string(text);
+  line.ToByteSpans(*matches);
+  return line.Splice(*matches, replacement);
+}
+
+int RegexPattern::Execute(std::string_view text) {
+  matches_.clear();
+  if (!engine_) return 0;
+  const detail::LineText line(text);
+  auto matches = engine_->FindAll(line.decoded, allMatches_);
+  if (!matches) return 0;
+  line.ToByteSpans(*matches);
+  matches_.reserve(matches->size());
+  for (const detail::LineMatch& m : *matches) {
+    std::vector<std::string> texts;
+    texts.reserve(m.size());
+    for (const detail::LineSpan& span : m) texts.push_back(line.Cut(span));
+    matches_.push_back(std::move(texts));
+  }
+  return MatchCount();
+}
+
+std::string RegexPattern::MatchText(int i) const {
+  if (i < 1 || static_cast<std::size_t>(i) > matches_.size()) return std::string();
+  return matches_[static_cast<std::size_t>(i) - 1].front();
+}
+
+std::string RegexPattern::GroupText(int i, int j) const {
+  if (i < 1 || static_cast<std::size_t>(i) > matches_.size()) return std::string();
+  const auto& texts = matches_[static_cast<std::size_t>(i) - 1];
+  if (j < 1 || static_cast<std::size_t>(j) >= texts.size()) return std::string();
+  return texts[static_cast<std::size_t>(j)];
+}
+
+int RegexPattern::GroupCount() const {
+  return matches_.empty() ? 0 : static_cast<int>(matches_.front().size()) - 1;
+}
+
+// ---- RegexSearch ----
+
+RegexSearch::RegexSearch() = default;
+RegexSearch::~RegexSearch() = default;
+RegexSearch::RegexSearch(const RegexSearch&) = default;
+RegexSearch& RegexSearch::operator=(const RegexSearch&) = default;
+RegexSearch::RegexSearch(RegexSearch&&) noexcept = default;
+RegexSearch& RegexSearch::operator=(RegexSearch&&) noexcept = default;
+
+bool RegexSearch::Search(std::string_view pattern, std::string_view text, bool caseSensitive, bool multiLine,
+                         bool allMatches) {
+  pattern_ = std::string(pattern);
+  matches_.clear();
+  text_ = std::make_shared<const detail::LineText>(text);
+  const auto engine = detail::LineEngine::Compile(pattern, !caseSensitive, multiLine);
+  if (!engine) return false;
+  auto matches = engine->FindAll(text_->decoded, allMatches);
+  if (!matches) return false;
+  text_->ToByteSpans(*matches);
+  matches_ = std::move(*matches);
+  return true;
+}
+
+std::string RegexSearch::Replace(std::string_view replacement) const {
+  if (!text_) return std::string();
+  return text_->Splice(matches_, replacement);
+}
+
+std::string RegexSearch::SpanText(const detail::LineSpan* span, std::size_t* position) const {
+  const bool found = span != nullptr && span->start != std::string_view::npos;
+  if (position) *position = found ? span->start : std::string_view::npos;
+  return found ? text_->Cut(*span) : std::string();
+}
+
+std::string RegexSearch::MatchText(int i, std::size_t* position) const {
+  return SpanText(FindSpan(matches_, i, 0), position);
+}
+
+std::string RegexSearch::GroupText(int i, int j, std::size_t* position) const {
+  return SpanText(j < 1 ? nullptr : FindSpan(matches_, i, j), position);
+}
+
+int RegexSearch::GroupCount() const {
+  return matches_.empty() ? 0 : static_cast<int>(matches_.front().size()) - 1;
+}
+
+}  // namespace pelgrane::text

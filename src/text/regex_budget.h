@@ -1,0 +1,105 @@
+#pragma once
+// Internal to the regular-expression service: a bound on the work one search may do.
+//
+// Boost.Regex gives up on its own only after about (pattern states)² × (text length)
+// steps, which on a 10 MB page takes half a minute. The matchers therefore read the text
+// through CountingIterator, which charges every character read to a RegexBudget and
+// throws RegexBudgetExhausted when the budget is spent. Ordinary patterns read each
+// character about once; the budget allows many times that before giving up.
+#include <algorithm>
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+
+namespace pelgrane::text::detail {
+
+// Character reads allowed for one find-all or replace-all over `length` characters: enough
+// for a page with some quadratic stretches, and on a 10 MB page about a second of work.
+inline constexpr std::int64_t kRegexMinimumSteps = 64'000'000;
+inline constexpr std::int64_t kRegexStepsPerCharacter = 16;
+
+struct RegexBudgetExhausted {};
+
+struct RegexBudget {
+  explicit RegexBudget(std::size_t length)
+      : left(std::max(kRegexMinimumSteps, kRegexStepsPerCharacter * static_cast<std::int64_t>(length))) {}
+  std::int64_t left;
+};
+
+// A random-access iterator over an array of `Stored` that reads as `Value` (the line
+// dialect reads its char32_t text as the wchar_t of Boost's wide regex) and charges each
+// read to a budget.
+template <class Stored, class Value = Stored>
+class CountingIterator {
+ public:
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = Value;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const Stored*;
+  using reference = Value;
+
+  CountingIterator() = default;
+  CountingIterator(const Stored* position, RegexBudget* budget) : position_(position), budget_(budget) {}
+
+  const Stored* base() const { return position_; }
+
+  reference operator*() const {
+    Charge();
+    return static_cast<Value>(*position_);
+  }
+  reference operator[](difference_type n) const {
+    Charge();
+    return static_cast<Value>(position_[n]);
+  }
+  pointer operator->() const { return position_; }
+
+  CountingIterator& operator++() {
+    ++position_;
+    return *this;
+  }
+  CountingIterator operator++(int) {
+    CountingIterator old = *this;
+    ++position_;
+    return old;
+  }
+  CountingIterator& operator--() {
+    --position_;
+    return *this;
+  }
+  CountingIterator operator--(int) {
+    CountingIterator old = *this;
+    --position_;
+    return old;
+  }
+  CountingIterator& operator+=(difference_type n) {
+    position_ += n;
+    return *this;
+  }
+  CountingIterator& operator-=(difference_type n) {
+    position_ -= n;
+    return *this;
+  }
+  friend CountingIterator operator+(CountingIterator it, difference_type n) { return it += n; }
+  friend CountingIterator operator+(difference_type n, CountingIterator it) { return it += n; }
+  friend CountingIterator operator-(CountingIterator it, difference_type n) { return it -= n; }
+  friend difference_type operator-(const CountingIterator& a, const CountingIterator& b) {
+    return a.position_ - b.position_;
+  }
+  friend bool operator==(const CountingIterator& a, const CountingIterator& b) {
+    return a.position_ == b.position_;
+  }
+  friend std::strong_ordering operator<=>(const CountingIterator& a, const CountingIterator& b) {
+    return a.position_ <=> b.position_;
+  }
+
+ private:
+  void Charge() const {
+    if (--budget_->left < 0) throw RegexBudgetExhausted{};
+  }
+
+  const Stored* position_ = nullptr;
+  RegexBudget* budget_ = nullptr;
+};
+
+}  // namespace pelgrane::text::detail

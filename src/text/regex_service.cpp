@@ -1,0 +1,93 @@
+#include "text/regex_service.h"
+
+#include <boost/regex.hpp>
+#include <new>
+#include <stdexcept>
+
+#include "text/regex_budget.h"
+
+namespace pelgrane::text {
+
+struct CompiledRegex::Impl {
+  boost::regex regex;
+};
+
+CompiledRegex::CompiledRegex() = default;
+CompiledRegex::~CompiledRegex() = default;
+CompiledRegex::CompiledRegex(const CompiledRegex&) = default;
+CompiledRegex& CompiledRegex::operator=(const CompiledRegex&) = default;
+
+namespace {
+
+using Iterator = detail::CountingIterator<char>;
+using MatchIterator = boost::regex_iterator<Iterator>;
+
+// Runs `onMatch` for every match, left to right. False when the search was given up
+// (work or memory bound, or a Boost error); matches already reported must then be discarded.
+template <class OnMatch>
+bool ForEachMatch(const boost::regex& regex, std::string_view text, OnMatch onMatch) {
+  detail::RegexBudget budget(text.size());
+  const Iterator begin(text.data(), &budget);
+  const Iterator end(text.data() + text.size(), &budget);
+  try {
+    for (MatchIterator it(begin, end, regex), last; it != last; ++it) onMatch(*it);
+    return true;
+  } catch (const detail::RegexBudgetExhausted&) {
+  } catch (const std::runtime_error&) {  // boost::regex_error: complexity or stack bound
+  } catch (const std::bad_alloc&) {
+  }
+  return false;
+}
+
+std::string SubText(const boost::sub_match<Iterator>& sub) {
+  if (!sub.matched) return std::string();
+  return std::string(sub.first.base(), sub.second.base());
+}
+
+}  // namespace
+
+CompiledRegex RegexCompile(std::string_view pattern, bool caseSensitive) {
+  CompiledRegex compiled;
+  compiled.pattern_ = std::string(pattern);
+  boost::regex::flag_type flags = boost::regex::perl | boost::regex::mod_s;
+  if (!caseSensitive) flags |= boost::regex::icase;
+  try {
+    auto impl = std::make_shared<CompiledRegex::Impl>();
+    impl->regex.assign(pattern.data(), pattern.data() + pattern.size(), flags);
+    compiled.impl_ = std::move(impl);
+  } catch (const std::exception&) {
+    compiled.impl_.reset();
+  }
+  return compiled;
+}
+
+std::vector<RegexMatch> RegexFindAll(const CompiledRegex& compiled, std::string_view text) {
+  std::vector<RegexMatch> matches;
+  if (!compiled.IsValid()) return matches;
+  const bool complete = ForEachMatch(compiled.impl_->regex, text, [&](const boost::match_results<Iterator>& m) {
+    RegexMatch match;
+    match.position = static_cast<std::size_t>(m[0].first.base() - text.data());
+    match.groups.reserve(m.size());
+    for (std::size_t j = 0; j < m.size(); ++j) match.groups.push_back(SubText(m[j]));
+    matches.push_back(std::move(match));
+  });
+  if (!complete) matches.clear();
+  return matches;
+}
+
+std::string RegexReplaceAll(const CompiledRegex& compiled, std::string_view text,
+                            std::string_view replacement) {
+  if (!compiled.IsValid()) return std::string(text);
+  std::string result;
+  const char* copiedUpTo = text.data();
+  const bool complete = ForEachMatch(compiled.impl_->regex, text, [&](const boost::match_results<Iterator>& m) {
+    result.append(copiedUpTo, m[0].first.base());
+    result.append(replacement);
+    copiedUpTo = m[0].second.base();
+  });
+  if (!complete) return std::string(text);
+  result.append(copiedUpTo, text.data() + text.size());
+  return result;
+}
+
+}  // namespace pelgrane::text
