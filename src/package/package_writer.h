@@ -1,0 +1,30 @@
+#pragma once
+// Writing the package file at the end of a run.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace pelgrane::package {
+
+// Writes one operation-log line; the sink puts the log timestamp in front of `message`
+// (GBK, with its own spacing and closing CR LF).
+using PackageLogLine = std::function<void(const std::string& message)>;
+
+struct PackageWriteOutcome {
+  bool written = false;
+  std::string reason;  // why the file could not be written (system text), empty on success
+};
+
+// Composes the file from the rows and writes it whole to `packagePath`, creating the file
+// or replacing its content.
+PackageWriteOutcome WritePackageFile(std::string_view packageRows, int formatVersion,
+                                     const std::filesystem::path& packagePath);
+
+// WritePackageFile, then the log lines: " 文件写成功！" and " 数据包存放位置<path>" when the
+// file was written, otherwise one line naming the path and the reason. The path is a
+// file-system path (UTF-8) and is shown in the log as GBK. True when written.
+bool WritePackage(std::string_view packageRows, int formatVersion,
+                  const std::filesystem::path& packagePath, const PackageLogLine& log);
+
+}  // namespace pelgrane::package

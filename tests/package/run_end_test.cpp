@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "package/description_links.h"
+#include "package/package_file.h"
+#include "package/package_writer.h"
+#include "package/promo_tables.h"
+#include "text/charset.h"
+
+namespace pelgrane::package {
+namespace {
+
+std::string G(const std::string& utf8) { return text::Utf8ToGbk(utf8); }
+
+TEST(RemovePromoTablesTest, Cases) {
+  const struct {
+    const char* name;
+    std::string rows;
+    std::string expected;
+  } cases[] = {
+      {"table removed, text kept", "a<TABLE border=1><tr><td>x</td></tr></TABLE>b", "ab"},
+      {"letter case ignored", "a<table>x</Table>b<TaBlE\r\n>y</TABLE>c", "abc"},
+      {"nearest closing tag", "<table>1</table>keep<table>2</table>", "keep"},
+      {"not a table tag", "<TABLEAU>x</TABLE>", "<TABLEAU>x</TABLE>"},
+      {"open table runs into the next row",
+       "|*|row1 <table><tr>promo|*|\r\n|*|row2 text</table> tail|*|\r\n",
+       "|*|row1  tail|*|\r\n"},
+      {"no table", G("描述<p>正文</p>"), G("描述<p>正文</p>")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RemovePromoTables(c.rows), c.expected) << c.name;
+}
+
+TEST(ProcessDescriptionLinksTest, RemovingLinksKeepsTheirText) {
+  EXPECT_EQ(ProcessDescriptionLinks("x<a href=\"\"http://s/1\"\" target=\"\"_blank\"\">Buy</a>y", true, ""),
+            "x" "Buy" "y");
+  EXPECT_EQ(ProcessDescriptionLinks("<A HREF=\"\"u\"\">" + G("购买") + "</A>", true, ""), G("购买"));
+}
+
+TEST(ProcessDescriptionLinksTest, ReplacingKeepsTheAnchorAndTakesTheLinkLiterally) {
+  EXPECT_EQ(ProcessDescriptionLinks("<a href=\"\"http://s/1\"\">Buy</a>", false, "X"),
+            "<a href=\"\"X\"\">Buy</a>");
+  EXPECT_EQ(ProcessDescriptionLinks("<a HREF=\"\"a\"\">1</a><a href=\"\"b\"\">2</a>", false,
+                                    "http://r/?q=$1&x=\\0"),
+            "<a href=\"\"http://r/?q=$1&x=\\0\"\">1</a><a href=\"\"http://r/?q=$1&x=\\0\"\">2</a>");
+  // A plain quoted attribute (not inside a package row) is not touched.
+  EXPECT_EQ(ProcessDescriptionLinks("<a href=\"u\">1</a>", false, "X"), "<a href=\"u\">1</a>");
+}
+
+class WritePackageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("pelgrane-run-end-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  static std::string Read(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
+
+  std::filesystem::path folder_;
+  std::vector<std::string> lines_;
+  PackageLogLine Log() {
+    return [this](const std::string& line) { lines_.push_back(line); };
+  }
+};
+
+TEST_F(WritePackageTest, WritesTheComposedFileAndLogsItsPlace) {
+  const std::filesystem::path path = folder_ / "数据包.csv";
+  { std::ofstream(path) << "old content that is longer than the new one, to be replaced whole"; }
+  const std::string rows = "|*|T|*|,1\r\n";
+  ASSERT_TRUE(WritePackage(rows, 4, path, Log()));
+  EXPECT_EQ(Read(path), ComposePackageFile(rows, 4));
+  ASSERT_EQ(lines_.size(), 2u);
+  EXPECT_EQ(lines_[0], G(" 文件写成功！\r\n"));
+  EXPECT_EQ(lines_[1], G(" 数据包存放位置" + path.string() + "\r\n"));
+}
+
+TEST_F(WritePackageTest, UnwritablePathIsReportedWithPathAndReason) {
+  const std::filesystem::path path = folder_ / "missing-folder" / "a.csv";
+  EXPECT_FALSE(WritePackage("|*|T|*|\r\n", 5, path, Log()));
+  EXPECT_FALSE(std::filesystem::exists(path));
+  ASSERT_EQ(lines_.size(), 1u);
+  const std::string line = text::GbkToUtf8(lines_[0]);
+  EXPECT_NE(line.find(path.string()), std::string::npos) << line;
+  EXPECT_NE(line.find("No such file or directory"), std::string::npos) << line;
+  EXPECT_EQ(line.find("文件写成功"), std::string::npos) << line;
+
+  const PackageWriteOutcome onFolder = WritePackageFile("", 5, folder_);
+  EXPECT_FALSE(onFolder.written);
+  EXPECT_EQ(onFolder.reason, "Is a directory");
+}
+
+}  // namespace
+}  // namespace pelgrane::package
