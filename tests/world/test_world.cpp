@@ -68,6 +68,15 @@ int PortOf(int fd) {
   return ntohs(addr.sin_port);
 }
 
+// "http://host:port/a?b" → "/a?b": what a client sends to a proxy, served like the origin form.
+std::string OriginForm(const std::string& target) {
+  const std::size_t scheme = target.find("://");
+  if (scheme == std::string::npos || target[0] == '/') return target;
+  const std::size_t slash = target.find_first_of("/?", scheme + 3);
+  if (slash == std::string::npos) return "/";
+  return target[slash] == '/' ? target.substr(slash) : "/" + target.substr(slash);
+}
+
 std::string QueryOf(const httplib::Request& req) {
   const std::size_t q = req.target.find('?');
   return q == std::string::npos ? std::string() : req.target.substr(q + 1);
@@ -266,7 +275,15 @@ class TestWorld::Impl {
     recordChanged_.notify_all();
   }
 
-  void Handle(const httplib::Request& req, httplib::Response& res) {
+  void Handle(const httplib::Request& received, httplib::Response& res) {
+    httplib::Request originForm;
+    const bool absolute = received.target.empty() || received.target[0] != '/';
+    if (absolute) {
+      originForm = received;
+      originForm.target = OriginForm(received.target);
+      originForm.path = OriginForm(received.path);
+    }
+    const httplib::Request& req = absolute ? originForm : received;
     ConnectionContext& context = *tCurrent;
     Connection& connection = *context.connection;
     context.handlerReached = true;
@@ -285,7 +302,11 @@ class TestWorld::Impl {
       } else if (auto byPath = misbehaviours_.find(req.path); byPath != misbehaviours_.end()) {
         misbehaviour = byPath->second;
       }
-      if (auto it = routes_.find({req.method, req.path}); it != routes_.end()) route = it->second;
+      if (auto it = routes_.find({req.method, req.path}); it != routes_.end()) {
+        route = it->second;
+      } else if (req.method == "HEAD") {
+        if (auto get = routes_.find({"GET", req.path}); get != routes_.end()) route = get->second;
+      }
     }
     if (!connection.Sleep(latency)) {
       connection.Hijack();  // the world is stopping: no answer

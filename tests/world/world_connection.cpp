@@ -24,7 +24,8 @@ constexpr long long kMaxPeekedBody = 64LL * 1024 * 1024;
 
 int MillisecondsUntil(Clock::time_point deadline) {
   if (deadline == Clock::time_point::max()) return -1;
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  // Rounded up: poll() must not wake before the deadline.
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 1 << 30));
 }
 
@@ -256,8 +257,8 @@ bool Connection::Sleep(std::chrono::milliseconds duration) const {
   for (;;) {
     const int n = ::poll(&fd, 1, MillisecondsUntil(deadline));
     if (n > 0) return false;
-    if (n == 0) return true;
-    if (errno != EINTR) return true;
+    if (Clock::now() >= deadline) return true;
+    if (n < 0 && errno != EINTR) return true;
   }
 }
 

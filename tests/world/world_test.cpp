@@ -176,6 +176,15 @@ TEST(TestWorld, EchoAnswersWithTheRequestAndHeaderLookupIgnoresCase) {
   EXPECT_EQ(r.HeaderCount("Referer"), 0);
 }
 
+TEST(TestWorld, AbsoluteTargetIsServedLikeAProxyWould) {
+  TestWorld world(kFixtures);
+  RawClient client(world.HttpPort());
+  const std::string target = "http://item.example:80/world/item.htm?id=7";
+  client.Send("GET " + target + " HTTP/1.1\r\nHost: item.example\r\n\r\n");
+  EXPECT_EQ(SplitAnswer(client.ReadAnswer(5s)).body, Fixture("world/item.htm@id=7"));
+  EXPECT_EQ(world.Requests().at(0).target, target);
+}
+
 TEST(TestWorld, BodyAfterContinueIsRecorded) {
   TestWorld world(kFixtures);
   RawClient client(world.HttpPort());
