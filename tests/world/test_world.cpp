@@ -385,19 +385,30 @@ class TestWorld::Impl {
           CountAbandoned();
         }
         return;
-      case Misbehaviour::Trickle: {
+      case Misbehaviour::Trickle:
+      case Misbehaviour::TrickleBody: {
         connection.Hijack();
         const std::string body = BodyFor(req, "<html><body>trickle</body></html>");
         const std::string answer = RawAnswer("HTTP/1.1 200 OK", "Content-Type: text/html\r\n", body, body.size());
-        for (const char byte : answer) {
-          if (!connection.WriteRaw(std::string_view(&byte, 1))) {
+        std::size_t sent = 0;
+        if (m == Misbehaviour::TrickleBody) {
+          sent = answer.size() - body.size();
+          if (!connection.WriteRaw(std::string_view(answer).substr(0, sent))) {
             CountAbandoned();
             return;
           }
-          switch (connection.WaitForClientClose(trickleInterval)) {
-            case Connection::Hold::ClientClosed: CountAbandoned(); return;
-            case Connection::Hold::Stopped: return;
-            case Connection::Hold::TimedOut: break;
+        }
+        for (; sent < answer.size(); ++sent) {
+          if (sent > 0) {
+            switch (connection.WaitForClientClose(trickleInterval)) {
+              case Connection::Hold::ClientClosed: CountAbandoned(); return;
+              case Connection::Hold::Stopped: return;
+              case Connection::Hold::TimedOut: break;
+            }
+          }
+          if (!connection.WriteRaw(std::string_view(answer).substr(sent, 1))) {
+            CountAbandoned();
+            return;
           }
         }
         return;

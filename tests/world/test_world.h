@@ -38,6 +38,7 @@ enum class Misbehaviour {
   None,              // serve normally (also clears a misbehaviour)
   NoAnswer,          // read the request, then hold the connection without a byte until the client closes it
   Trickle,           // send the whole response (status line included) one byte per trickle interval
+  TrickleBody,       // send the head at once, then the body one byte per trickle interval
   TruncatedBody,     // Content-Length larger than the body that is sent, then close
   HugeHeaders,       // about 8 KB of header lines, with a Set-Cookie line after them
   RedirectLoop,      // 302 to the very same address, forever
@@ -86,7 +87,7 @@ class TestWorld {
   // Waits until at least `count` requests have been recorded; false when the timeout passed first.
   bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
 
-  // Connections the server saw closed by the client while it was still holding a NoAnswer/Trickle response.
+  // Connections the server saw closed by the client while it was still holding a NoAnswer/Trickle/TrickleBody response.
   int AbandonedConnectionsClosed() const;
   bool WaitForAbandonedConnectionsClosed(int count, std::chrono::milliseconds timeout) const;
 

@@ -60,6 +60,7 @@ struct AnswerCase {
   int status;
   const char* contentType;
   std::function<void(const TestWorld&, const httplib::Response&)> check;
+  friend void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MisbehavingAnswer : public ::testing::TestWithParam<AnswerCase> {};
@@ -167,29 +168,38 @@ TEST(Misbehaviour, NoAnswerHoldsUntilTheClientClosesAndCountsIt) {
 }
 
 TEST(Misbehaviour, TrickleSendsTheAnswerByteByByte) {
-  TestWorld world(kFixtures);
-  world.Misbehave("/world/page.html", Misbehaviour::Trickle);
-  world.SetTrickleInterval(200ms);
-  {
-    RawClient client(world.HttpPort());
-    client.Send(kGet);
-    std::string got;
-    const auto start = Clock::now();
-    while (Clock::now() - start < 1100ms) got += client.ReadSome(100ms);
-    // One byte at once, then one per interval: about six in 1.1 s, never the whole answer.
-    EXPECT_GE(got.size(), 3u);
-    EXPECT_LE(got.size(), 8u);
-    EXPECT_EQ(std::string("HTTP/1.1 200 OK").rfind(got, 0), 0u) << got;
-  }
-  EXPECT_TRUE(world.WaitForAbandonedConnectionsClosed(1, 5s));
+  const std::string page = testing::ReadFile(kFixtures + "/world/page.html");
+  for (const Misbehaviour m : {Misbehaviour::Trickle, Misbehaviour::TrickleBody}) {
+    const bool headAtOnce = m == Misbehaviour::TrickleBody;
+    SCOPED_TRACE(headAtOnce ? "TrickleBody" : "Trickle");
+    TestWorld world(kFixtures);
+    world.Misbehave("/world/page.html", m);
+    world.SetTrickleInterval(200ms);
+    {
+      RawClient client(world.HttpPort());
+      client.Send(kGet);
+      std::string got;
+      const auto start = Clock::now();
+      while (Clock::now() - start < 1100ms) got += client.ReadSome(100ms);
+      if (headAtOnce) {
+        EXPECT_EQ(SplitAnswer(got).status, 200) << got;
+      }
+      // One byte per interval: about five or six in 1.1 s, never the whole answer.
+      const std::string dripped = headAtOnce ? SplitAnswer(got).body : got;
+      EXPECT_GE(dripped.size(), 3u);
+      EXPECT_LE(dripped.size(), 8u);
+      EXPECT_EQ((headAtOnce ? page : std::string("HTTP/1.1 200 OK")).rfind(dripped, 0), 0u) << dripped;
+    }
+    EXPECT_TRUE(world.WaitForAbandonedConnectionsClosed(1, 5s));
 
-  world.SetTrickleInterval(1ms);  // a trickle that is allowed to finish delivers a whole answer
-  RawClient patient(world.HttpPort());
-  patient.Send(kGet);
-  const testing::Answer answer = SplitAnswer(patient.ReadUntilClosed(10s));
-  EXPECT_EQ(answer.status, 200);
-  EXPECT_EQ(answer.body, testing::ReadFile(kFixtures + "/world/page.html"));
-  EXPECT_EQ(world.AbandonedConnectionsClosed(), 1);
+    world.SetTrickleInterval(1ms);  // a trickle that is allowed to finish delivers a whole answer
+    RawClient patient(world.HttpPort());
+    patient.Send(kGet);
+    const testing::Answer answer = SplitAnswer(patient.ReadUntilClosed(10s));
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, page);
+    EXPECT_EQ(world.AbandonedConnectionsClosed(), 1);
+  }
 }
 
 TEST(Misbehaviour, AppliesToItsPathOrExactTargetUntilCleared) {

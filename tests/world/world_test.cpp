@@ -32,6 +32,7 @@ struct FixtureCase {
   int status;
   const char* contentType;  // "" when not checked
   const char* fixtureFile;  // expected body, "" when not checked
+  friend void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.target; }
 };
 
 class FixtureServing : public ::testing::TestWithParam<FixtureCase> {};
@@ -93,6 +94,7 @@ struct RecordCase {
   const char* target;
   std::vector<std::pair<std::string, std::string>> headers;
   const char* recordedBody;
+  friend void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RequestRecord : public ::testing::TestWithParam<RecordCase> {};
