@@ -1,13 +1,10 @@
 #pragma once
-// One open-platform credential: the app key's last two characters also choose how an item
-// is retrieved (relay, configured address or signed gateway request).
-#include <string>
+// One open-platform credential (app key and secret) from the credential list; the app key's
+// last two characters also choose how an item is retrieved. The secret is never logged.
+#include "app/credentials.h"
 
 namespace pelgrane::engine {
 
-struct CredentialPair {
-  std::string appKey;
-  std::string appSecret;  // never logged or shown
-};
+using CredentialPair = app::CredentialPair;
 
 }  // namespace pelgrane::engine

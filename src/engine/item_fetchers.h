@@ -2,6 +2,7 @@
 // The requests the item stages make, as injected callables: the engine wires them to the
 // network layer, tests to recorded answers. Each returns the response bytes, empty on any
 // failure (absence is empty text; nothing throws).
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -14,6 +15,9 @@ struct ItemFetchers {
   std::function<std::string(const std::string& address)> serviceGet;
   // Service request POST of a form body.
   std::function<std::string(const std::string& address, const std::string& body)> servicePost;
+  // Called on each worker thread as it starts (with the run's stop flag) and as it ends (with
+  // nullptr): requests made on that thread end as failed soon after the flag becomes true.
+  std::function<void(const std::atomic<bool>* stopFlag)> bindStopFlag;
 };
 
 }  // namespace pelgrane::engine

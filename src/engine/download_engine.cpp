@@ -1,0 +1,260 @@
+#include "engine/download_engine.h"
+
+#include <system_error>
+#include <utility>
+
+#include "engine/default_package.h"
+#include "engine/engine_log_lines.h"
+#include "package/render_row.h"
+#include "text/charset.h"
+
+namespace pelgrane::engine {
+
+DownloadEngine::DownloadEngine(EngineSetup setup) : setup_(std::move(setup)) {
+  if (!setup_.desktopFolder) setup_.desktopFolder = [] { return DesktopFolder(); };
+  if (!setup_.now) setup_.now = [] { return std::chrono::system_clock::now(); };
+}
+
+DownloadEngine::~DownloadEngine() {
+  if (Running() && !StopAll()) WaitUntilIdle();
+  JoinWorkers();
+}
+
+std::string DownloadEngine::PauseCaption() { return text::Utf8ToGbk("暂停"); }
+std::string DownloadEngine::ResumeCaption() { return text::Utf8ToGbk("继续"); }
+
+void DownloadEngine::Log(const std::string& message) const {
+  if (setup_.log) setup_.log(message);
+}
+
+StartOutcome DownloadEngine::StartGeneration(const SavePathBox& box) {
+  if (Running() || setup_.jobList == nullptr) return {};
+  JoinWorkers();  // the previous run's threads have ended or are about to
+  collect::JobList& list = *setup_.jobList;
+  if (list.RowCount() == 0) return {};
+
+  PackageLocation location{box.packagePath, box.packageFolder, box.packageBaseName};
+  if (box.showsHint) {
+    const std::filesystem::path desktop = setup_.desktopFolder();
+    std::error_code ignored;  // a folder that cannot be made shows when the file is written
+    std::filesystem::create_directories(desktop / DefaultPackageFolderName(), ignored);
+    location = DefaultPackageLocation(desktop, setup_.now());
+    if (setup_.frontEnd.showSavePath) setup_.frontEnd.showSavePath(location.packagePath);
+  }
+  packagePath_ = location.packagePath;
+  packageFolder_ = location.packageFolder;
+  packageBaseName_ = location.packageBaseName;
+
+  // Counted before the rows without an id are removed.
+  if (list.RowCount() > kMaxJobs) {
+    return {false, app::Notice{JobLimitTitle(), JobLimitText()}};
+  }
+  for (std::size_t row = list.RowCount(); row-- > 0;) {
+    if (list.Cell(row, collect::JobColumn::Id).empty()) list.DeleteRow(row);
+  }
+  Log(PrepareRunMessage());
+
+  totalJobs_ = static_cast<int>(list.RowCount());
+  {
+    std::lock_guard<std::mutex> lock(engineLock_);
+    nextJob_ = 0;
+    succeeded_ = 0;
+    failed_ = 0;
+    finishedWorkers_ = 0;
+    finishing_ = false;
+    packageRows_.clear();
+  }
+  formatVersion_ = setup_.options != nullptr ? setup_.options->Mirrored().formatVersion : 5;
+  {
+    std::error_code ignored;
+    std::filesystem::create_directories(packageFolder_ + packageBaseName_, ignored);
+  }
+
+  stopRequested_ = false;
+  {
+    std::lock_guard<std::mutex> lock(pauseMutex_);
+    paused_ = false;
+  }
+  if (setup_.frontEnd.setPauseCaption) setup_.frontEnd.setPauseCaption(PauseCaption());
+  {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    running_ = true;
+  }
+  // Before the workers exist, so that a run finishing at once cannot be overtaken by it.
+  if (setup_.frontEnd.setGenerating) setup_.frontEnd.setGenerating(true);
+
+  std::lock_guard<std::mutex> lock(workersMutex_);
+  for (int worker = 1; worker <= kWorkerCount; ++worker) {
+    workers_.emplace_back(&DownloadEngine::RunWorker, this, worker);
+  }
+  return {true, std::nullopt};
+}
+
+std::string DownloadEngine::TogglePause() {
+  bool nowPaused = false;
+  {
+    std::lock_guard<std::mutex> lock(pauseMutex_);
+    paused_ = !paused_;
+    nowPaused = paused_;
+  }
+  pauseChanged_.notify_all();
+  const std::string caption = nowPaused ? ResumeCaption() : PauseCaption();
+  if (setup_.frontEnd.setPauseCaption) setup_.frontEnd.setPauseCaption(caption);
+  return caption;
+}
+
+bool DownloadEngine::Checkpoint() {
+  std::unique_lock<std::mutex> lock(pauseMutex_);
+  pauseChanged_.wait(lock, [this] { return !paused_ || stopRequested_.load(); });
+  return !stopRequested_.load();
+}
+
+bool DownloadEngine::TakeJob(int& job) {
+  std::lock_guard<std::mutex> lock(engineLock_);
+  if (nextJob_ >= totalJobs_) return false;
+  job = ++nextJob_;
+  return true;
+}
+
+void DownloadEngine::RunWorker(int workerNumber) {
+  struct StopFlagBinding {
+    const ItemFetchers& fetchers;
+    StopFlagBinding(const ItemFetchers& f, const std::atomic<bool>* flag) : fetchers(f) {
+      if (fetchers.bindStopFlag) fetchers.bindStopFlag(flag);
+    }
+    ~StopFlagBinding() {
+      if (fetchers.bindStopFlag) fetchers.bindStopFlag(nullptr);
+    }
+  } binding(setup_.fetchers, &stopRequested_);
+
+  const StageCheckpoint checkpoint = [this] { return Checkpoint(); };
+  const int pairCount = static_cast<int>(setup_.credentials.size());
+  collect::JobList& list = *setup_.jobList;
+  int credentialCursor = 0;
+  int lastJob = 0;
+
+  for (;;) {
+    if (!Checkpoint()) return;
+    // Each worker walks the credential list on its own: pairs 1, 2, …, n, 1, 2, …
+    if (credentialCursor == pairCount) credentialCursor = 0;
+    ++credentialCursor;
+    int job = 0;
+    if (!TakeJob(job)) break;
+    lastJob = job;
+
+    const std::size_t row = static_cast<std::size_t>(job - 1);
+    ItemContext context;
+    context.workerNumber = workerNumber;
+    context.jobNumber = job;
+    context.totalJobs = totalJobs_;
+    context.itemId = list.Cell(row, collect::JobColumn::Id);
+    if (credentialCursor <= pairCount) context.credential = setup_.credentials[credentialCursor - 1];
+    context.endpoints = &setup_.endpoints;
+    context.fetchers = &setup_.fetchers;
+    context.log = setup_.log;
+    context.engineLock = &engineLock_;
+
+    Log(StartDownloadMessage(workerNumber, job, totalJobs_, list.Cell(row, collect::JobColumn::Title)));
+    if (!setup_.pipeline.Run(context, kRetrievalStage, kRetrievalStage, checkpoint)) return;
+    Log(StartBasicInfoMessage(workerNumber, job, totalJobs_));
+    if (!setup_.pipeline.Run(context, kRetrievalStage + 1, kLastBasicStage, checkpoint)) return;
+    Log(BasicInfoDoneMessage(workerNumber, job, totalJobs_));
+    if (!setup_.pipeline.Run(context, kLastBasicStage + 1, kLastStage, checkpoint)) return;
+
+    const std::string packageRow =
+        package::RenderRow(context.record, formatVersion_, setup_.endpoints.tmallDetailHost);
+    if (!context.record.title.empty()) {
+      {
+        std::lock_guard<std::mutex> lock(engineLock_);
+        if (stopRequested_.load()) return;  // stopped: the item is abandoned
+        packageRows_ += packageRow;
+        ++succeeded_;
+      }
+      list.SelectRow(row);
+    }
+    Log(ItemDoneMessage(workerNumber, job, totalJobs_));
+  }
+
+  bool last = false;
+  {
+    std::lock_guard<std::mutex> lock(engineLock_);
+    if (stopRequested_.load()) return;  // a stopped worker does not count
+    ++finishedWorkers_;
+    if (finishedWorkers_ == kWorkerCount) {
+      failed_ = totalJobs_ - succeeded_;
+      finishing_ = true;
+      last = true;
+    }
+  }
+  if (last) FinishRun(workerNumber, lastJob);
+}
+
+bool DownloadEngine::StopAll() {
+  {
+    std::lock_guard<std::mutex> lock(engineLock_);
+    if (finishing_) return false;
+    stopRequested_ = true;
+  }
+  {
+    std::lock_guard<std::mutex> lock(pauseMutex_);  // no worker misses the wake-up
+  }
+  pauseChanged_.notify_all();
+  JoinWorkers();
+  return true;
+}
+
+void DownloadEngine::JoinWorkers() {
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard<std::mutex> lock(workersMutex_);
+    threads.swap(workers_);
+  }
+  for (std::thread& thread : threads) {
+    if (!thread.joinable()) continue;
+    if (thread.get_id() == std::this_thread::get_id()) {
+      thread.detach();  // only when a hook misbehaves and calls back from a worker
+    } else {
+      thread.join();
+    }
+  }
+}
+
+void DownloadEngine::EndRun() {
+  if (setup_.frontEnd.setGenerating) setup_.frontEnd.setGenerating(false);
+  {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    running_ = false;
+  }
+  idle_.notify_all();
+}
+
+bool DownloadEngine::Running() const {
+  std::lock_guard<std::mutex> lock(stateMutex_);
+  return running_;
+}
+
+void DownloadEngine::WaitUntilIdle() {
+  std::unique_lock<std::mutex> lock(stateMutex_);
+  idle_.wait(lock, [this] { return !running_; });
+}
+
+int DownloadEngine::TotalJobs() const { return totalJobs_; }
+
+int DownloadEngine::Succeeded() const {
+  std::lock_guard<std::mutex> lock(engineLock_);
+  return succeeded_;
+}
+
+int DownloadEngine::Failed() const {
+  std::lock_guard<std::mutex> lock(engineLock_);
+  return failed_;
+}
+
+std::string DownloadEngine::PackageRows() const {
+  std::lock_guard<std::mutex> lock(engineLock_);
+  return packageRows_;
+}
+
+std::string DownloadEngine::PackagePath() const { return packagePath_; }
+
+}  // namespace pelgrane::engine

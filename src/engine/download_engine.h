@@ -1,0 +1,165 @@
+#pragma once
+// The job pool: "生成数据包" starts five workers over the job list; each takes the next job
+// number under engineLock and runs the item pipeline; the last worker to leave its loop
+// finishes the run (clean-up, package file, report). Pause and stop are cooperative: workers
+// pass a pause gate and a stop check between stages and before each job, never while holding
+// engineLock, and a stop also ends their requests in flight. No worker ever waits for the
+// window thread, so the window thread may wait for the workers.
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/live_options.h"
+#include "app/notice.h"
+#include "collect/job_list.h"
+#include "engine/credential_pair.h"
+#include "engine/endpoints.h"
+#include "engine/item_context.h"
+#include "engine/item_fetchers.h"
+#include "engine/item_pipeline.h"
+
+namespace pelgrane::engine {
+
+inline constexpr int kWorkerCount = 5;
+inline constexpr std::size_t kMaxJobs = 1000;
+
+// The totals the completion report shows.
+struct RunReport {
+  int totalJobs = 0;
+  int succeeded = 0;
+  int failed = 0;
+  std::string packageFolder;  // UTF-8; "打开生成数据包的文件夹" opens it
+  bool written = false;       // the package file was written
+};
+
+// What the front end lets the engine do to the window. Every hook may be called from a worker
+// thread and must not wait for the window thread (queue the work there instead).
+struct EngineFrontEnd {
+  std::function<void(bool generating)> setGenerating;
+  std::function<void(const RunReport& report)> openReport;
+  std::function<void(const std::string& packagePath)> showSavePath;  // default path into the box
+  std::function<void()> showSavePathHint;                           // box back to its hint
+  std::function<void()> clearPastedAddresses;
+  std::function<void(const std::string& caption)> setPauseCaption;  // "暂停" / "继续" (GBK)
+};
+
+struct EngineSetup {
+  collect::JobList* jobList = nullptr;
+  LogLine log;                                // puts the log timestamp in front of each message
+  const app::LiveOptions* options = nullptr;  // clean-up options and the package format
+  EngineEndpoints endpoints;
+  std::vector<CredentialPair> credentials;
+  ItemFetchers fetchers;
+  ItemPipeline pipeline = ItemPipeline::Standard();
+  std::function<std::filesystem::path()> desktopFolder;         // default: DesktopFolder()
+  std::function<std::chrono::system_clock::time_point()> now;   // default: the system clock
+  EngineFrontEnd frontEnd;
+};
+
+// What the save-path box shows when "生成数据包" is pressed.
+struct SavePathBox {
+  bool showsHint = true;        // the hint text: use a default package on the desktop
+  std::string packagePath;      // otherwise the chosen path (UTF-8) …
+  std::string packageFolder;    // … and what ChooseSavePath derived from it
+  std::string packageBaseName;
+};
+
+struct StartOutcome {
+  bool started = false;
+  std::optional<app::Notice> notice;  // the limit message box
+};
+
+enum class StopAnswer { Yes, No, Cancel };
+
+enum class StopOutcome {
+  NotRunning,        // no run was going
+  Continued,         // Cancel: the run goes on
+  StoppedAndWritten, // Yes: what was complete was written (or its failure logged)
+  Stopped,           // No: nothing written, every row stays
+  FinishedMeanwhile, // the run finished on its own while the question was open
+};
+
+class DownloadEngine {
+ public:
+  explicit DownloadEngine(EngineSetup setup);
+  ~DownloadEngine();  // stops a run still going and joins every worker
+  DownloadEngine(const DownloadEngine&) = delete;
+  DownloadEngine& operator=(const DownloadEngine&) = delete;
+
+  // "生成数据包", on the window thread; returns once the workers are started.
+  StartOutcome StartGeneration(const SavePathBox& box);
+
+  // "暂停" / "继续": the workers stop at their next safe point, or go on. Returns the new caption.
+  std::string TogglePause();
+
+  // Ends every worker: an item in progress is abandoned, requests in flight are aborted.
+  // False when the normal finish had already begun (the run then finishes on its own).
+  bool StopAll();
+
+  // "停止": `ask` shows the three-answer question (the workers go on meanwhile).
+  StopOutcome StopCommand(const std::function<StopAnswer()>& ask);
+
+  bool Running() const;
+  // Blocks until no run is going (for the command line and tests).
+  void WaitUntilIdle();
+
+  // The run's state, for the report and tests; read when no run is going.
+  int TotalJobs() const;
+  int Succeeded() const;
+  int Failed() const;
+  std::string PackageRows() const;
+  std::string PackagePath() const;
+
+  // "暂停" or "继续" (GBK).
+  static std::string PauseCaption();
+  static std::string ResumeCaption();
+
+ private:
+  void RunWorker(int workerNumber);
+  bool Checkpoint();                      // pause gate and stop check
+  bool TakeJob(int& job);                 // under engineLock
+  void FinishRun(int workerNumber, int lastJob);
+  bool WritePackageAndReport(std::string rows);  // the rows after the clean-up
+  void EndRun();
+  void JoinWorkers();
+  void Log(const std::string& message) const;
+
+  EngineSetup setup_;
+
+  // Written by StartGeneration before the workers start, read-only afterwards.
+  int totalJobs_ = 0;
+  int formatVersion_ = 5;
+  std::string packagePath_;
+  std::string packageFolder_;
+  std::string packageBaseName_;
+
+  // Guarded by engineLock_.
+  mutable std::mutex engineLock_;
+  int nextJob_ = 0;
+  int succeeded_ = 0;
+  int failed_ = 0;
+  int finishedWorkers_ = 0;
+  bool finishing_ = false;  // the last worker has left its loop: stop can no longer win
+  std::string packageRows_;
+
+  // Stop and pause.
+  std::atomic<bool> stopRequested_{false};
+  std::mutex pauseMutex_;
+  std::condition_variable pauseChanged_;
+  bool paused_ = false;
+
+  // Run state and the worker threads (window thread, plus the finishing worker for running_).
+  mutable std::mutex stateMutex_;
+  std::condition_variable idle_;
+  bool running_ = false;
+  std::mutex workersMutex_;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace pelgrane::engine

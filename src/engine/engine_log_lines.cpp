@@ -1,0 +1,50 @@
+#include "engine/engine_log_lines.h"
+
+#include "text/charset.h"
+
+namespace pelgrane::engine {
+
+namespace {
+
+std::string G(const std::string& utf8) { return text::Utf8ToGbk(utf8); }
+std::string N(int number) { return std::to_string(number); }
+
+}  // namespace
+
+std::string PrepareRunMessage() { return G("  准备开始采集宝贝……\r\n"); }
+
+std::string StartDownloadMessage(int worker, int job, int total, const std::string& title) {
+  return G("线程：") + N(worker) + G("  开始下载 第：") + N(job) + "/" + N(total) + G(" 个宝贝:") +
+         title + "\r\n";
+}
+
+std::string StartBasicInfoMessage(int worker, int job, int total) {
+  return G("线程：") + N(worker) + G("  开始获取 第：") + N(job) + "/" + N(total) +
+         G(" 个宝贝   基本信息！\r\n");
+}
+
+std::string BasicInfoDoneMessage(int worker, int job, int total) {
+  return G("线程：") + N(worker) + G("  获取成功 第：") + N(job) + "/" + N(total) +
+         G(" 个宝贝   基本信息！\r\n");
+}
+
+std::string ItemDoneMessage(int worker, int job, int total) {
+  return G(" 线程：") + N(worker) + G(" 第：") + N(job) + "/" + N(total) + G(" 个宝贝 下载完成！\r\n");
+}
+
+std::string RunDoneMessage(int worker, int job, int total, int succeeded, int failed) {
+  return G("  线程：") + N(worker) + G(" 第：") + N(job) + "/" + N(total) + G(" 个宝贝 下载完成！成功： ") +
+         N(succeeded) + G(" 失败：") + N(failed) + G(" 正在写文件...\r\n");
+}
+
+std::string PromoTablesStartMessage() { return G("  根据设置，正在进行去除促销表格处理……\r\n"); }
+std::string PromoTablesDoneMessage() { return G("  促销表格处理完毕\r\n"); }
+std::string LinksStartMessage() { return G("  根据设置，正在进行描述超链接处理……\r\n"); }
+std::string LinksDoneMessage() { return G("  描述超链接处理完毕\r\n"); }
+
+std::string JobLimitText() {
+  return G("每次采集数量不超过1000个，如超过，请按帮助拆分为几次分别采集！");
+}
+std::string JobLimitTitle() { return G("提示"); }
+
+}  // namespace pelgrane::engine

@@ -1,0 +1,23 @@
+#pragma once
+// The operation-log messages of a run, without the timestamp the log sink puts in front.
+// GBK text; the spacing inside each message is exact.
+#include <string>
+
+namespace pelgrane::engine {
+
+std::string PrepareRunMessage();  // "  准备开始采集宝贝……"
+std::string StartDownloadMessage(int worker, int job, int total, const std::string& title);
+std::string StartBasicInfoMessage(int worker, int job, int total);
+std::string BasicInfoDoneMessage(int worker, int job, int total);
+std::string ItemDoneMessage(int worker, int job, int total);
+std::string RunDoneMessage(int worker, int job, int total, int succeeded, int failed);
+std::string PromoTablesStartMessage();
+std::string PromoTablesDoneMessage();
+std::string LinksStartMessage();
+std::string LinksDoneMessage();
+
+// The limit message box text and its title.
+std::string JobLimitText();
+std::string JobLimitTitle();
+
+}  // namespace pelgrane::engine

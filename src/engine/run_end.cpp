@@ -1,0 +1,100 @@
+// The two ends of a run: the normal finish on the last worker, and "停止".
+#include <filesystem>
+#include <utility>
+
+#include "collect/job_list_commands.h"
+#include "engine/download_engine.h"
+#include "engine/engine_log_lines.h"
+#include "package/description_links.h"
+#include "package/package_writer.h"
+#include "package/promo_tables.h"
+#include "text/gbk_search.h"
+
+namespace pelgrane::engine {
+
+namespace {
+
+bool Contains(const std::string& text, std::string_view needle, bool ignoreCase) {
+  return text::FindText(text, needle, 0, ignoreCase) != text::npos;
+}
+
+}  // namespace
+
+void DownloadEngine::FinishRun(int workerNumber, int lastJob) {
+  // The other four workers have left their loops: nothing else writes the rows now.
+  if (setup_.frontEnd.clearPastedAddresses) setup_.frontEnd.clearPastedAddresses();
+  const app::LiveOptionValues options =
+      setup_.options != nullptr ? setup_.options->Values() : app::LiveOptionValues{};
+
+  std::string rows = PackageRows();
+  if (options.dropPromoTables && Contains(rows, "TABLE", true)) {
+    Log(PromoTablesStartMessage());
+    rows = package::RemovePromoTables(rows);
+    Log(PromoTablesDoneMessage());
+  }
+  if (options.linkHandling != app::LinkHandling::Leave && Contains(rows, "href", true)) {
+    Log(LinksStartMessage());
+    rows = package::ProcessDescriptionLinks(rows, options.linkHandling == app::LinkHandling::Remove,
+                                            options.replacementLink);
+    Log(LinksDoneMessage());
+  }
+  Log(RunDoneMessage(workerNumber, lastJob, totalJobs_, Succeeded(), Failed()));
+  WritePackageAndReport(std::move(rows));
+  EndRun();
+}
+
+bool DownloadEngine::WritePackageAndReport(std::string rows) {
+  const bool written =
+      package::WritePackage(rows, formatVersion_, std::filesystem::path(packagePath_), setup_.log);
+  int succeeded = 0;
+  int failed = 0;
+  {
+    std::lock_guard<std::mutex> lock(engineLock_);
+    packageRows_ = std::move(rows);
+    succeeded = succeeded_;
+    failed = failed_;
+  }
+  if (written) {
+    if (setup_.frontEnd.showSavePathHint) setup_.frontEnd.showSavePathHint();
+    // The succeeded rows are the selected ones. When the file could not be written they stay,
+    // so that nothing downloaded is lost from the list.
+    if (setup_.jobList != nullptr) collect::DeleteSelected(*setup_.jobList);
+  }
+  if (setup_.frontEnd.openReport) {
+    setup_.frontEnd.openReport(RunReport{totalJobs_, succeeded, failed, packageFolder_, written});
+  }
+  return written;
+}
+
+StopOutcome DownloadEngine::StopCommand(const std::function<StopAnswer()>& ask) {
+  if (!Running()) return StopOutcome::NotRunning;
+  const StopAnswer answer = ask ? ask() : StopAnswer::Cancel;
+  if (answer == StopAnswer::Cancel) return StopOutcome::Continued;
+  // The run may have finished on its own while the question was open: the finish stands.
+  if (!StopAll()) return StopOutcome::FinishedMeanwhile;
+  if (answer == StopAnswer::No) {
+    EndRun();
+    return StopOutcome::Stopped;
+  }
+
+  // The workers are joined: the rows, the count and the selection are final.
+  {
+    std::lock_guard<std::mutex> lock(engineLock_);
+    failed_ = totalJobs_ - succeeded_;
+  }
+  const app::LiveOptionValues options =
+      setup_.options != nullptr ? setup_.options->Values() : app::LiveOptionValues{};
+  // Unlike the normal finish: no table removal, and "href" only in small letters.
+  std::string rows = PackageRows();
+  if (options.linkHandling != app::LinkHandling::Leave && Contains(rows, "href", false)) {
+    Log(LinksStartMessage());
+    rows = package::ProcessDescriptionLinks(rows, options.linkHandling == app::LinkHandling::Remove,
+                                            options.replacementLink);
+    Log(LinksDoneMessage());
+  }
+  WritePackageAndReport(std::move(rows));
+  EndRun();
+  return StopOutcome::StoppedAndWritten;
+}
+
+}  // namespace pelgrane::engine

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <set>
+
+#include "engine/default_package.h"
+#include "engine_harness.h"
+#include "fake_pipeline.h"
+#include "package/csv_headers.h"
+#include "package/package_file.h"
+
+namespace pelgrane::engine::testing {
+namespace {
+
+class EngineRunTest : public EngineHarness {
+ protected:
+  void Start(FakeItems& items, EngineSetup setup, const SavePathBox& box) {
+    setup.pipeline = items.Pipeline();
+    setup.fetchers = StopAwareFetchers();
+    engine_ = std::make_unique<DownloadEngine>(std::move(setup));
+    const StartOutcome outcome = engine_->StartGeneration(box);
+    ASSERT_TRUE(outcome.started);
+  }
+  // Job numbers named by the lines matching `pattern` (group 1 worker, group 2 job).
+  std::multimap<int, int> JobsIn(const std::string& pattern) {
+    std::multimap<int, int> jobs;
+    const std::regex re(pattern);
+    for (const std::string& line : recorder_.Lines()) {
+      std::smatch m;
+      if (std::regex_match(line, m, re)) jobs.emplace(std::stoi(m[2]), std::stoi(m[1]));
+    }
+    return jobs;
+  }
+};
+
+TEST_F(EngineRunTest, NormalRunAccountsForEveryJobAndRotatesCredentialsPerWorker) {
+  AddRows(12);
+  FakeItems items;
+  items.failing = {"5"};
+  items.stageDelay = std::chrono::microseconds(200);
+  EngineSetup setup = BaseSetup();
+  setup.credentials = {{"k1", "s1"}, {"k2", "s2"}, {"k3", "s3"}};
+  const SavePathBox box = ChosenBox();
+  Start(items, std::move(setup), box);
+  engine_->WaitUntilIdle();
+
+  const auto started = JobsIn("线程：(\\d)  开始下载 第：(\\d+)/12 个宝贝:item\\d+\r\n");
+  const auto done = JobsIn(" 线程：(\\d) 第：(\\d+)/12 个宝贝 下载完成！\r\n");
+  const auto basic = JobsIn("线程：(\\d)  开始获取 第：(\\d+)/12 个宝贝   基本信息！\r\n");
+  const auto basicDone = JobsIn("线程：(\\d)  获取成功 第：(\\d+)/12 个宝贝   基本信息！\r\n");
+  for (int job = 1; job <= 12; ++job) {
+    ASSERT_EQ(started.count(job), 1u) << job;
+    ASSERT_EQ(done.count(job), 1u) << job;
+    ASSERT_EQ(basic.count(job), 1u) << job;
+    ASSERT_EQ(basicDone.count(job), 1u) << job;
+    EXPECT_EQ(started.find(job)->second, done.find(job)->second) << "same worker for job " << job;
+  }
+  EXPECT_EQ(started.size(), 12u);
+
+  // Every worker walks the pairs 1, 2, 3, 1, … on its own.
+  for (const auto& [thread, keys] : items.keysByThread) {
+    for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(keys[i], "k" + std::to_string(i % 3 + 1));
+  }
+
+  // The finishing line names that worker's own last job.
+  const std::regex runDone("  线程：(\\d) 第：(\\d+)/12 个宝贝 下载完成！成功： 11 失败：1 正在写文件...\r\n");
+  int runDoneLines = 0;
+  for (const std::string& line : recorder_.Lines()) {
+    std::smatch m;
+    if (!std::regex_match(line, m, runDone)) continue;
+    ++runDoneLines;
+    int lastOfWorker = 0;
+    for (const auto& [job, worker] : started) {
+      if (worker == std::stoi(m[1])) lastOfWorker = std::max(lastOfWorker, job);
+    }
+    EXPECT_EQ(std::stoi(m[2]), lastOfWorker);
+  }
+  EXPECT_EQ(runDoneLines, 1);
+  EXPECT_EQ(recorder_.Lines().front(), "  准备开始采集宝贝……\r\n");
+  EXPECT_EQ(recorder_.Lines().back(), " 数据包存放位置" + box.packagePath + "\r\n");
+
+  ASSERT_EQ(recorder_.reports.size(), 1u);
+  EXPECT_EQ(recorder_.reports[0].totalJobs, 12);
+  EXPECT_EQ(recorder_.reports[0].succeeded, 11);
+  EXPECT_EQ(recorder_.reports[0].failed, 1);
+  EXPECT_TRUE(recorder_.reports[0].written);
+  EXPECT_EQ(recorder_.generating, (std::vector<bool>{true, false}));
+  EXPECT_EQ(recorder_.hintShown, 1);
+  EXPECT_EQ(recorder_.pastedCleared, 1);
+
+  const std::string file = ReadFile(box.packagePath);
+  EXPECT_EQ(file, package::ComposePackageFile(engine_->PackageRows(), 5));
+  EXPECT_EQ(file.rfind(std::string(package::header5), 0), 0u);
+  for (int id = 1; id <= 12; ++id) {
+    const bool present = file.find("\"T" + std::to_string(id) + "\"") != std::string::npos;
+    EXPECT_EQ(present, id != 5) << id;
+  }
+  ASSERT_EQ(jobs_.RowCount(), 1u);
+  EXPECT_EQ(jobs_.Cell(0, collect::JobColumn::Id), "5");
+  EXPECT_TRUE(std::filesystem::is_directory(box.packageFolder + "pkg"));
+}
+
+TEST_F(EngineRunTest, JobLimitIsCountedBeforeEmptyIdsAreRemoved) {
+  const struct {
+    int rows;
+    int emptyIds;
+    bool started;
+  } cases[] = {{1000, 0, true}, {1001, 3, false}, {6, 3, true}};
+  for (const auto& c : cases) {
+    jobs_.DeleteAllRows();
+    recorder_.lines.clear();
+    AddRows(c.rows - c.emptyIds, 1);
+    for (int i = 0; i < c.emptyIds; ++i) jobs_.AppendRow({"noid" + std::to_string(i), "", "", ""});
+    FakeItems items;
+    EngineSetup setup = BaseSetup();
+    setup.pipeline = items.Pipeline();
+    engine_ = std::make_unique<DownloadEngine>(std::move(setup));
+    const StartOutcome outcome = engine_->StartGeneration(ChosenBox());
+    EXPECT_EQ(outcome.started, c.started) << c.rows;
+    if (!c.started) {
+      ASSERT_TRUE(outcome.notice.has_value());
+      EXPECT_EQ(U(outcome.notice->title), "提示");
+      EXPECT_EQ(U(outcome.notice->text), "每次采集数量不超过1000个，如超过，请按帮助拆分为几次分别采集！");
+      EXPECT_EQ(jobs_.RowCount(), static_cast<std::size_t>(c.rows));
+      EXPECT_TRUE(recorder_.Lines().empty());
+      continue;
+    }
+    engine_->WaitUntilIdle();
+    EXPECT_EQ(engine_->TotalJobs(), c.rows - c.emptyIds);
+    EXPECT_EQ(engine_->Succeeded(), c.rows - c.emptyIds);
+    EXPECT_EQ(jobs_.RowCount(), 0u);
+  }
+}
+
+TEST_F(EngineRunTest, FewerJobsThanWorkersStillFinishOnce) {
+  for (int rows : {0, 2}) {
+    jobs_.DeleteAllRows();
+    recorder_.reports.clear();
+    recorder_.lines.clear();
+    AddRows(rows);
+    if (rows == 0) jobs_.AppendRow({"only row, no id", "", "", ""});
+    FakeItems items;
+    const SavePathBox box = ChosenBox();
+    Start(items, BaseSetup(), box);
+    engine_->WaitUntilIdle();
+    ASSERT_EQ(recorder_.ReportCount(), 1u) << rows;
+    EXPECT_EQ(recorder_.reports[0].totalJobs, rows);
+    EXPECT_EQ(recorder_.reports[0].succeeded, rows);
+    EXPECT_EQ(recorder_.CountLinesContaining("正在写文件..."), 1);
+    if (rows == 0) {
+      EXPECT_EQ(recorder_.CountLinesContaining(" 第：0/0 个宝贝 下载完成！成功： 0 失败：0 "), 1);
+      EXPECT_EQ(ReadFile(box.packagePath), std::string(package::header5));
+    }
+  }
+}
+
+TEST_F(EngineRunTest, EmptyListDoesNothing) {
+  FakeItems items;
+  EngineSetup setup = BaseSetup();
+  setup.pipeline = items.Pipeline();
+  engine_ = std::make_unique<DownloadEngine>(std::move(setup));
+  const StartOutcome outcome = engine_->StartGeneration(SavePathBox{});
+  EXPECT_FALSE(outcome.started);
+  EXPECT_FALSE(outcome.notice.has_value());
+  EXPECT_FALSE(engine_->Running());
+  EXPECT_TRUE(recorder_.Lines().empty());
+  EXPECT_FALSE(std::filesystem::exists(root_ / "Desktop" / DefaultPackageFolderName()));
+}
+
+TEST_F(EngineRunTest, HintInTheBoxWritesTheDefaultPackageOnTheDesktop) {
+  AddRows(3);
+  FakeItems items;
+  EngineSetup setup = BaseSetup();
+  const auto now = std::chrono::system_clock::now();
+  setup.now = [now] { return now; };
+  std::string shown;
+  setup.frontEnd.showSavePath = [&shown](const std::string& path) { shown = path; };
+  Start(items, std::move(setup), SavePathBox{});
+  engine_->WaitUntilIdle();
+  const std::string base = "csv" + std::to_string(PackageTimeNumber(now));
+  const std::filesystem::path folder = root_ / "Desktop" / DefaultPackageFolderName();
+  EXPECT_EQ(shown, (folder / (base + ".csv")).string());
+  EXPECT_EQ(engine_->PackagePath(), shown);
+  EXPECT_TRUE(std::filesystem::is_regular_file(shown));
+  EXPECT_TRUE(std::filesystem::is_directory(folder / base));
+}
+
+TEST_F(EngineRunTest, PauseHoldsTheWorkersAndResumeCompletesTheRun) {
+  AddRows(30);
+  FakeItems items;
+  items.stageDelay = std::chrono::microseconds(500);
+  Start(items, BaseSetup(), ChosenBox());
+  ASSERT_TRUE(recorder_.WaitFor([this] { return recorder_.lines.size() > 3; }));
+  EXPECT_EQ(U(engine_->TogglePause()), "继续");
+  // A worker may finish the stage it is in; then nothing moves until resumed.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::size_t whilePaused = recorder_.Lines().size();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(recorder_.Lines().size(), whilePaused);
+  EXPECT_TRUE(engine_->Running());
+  EXPECT_EQ(U(engine_->TogglePause()), "暂停");
+  engine_->WaitUntilIdle();
+  ASSERT_EQ(recorder_.ReportCount(), 1u);
+  EXPECT_EQ(recorder_.reports[0].succeeded, 30);
+  EXPECT_EQ(recorder_.captions, (std::vector<std::string>{"暂停", "继续", "暂停"}));
+}
+
+TEST_F(EngineRunTest, UnwritablePackageKeepsTheSucceededRowsListed) {
+  AddRows(3);
+  FakeItems items;
+  const std::filesystem::path blocker = root_ / "not-a-folder";
+  { std::ofstream(blocker) << "x"; }
+  const std::string folder = blocker.string() + "/";
+  Start(items, BaseSetup(), SavePathBox{false, folder + "pkg.csv", folder, "pkg"});
+  engine_->WaitUntilIdle();
+  ASSERT_EQ(recorder_.ReportCount(), 1u);
+  EXPECT_FALSE(recorder_.reports[0].written);
+  EXPECT_EQ(recorder_.reports[0].succeeded, 3);
+  EXPECT_EQ(jobs_.RowCount(), 3u);
+  EXPECT_EQ(jobs_.SelectedRows().size(), 3u);
+  EXPECT_EQ(recorder_.hintShown, 0);
+  EXPECT_EQ(recorder_.CountLinesContaining(folder + "pkg.csv"), 1);
+  EXPECT_EQ(recorder_.CountLinesContaining("文件写成功"), 0);
+  EXPECT_EQ(recorder_.generating.back(), false);
+}
+
+}  // namespace
+}  // namespace pelgrane::engine::testing

@@ -1,0 +1,73 @@
+#pragma once
+// An eleven-stage pipeline that needs no network: the title comes from the item id, the
+// description from a table, and chosen items wait in stage 10 until released or stopped.
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/item_fetchers.h"
+#include "engine/item_pipeline.h"
+
+namespace pelgrane::engine::testing {
+
+inline thread_local const std::atomic<bool>* tStopFlag = nullptr;
+
+inline bool StopFlagRaised() { return tStopFlag != nullptr && tStopFlag->load(); }
+
+// Fetchers that only bind the stop flag, as the network fetchers do.
+inline ItemFetchers StopAwareFetchers() {
+  ItemFetchers fetchers;
+  fetchers.bindStopFlag = [](const std::atomic<bool>* flag) { tStopFlag = flag; };
+  return fetchers;
+}
+
+struct FakeItems {
+  std::set<std::string> failing;                   // ids whose page has no title
+  std::map<std::string, std::string> descriptions;  // id → description
+  std::set<std::string> held;                      // ids that wait in stage 10
+  std::atomic<bool> release{false};
+  std::atomic<int> holding{0};
+  std::chrono::microseconds stageDelay{0};
+
+  std::mutex mutex;
+  std::map<std::thread::id, std::vector<std::string>> keysByThread;  // app keys in order
+
+  ItemPipeline Pipeline() {
+    ItemPipeline pipeline;
+    for (int order = 1; order <= kLastStage; ++order) {
+      pipeline.stages.push_back({order, "fake", true, [this, order](ItemContext& c) { Run(order, c); }});
+    }
+    return pipeline;
+  }
+
+ private:
+  void Run(int order, ItemContext& c) {
+    if (stageDelay.count() > 0) std::this_thread::sleep_for(stageDelay);
+    if (order == 1) {
+      std::lock_guard<std::mutex> lock(mutex);
+      keysByThread[std::this_thread::get_id()].push_back(c.credential.appKey);
+      c.itemPage = "page of " + c.itemId;
+    } else if (order == 2) {
+      if (!failing.count(c.itemId)) c.record.title = "T" + c.itemId;
+      c.record.num_id = c.itemId;
+    } else if (order == 9) {
+      const auto found = descriptions.find(c.itemId);
+      if (found != descriptions.end()) c.record.description = found->second;
+    } else if (order == 10 && held.count(c.itemId)) {
+      ++holding;
+      // Like a request in flight: it ends when released or when the run is stopped.
+      while (!release.load() && !StopFlagRaised()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      --holding;
+    }
+  }
+};
+
+}  // namespace pelgrane::engine::testing
