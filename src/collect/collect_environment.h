@@ -18,7 +18,7 @@ using PageFetch = std::function<std::string(const std::string& address)>;
 struct CollectEnvironment {
   PageFetch fetchPage;
   app::OperationLog* log = nullptr;
-  JobList* jobList = nullptr;
+  JobList* jobList = nullptr;  // its change notices carry the row count for the count label
   std::string taobaoItemHost;   // builds listed rows' addresses; not a shop
   std::string tmallDetailHost;  // not a shop either
   std::function<void()> letEventsRun;  // optional

@@ -52,6 +52,8 @@ void AddressBox::OnFocusLost() {
   if (text_.empty()) text_ = HintText(mode_, pastedAddresses_);
 }
 
+std::string AddressBox::MultiAddressEditorText() const { return EditorInitialText(pastedAddresses_); }
+
 void AddressBox::AcceptMultiAddress(std::string_view editorText) {
   pastedAddresses_ = NormaliseMultiAddressText(editorText);
   if (!pastedAddresses_.empty()) text_ = PastedMarkerText();

@@ -22,6 +22,13 @@ std::string HintText(CollectMode mode, std::string_view pastedAddresses);
 // True for the three hints that a left-button press removes (not the pasted marker).
 bool IsRemovableHint(std::string_view boxText);
 
+// What the front end does after an address-box event.
+enum class BoxAction {
+  None,
+  SelectAll,                // select the whole box text, so that a paste replaces it
+  OpenMultiAddressEditor,   // open the editor (modal) with MultiAddressEditorText()
+};
+
 // The address box and the collection state the window owns. Starts in single-item
 // mode, showing the single-item hint, with no pasted addresses.
 class AddressBox {
@@ -41,11 +48,16 @@ class AddressBox {
   // Header commands 1 to 3. Choosing the current mode again leaves the box alone.
   void SetCollectMode(CollectMode mode);
 
-  // Left button pressed: a removable hint empties the box. (On release the front end
-  // selects the whole box text so that a paste replaces it.)
+  // Left button pressed: a removable hint empties the box.
   void OnLeftButtonPressed();
+  // Left button released: the whole text gets selected.
+  BoxAction OnLeftButtonReleased() const { return BoxAction::SelectAll; }
   // Focus lost: an empty box gets the hint of the current mode back.
   void OnFocusLost();
+  // Double-click: the multi-address editor opens.
+  BoxAction OnDoubleClick() const { return BoxAction::OpenMultiAddressEditor; }
+  // What the editor shows when it opens.
+  std::string MultiAddressEditorText() const;
 
   // "确定保存" of the multi-address editor (opened by a double-click on the box):
   // the normalised editor text becomes the pasted addresses; when there are any, the

@@ -31,6 +31,26 @@ void ApplyPageRange(ListSource& source, PageRange range) {
   source.pagesDone = range.start - 1;
 }
 
+std::optional<PageRange> PageRangeFromArgument(std::string_view argument) {
+  const std::size_t dash = argument.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  return PageRangeFromTexts(argument.substr(0, dash), argument.substr(dash + 1));
+}
+
+PageRangeQuestion FixedPageRangeAnswer(std::optional<PageRange> answer,
+                                       std::function<void(const std::string& message)> refused) {
+  return [answer, refused = std::move(refused)](int totalPages) -> std::optional<PageRange> {
+    if (!answer) {
+      if (refused) refused(PageRangeFirstMessage());
+      return std::nullopt;
+    }
+    const PageRangeVerdict verdict = CheckPageRange(*answer, totalPages);
+    if (verdict == PageRangeVerdict::Accepted) return answer;
+    if (refused) refused(PageRangeMessage(verdict));
+    return std::nullopt;
+  };
+}
+
 const std::string& PageRangeCaption() { return Gbk("待列出宝贝数量太多！"); }
 
 const std::string& PageRangePrompt() {

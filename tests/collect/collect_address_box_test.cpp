@@ -94,6 +94,10 @@ TEST(AddressBox, AcceptingTheEditorReplacesPastedAddresses) {
   EXPECT_EQ(box.PastedAddresses(), "http://a/1\r\nhttp://a/2");
   EXPECT_EQ(box.Text(), G("已粘贴多行地址"));
 
+  EXPECT_EQ(box.OnDoubleClick(), BoxAction::OpenMultiAddressEditor);
+  box.SetPastedAddresses(" http://a/1\r\nhttp://a/2  ");
+  EXPECT_EQ(box.MultiAddressEditorText(), "http://a/1\r\nhttp://a/2");
+
   // An empty editor empties the pasted addresses; the box keeps its text.
   box.SetText("http://a/3");
   box.AcceptMultiAddress("   ");

@@ -47,5 +47,33 @@ TEST(PageRange, MessagesAndApplying) {
   EXPECT_EQ(source.pagesDone, 4);
 }
 
+TEST(PageRange, AnswerGivenInAdvance) {
+  EXPECT_FALSE(PageRangeFromArgument("12").has_value());
+  const std::optional<PageRange> parsed = PageRangeFromArgument("3-38");
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_EQ(parsed->start, 3);
+  EXPECT_EQ(parsed->end, 38);
+
+  struct Case {
+    std::optional<PageRange> answer;
+    bool read;
+    std::string message;  // UTF-8
+  };
+  const Case cases[] = {
+      {PageRange{3, 38}, true, ""},
+      {PageRange{1, 37}, false, "超始页大于结束页或间隔大于35页！请修改！"},
+      {PageRange{40, 40}, false, "起始页或结束页输入有误！请修改！"},
+      {std::nullopt, false, "间隔超过35页！请修改！"},
+  };
+  for (const Case& c : cases) {
+    std::string reported;
+    const PageRangeQuestion question =
+        FixedPageRangeAnswer(c.answer, [&](const std::string& message) { reported = message; });
+    const std::optional<PageRange> given = question(40);
+    EXPECT_EQ(given.has_value(), c.read) << c.message;
+    EXPECT_EQ(text::GbkToUtf8(reported), c.message);
+  }
+}
+
 }  // namespace
 }  // namespace pelgrane::collect
