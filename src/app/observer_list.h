@@ -5,9 +5,10 @@
 // event (Enqueue). After releasing its lock it calls Deliver. Delivery runs callbacks
 // with no lock held, in the exact order the events were queued: if another thread is
 // already delivering, that thread delivers the new events too and Deliver returns at
-// once. Callbacks may therefore run on any thread that changes the model; the Qt layer
-// forwards them to the GUI thread with queued signals. A callback may read or change
-// the model; it must not throw, nor block waiting for another thread that changes it.
+// once. Callbacks never run concurrently with each other, but may run on any thread
+// that changes the model; the Qt layer forwards them to the GUI thread with queued
+// signals. A callback may read or change the model; it must not throw, nor block
+// waiting for another thread that changes it.
 #include <cstdint>
 #include <deque>
 #include <functional>

@@ -36,8 +36,9 @@ TEST(OperationLog, ConcurrentAppendsStayWholeAndReachObserversInOrder) {
     bool inOrder = true;
     bool readDuringCallback = true;
     const SubscriptionId id = log.Subscribe([&](const LogEntry& entry) {
-        // The log's lock is released before observers run, so reading here must not block.
-        readDuringCallback = readDuringCallback && !log.Text().empty();
+        // The log's lock is released before observers run, so reading here must not block
+        // (sampled: the text grows large).
+        if (entry.sequence % 64 == 0) readDuringCallback = readDuringCallback && !log.Text().empty();
         std::lock_guard lock(seenMutex);
         inOrder = inOrder && entry.sequence == lastSequence + 1;
         lastSequence = entry.sequence;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
-#include <regex>
 
 #include "job_list_test_support.h"
 
@@ -31,11 +30,26 @@ std::string ReadZipEntry(const std::filesystem::path& archive, const char* name)
     return content;
 }
 
-std::vector<std::string> AllMatches(const std::string& text, const std::regex& pattern) {
+// Every text between `prefix` and the next `end`, in order.
+std::vector<std::string> AllBetween(const std::string& text, const std::string& prefix, const std::string& end) {
     std::vector<std::string> found;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it)
-        found.push_back((*it)[1].str());
+    for (std::size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at)) {
+        at += prefix.size();
+        const std::size_t stop = text.find(end, at);
+        if (stop == std::string::npos) break;
+        found.push_back(text.substr(at, stop - at));
+    }
     return found;
+}
+
+// The value of attribute `name` in every element that starts with `element`.
+std::vector<std::string> AttributeOfEach(const std::string& text, const std::string& element, const std::string& name) {
+    std::vector<std::string> values;
+    for (const std::string& tag : AllBetween(text, element, ">")) {
+        const auto value = AllBetween(" " + tag, " " + name + "=\"", "\"");
+        values.push_back(value.empty() ? "<none>" : value.front());
+    }
+    return values;
 }
 
 TEST(ListWorkbook, WritesHeaderAndRowsAsTextCells) {
@@ -53,19 +67,19 @@ TEST(ListWorkbook, WritesHeaderAndRowsAsTextCells) {
     const std::string styles = ReadZipEntry(file, "xl/styles.xml");
 
     // Cells in order; the id column is not there.
-    EXPECT_EQ(AllMatches(sheet, std::regex(R"re(<c r="([A-Z]+[0-9]+)")re")),
+    EXPECT_EQ(AttributeOfEach(sheet, "<c ", "r"),
               (std::vector<std::string>{"A1", "B1", "C1", "A2", "B2", "C2", "A3", "B3", "C3"}));
     // The shared strings in order of first use (the empty price is a blank cell).
-    EXPECT_EQ(AllMatches(strings, std::regex(R"re(<t>([^<]*)</t>)re")),
+    EXPECT_EQ(AllBetween(strings, "<t>", "</t>"),
               (std::vector<std::string>{"宝贝名称", "宝贝价格", "宝贝地址", "连衣裙", "0099.00",
                                         "http://item.example/item.htm?id=1", "B",
                                         "http://item.example/item.htm?id=2"}));
     // Every cell carries the same style, and that style is the text format "@" (id 49).
-    const auto styleIds = AllMatches(sheet, std::regex(R"re(<c r="[A-Z]+[0-9]+" s="([0-9]+)")re"));
+    const auto styleIds = AttributeOfEach(sheet, "<c ", "s");
     ASSERT_EQ(styleIds.size(), 9u);
     for (const std::string& id : styleIds) EXPECT_EQ(id, styleIds.front());
     const std::string cellXfs = styles.substr(styles.find("<cellXfs"));
-    const auto formats = AllMatches(cellXfs, std::regex(R"re(<xf numFmtId="([0-9]+)")re"));
+    const auto formats = AttributeOfEach(cellXfs, "<xf ", "numFmtId");
     const std::size_t index = std::stoul(styleIds.front());
     ASSERT_LT(index, formats.size());
     // "@" is built-in format 49, or a custom format whose code is "@".
