@@ -39,6 +39,26 @@ bool ForEachMatch(const boost::regex& regex, std::string_view text, OnMatch onMa
   return false;
 }
 
+// The pattern with the second byte of every double-byte GBK character escaped where Boost
+// would read it as syntax ("[", "\\", "]", "^", "{", "|", "}"): a Chinese character in a
+// pattern always stands for itself.
+std::string QuoteTrailBytes(std::string_view pattern) {
+  std::string out;
+  out.reserve(pattern.size());
+  for (std::size_t pos = 0; pos < pattern.size(); ++pos) {
+    const auto byte = static_cast<unsigned char>(pattern[pos]);
+    out += pattern[pos];
+    if (byte < 0x81 || byte > 0xFE || pos + 1 >= pattern.size()) continue;
+    const char trail = pattern[pos + 1];
+    const auto trailByte = static_cast<unsigned char>(trail);
+    if (trailByte < 0x40 || trailByte > 0xFE || trailByte == 0x7F) continue;
+    if (std::string_view("[\\]^{|}").find(trail) != std::string_view::npos) out += '\\';
+    out += trail;
+    ++pos;
+  }
+  return out;
+}
+
 std::string SubText(const boost::sub_match<Iterator>& sub) {
   if (!sub.matched) return std::string();
   return std::string(sub.first.base(), sub.second.base());
@@ -53,7 +73,7 @@ CompiledRegex RegexCompile(std::string_view pattern, bool caseSensitive) {
   if (!caseSensitive) flags |= boost::regex::icase;
   try {
     auto impl = std::make_shared<CompiledRegex::Impl>();
-    impl->regex.assign(pattern.data(), pattern.data() + pattern.size(), flags);
+    impl->regex.assign(QuoteTrailBytes(pattern), flags);
     compiled.impl_ = std::move(impl);
   } catch (const std::exception&) {
     compiled.impl_.reset();

@@ -25,7 +25,7 @@ struct RegexMatch {
   // Text of group j (0 = the whole match). A group that did not take part, or that the
   // pattern does not have, gives empty text.
   std::string Group(std::size_t j) const { return j < groups.size() ? groups[j] : std::string(); }
-  const std::string& Text() const { return groups.front(); }
+  std::string Text() const { return Group(0); }
 };
 
 // A compiled byte-dialect pattern; cheap to copy, safe to share between threads.
@@ -50,8 +50,9 @@ class CompiledRegex {
   std::shared_ptr<const Impl> impl_;
 };
 
-// Compiles a GBK pattern. Letter case is ignored unless caseSensitive. An invalid pattern
-// gives an object that is not IsValid() and matches nothing.
+// Compiles a GBK pattern. Letter case is ignored unless caseSensitive. A Chinese character
+// in the pattern stands for itself even when its second byte is "|", "\" or "[". An invalid
+// pattern gives an object that is not IsValid() and matches nothing.
 CompiledRegex RegexCompile(std::string_view pattern, bool caseSensitive = false);
 
 // All non-overlapping matches, left to right; empty when nothing matched or the search

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "text/charset.h"
@@ -372,6 +373,18 @@ TEST(ByteRegex, ListingPageRows) {
   EXPECT_EQ(matches[1].Text(), page.substr(matches[1].position));
 }
 
+TEST(ByteRegex, ChineseCharacterInPatternIsLiteral) {
+  // These characters' second bytes are "|", "\\" and "[" (GBK 81 7C, 81 5C, 81 5B).
+  const std::string bar = G("亅"), backslash = G("乗"), bracket = G("乕");
+  const std::string text = "a" + bar + "b" + backslash + "(c)" + bracket + "d" + bar;
+  const auto matches = RegexFindAll(RegexCompile(G("(亅|乕)d|乗\\(c\\)")), text);
+  ASSERT_EQ(matches.size(), 2u);
+  EXPECT_EQ(matches[0].Text(), backslash + "(c)");
+  EXPECT_EQ(matches[1].Text(), bracket + "d");
+  EXPECT_EQ(matches[1].Group(1), bracket);
+  EXPECT_EQ(RegexReplaceAll(RegexCompile(bar), text, "-"), "a-b" + backslash + "(c)" + bracket + "d-");
+}
+
 TEST(ByteRegex, CaseSensitiveWhenAsked) {
   EXPECT_EQ(RegexFindAll(RegexCompile("abc", true), "ABC abc").size(), 1u);
   EXPECT_EQ(RegexFindAll(RegexCompile("abc", false), "ABC abc").size(), 2u);
@@ -391,6 +404,33 @@ TEST(ByteRegex, InvalidPatternFindsNothing) {
 TEST(ByteRegex, EmptyText) {
   EXPECT_TRUE(RegexFindAll(RegexCompile("a"), "").empty());
   EXPECT_EQ(RegexReplaceAll(RegexCompile("a"), "", "b"), "");
+}
+
+TEST(RegexService, ThreadsUseTheServiceAtOnce) {
+  // Workers share a compiled byte pattern and own their line-dialect objects.
+  std::string page;
+  for (int i = 0; i < 2000; ++i) page += G("<a class=\"item-name\" href=\"?id=" + std::to_string(i) + "\" target=\"_blank\">宝贝" + std::to_string(i) + "</a>\r\n");
+  const CompiledRegex shared = RegexCompile(G("<a class=\"item-name\" href=\".*?id=(.*?)\" target=\"_blank\">(.*?)</a>"));
+  std::vector<int> results(8, -1);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < results.size(); ++t) {
+    threads.emplace_back([&, t] {
+      int agreeing = 0;
+      for (int round = 0; round < 3; ++round) {
+        const auto matches = RegexFindAll(shared, page);
+        RegexPattern p;
+        p.Create("id=(\\d+)\"");
+        RegexSearch s;
+        s.Search("\\r\\n", page);
+        if (matches.size() == 2000 && matches[1999].Group(1) == "1999" && p.Execute(page) == 2000 &&
+            p.GroupText(7, 1) == "6" && s.MatchCount() == 2000)
+          ++agreeing;
+      }
+      results[t] = agreeing;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(results, std::vector<int>(results.size(), 3));
 }
 
 // ---- Hostile pages ----
