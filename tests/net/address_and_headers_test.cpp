@@ -22,6 +22,8 @@ struct AddressCase {
   int port;
 };
 
+void PrintTo(const AddressCase& c, std::ostream* out) { *out << ::testing::PrintToString(std::string(c.address)); }
+
 class RequestAddressSplit : public ::testing::TestWithParam<AddressCase> {};
 
 TEST_P(RequestAddressSplit, GivesHostPortAndEncodedTarget) {
@@ -55,6 +57,8 @@ struct CookieTextCase {
   const char* pageText;
   const char* joinedText;
 };
+
+void PrintTo(const CookieTextCase& c, std::ostream* out) { *out << ::testing::PrintToString(std::string(c.rawHeaders)); }
 
 class ResponseCookieTexts : public ::testing::TestWithParam<CookieTextCase> {};
 
@@ -92,6 +96,8 @@ struct SetCookieCase {
   const char* setCookie;
   const char* line;  // "" = refused
 };
+
+void PrintTo(const SetCookieCase& c, std::ostream* out) { *out << ::testing::PrintToString(std::string(c.setCookie)); }
 
 class SetCookieToFileLine : public ::testing::TestWithParam<SetCookieCase> {};
 

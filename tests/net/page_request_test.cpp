@@ -32,6 +32,8 @@ struct WireCase {
   const char* expectedBody;
 };
 
+void PrintTo(const WireCase& c, std::ostream* out) { *out << c.name; }
+
 class PageRequestWire : public NetTest, public ::testing::WithParamInterface<WireCase> {};
 
 TEST_P(PageRequestWire, SendsExactlyTheComposedRequest) {
@@ -126,6 +128,8 @@ struct AddressCase {
   const char* suffix;
   const char* target;
 };
+
+void PrintTo(const AddressCase& c, std::ostream* out) { *out << c.name; }
 
 class PageRequestAddress : public NetTest, public ::testing::WithParamInterface<AddressCase> {};
 

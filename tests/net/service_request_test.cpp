@@ -28,6 +28,8 @@ struct WireCase {
   HeaderList expected;  // after Host; "@" = the address as given, "#accept" = the default Accept
 };
 
+void PrintTo(const WireCase& c, std::ostream* out) { *out << c.name; }
+
 class ServiceRequestWire : public NetTest, public ::testing::WithParamInterface<WireCase> {};
 
 TEST_P(ServiceRequestWire, SendsExactlyTheComposedRequest) {
