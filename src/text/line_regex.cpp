@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <boost/regex.hpp>
+#include <locale>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -98,7 +99,12 @@ class LineEngine {
     boost::regex::flag_type flags = boost::regex::perl;
     if (ignoreCase) flags |= boost::regex::icase;
     try {
-      return std::make_shared<const LineEngine>(boost::wregex(*translated, flags));
+      // The classic locale keeps letter-case folding and classes the same whatever the
+      // process's global locale is.
+      boost::wregex regex;
+      regex.imbue(std::locale::classic());
+      regex.assign(*translated, flags);
+      return std::make_shared<const LineEngine>(std::move(regex));
     } catch (const std::exception&) {
       return nullptr;
     }

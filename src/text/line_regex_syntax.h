@@ -10,6 +10,7 @@
 //  - "\d", "\s", "\w" (and their negations, and "\b") are the ASCII classes; Boost's wide
 //    classes would also take full-width digits, the ideographic space U+3000 and every
 //    Chinese character;
+//  - ignoring letter case folds letters as the C locale does (ASCII), as in the byte dialect;
 //  - with multi-line anchors "^" and "$" match next to LF, otherwise only at the ends;
 //  - "{" that does not start a counted repetition and a lone "]" or "}" are literal;
 //  - groups "(?:", "(?=", "(?!" and back-references "\1" as in ECMAScript.

@@ -1,6 +1,7 @@
 #include "text/regex_service.h"
 
 #include <boost/regex.hpp>
+#include <locale>
 #include <new>
 #include <stdexcept>
 
@@ -73,6 +74,7 @@ CompiledRegex RegexCompile(std::string_view pattern, bool caseSensitive) {
   if (!caseSensitive) flags |= boost::regex::icase;
   try {
     auto impl = std::make_shared<CompiledRegex::Impl>();
+    impl->regex.imbue(std::locale::classic());  // byte classes and case folding: ASCII only
     impl->regex.assign(QuoteTrailBytes(pattern), flags);
     compiled.impl_ = std::move(impl);
   } catch (const std::exception&) {

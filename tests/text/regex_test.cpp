@@ -2,6 +2,7 @@
 // RegexReplaceAll) and the line dialect (RegexPattern, RegexSearch).
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,6 +59,8 @@ struct DialectCase {
   Matches lineMatches;
 };
 
+void PrintTo(const DialectCase& c, std::ostream* os) { *os << c.name; }
+
 class BothDialects : public ::testing::TestWithParam<DialectCase> {};
 
 TEST_P(BothDialects, FindsTheDialectsMatches) {
@@ -109,6 +112,8 @@ struct LineCase {
   const char* text;
   Matches matches;
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class LineSyntax : public ::testing::TestWithParam<LineCase> {};
 
@@ -328,6 +333,8 @@ struct ReplaceCase {
   const char* replacement;
   const char* expected;
 };
+
+void PrintTo(const ReplaceCase& c, std::ostream* os) { *os << c.name; }
 
 class ByteReplace : public ::testing::TestWithParam<ReplaceCase> {};
 
