@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "world/fixture_store.h"
-#include "world/misbehaviour_bodies.h"
+#include "world/world_answers.h"
 #include "world/raw_request.h"
 #include "world/world_certificate.h"
 #include "world/world_connection.h"
@@ -29,7 +29,6 @@ namespace {
 // An idle keep-alive connection is closed after this.
 constexpr std::chrono::seconds kKeepAliveIdle{30};
 constexpr std::chrono::seconds kHandshakeTimeout{10};
-constexpr const char* kRedirectTarget = "/_world/redirect-target";
 
 // httplib does the HTTP parsing and answer writing; the world only borrows its request processing.
 class RequestProcessor : public httplib::Server {
@@ -80,13 +79,6 @@ std::string OriginForm(const std::string& target) {
 std::string QueryOf(const httplib::Request& req) {
   const std::size_t q = req.target.find('?');
   return q == std::string::npos ? std::string() : req.target.substr(q + 1);
-}
-
-// A complete answer written by hand, for misbehaviours that need the bytes under control.
-std::string RawAnswer(const std::string& statusLine, const std::string& headerLines, const std::string& body,
-                      std::size_t declaredLength) {
-  return statusLine + "\r\n" + headerLines + "Content-Length: " + std::to_string(declaredLength) +
-         "\r\nConnection: close\r\n\r\n" + body;
 }
 
 }  // namespace
@@ -313,10 +305,10 @@ class TestWorld::Impl {
       return;
     }
     if (misbehaviour != Misbehaviour::None) {
-      Misbehave(misbehaviour, req, res, connection, trickleInterval);
+      if (AnswerMisbehaving(misbehaviour, req, res, connection, trickleInterval, FixtureBody(req))) CountAbandoned();
     } else if (route) {
       route(req, res);
-    } else if (!AnswerBuiltIn(req, res) && !AnswerFixture(req, res)) {
+    } else if (!AnswerBuiltIn(req, res, [&] { return EchoOf(context.recordSerial); }) && !AnswerFixture(req, res)) {
       res.status = 404;
       res.set_content("404 Not Found: " + req.path + "\n", "text/plain");
     }
@@ -331,37 +323,6 @@ class TestWorld::Impl {
     return true;
   }
 
-  bool AnswerBuiltIn(const httplib::Request& req, httplib::Response& res) const {
-    if (req.path == "/_world/echo") {
-      res.set_content(EchoOf(tCurrent->recordSerial), "text/plain");
-      return true;
-    }
-    if (req.path == "/_world/cookies") {
-      res.set_header("Set-Cookie", "session=abc123; Path=/; Domain=127.0.0.1; Expires=Fri, 31 Dec 2037 23:59:59 GMT; HttpOnly");
-      res.set_header("Set-Cookie", "lang=zh-cn; Path=/");
-      res.set_header("Set-Cookie", "gone=; Path=/; Expires=Thu, 01 Jan 1970 00:00:00 GMT");
-      res.set_content("<html><body>cookies set</body></html>", "text/html");
-      return true;
-    }
-    if (req.path == "/_world/set-cookie") {
-      for (const auto& [name, value] : req.params) res.set_header("Set-Cookie", name + "=" + value + "; Path=/");
-      res.set_content("<html><body>cookies set</body></html>", "text/html");
-      return true;
-    }
-    if (req.path == "/_world/status") {
-      const int status = std::atoi(req.get_param_value("code").c_str());
-      res.status = status >= 100 && status <= 599 ? status : 400;
-      if (req.has_param("location")) res.set_header("Location", req.get_param_value("location"));
-      res.set_content("status " + std::to_string(res.status) + "\n", "text/plain");
-      return true;
-    }
-    if (req.path == kRedirectTarget) {
-      res.set_content("<html><body>redirect target</body></html>", "text/html");
-      return true;
-    }
-    return false;
-  }
-
   // The request exactly as received: head and body.
   std::string EchoOf(std::uint64_t serial) const {
     std::lock_guard lock(recordMutex_);
@@ -371,89 +332,11 @@ class TestWorld::Impl {
     return {};
   }
 
-  void Misbehave(Misbehaviour m, const httplib::Request& req, httplib::Response& res, Connection& connection,
-                 std::chrono::milliseconds trickleInterval) {
-    const std::string scheme = connection.tls() ? "https://" : "http://";
-    const std::string host = req.get_header_value("Host");
-    const std::string origin = host.empty() ? std::string() : scheme + host;
-    switch (m) {
-      case Misbehaviour::None:
-        return;
-      case Misbehaviour::NoAnswer:
-        connection.Hijack();
-        if (connection.WaitForClientClose(std::chrono::milliseconds(-1)) == Connection::Hold::ClientClosed) {
-          CountAbandoned();
-        }
-        return;
-      case Misbehaviour::Trickle:
-      case Misbehaviour::TrickleBody: {
-        connection.Hijack();
-        const std::string body = BodyFor(req, "<html><body>trickle</body></html>");
-        const std::string answer = RawAnswer("HTTP/1.1 200 OK", "Content-Type: text/html\r\n", body, body.size());
-        std::size_t sent = 0;
-        if (m == Misbehaviour::TrickleBody) {
-          sent = answer.size() - body.size();
-          if (!connection.WriteRaw(std::string_view(answer).substr(0, sent))) {
-            CountAbandoned();
-            return;
-          }
-        }
-        for (; sent < answer.size(); ++sent) {
-          if (sent > 0) {
-            switch (connection.WaitForClientClose(trickleInterval)) {
-              case Connection::Hold::ClientClosed: CountAbandoned(); return;
-              case Connection::Hold::Stopped: return;
-              case Connection::Hold::TimedOut: break;
-            }
-          }
-          if (!connection.WriteRaw(std::string_view(answer).substr(sent, 1))) {
-            CountAbandoned();
-            return;
-          }
-        }
-        return;
-      }
-      case Misbehaviour::TruncatedBody: {
-        connection.Hijack();
-        const std::string body = BodyFor(req, "<html><body>" + std::string(1000, 'x') + "</body></html>");
-        connection.WriteRaw(RawAnswer("HTTP/1.1 200 OK", "Content-Type: text/html\r\n", body, body.size() + 1024));
-        return;
-      }
-      case Misbehaviour::HugeHeaders: {
-        connection.Hijack();
-        const std::string body = BodyFor(req, "<html><body>huge headers</body></html>");
-        connection.WriteRaw(RawAnswer("HTTP/1.1 200 OK",
-                                      "Content-Type: text/html\r\n" + HugeHeaderLines() + "Set-Cookie: huge=1; Path=/\r\n",
-                                      body, body.size()));
-        return;
-      }
-      case Misbehaviour::RedirectLoop:
-        res.status = 302;
-        res.set_header("Location", origin + req.target);
-        return;
-      case Misbehaviour::RedirectWithBody:
-        res.status = 302;
-        res.set_header("Location", origin + kRedirectTarget);
-        res.set_content("<html><body>Moved to <a href=\"" + origin + kRedirectTarget + "\">here</a></body></html>",
-                        "text/html");
-        return;
-      case Misbehaviour::GzipBomb:
-        res.set_content(GzipBombBody(), "application/x-gzip");
-        return;
-      case Misbehaviour::BrokenZip:
-        res.set_content(BrokenZipBody(), "application/zip");
-        return;
-      case Misbehaviour::Html404:
-        res.status = 404;
-        res.set_content(Html404Body(), "text/html");
-        return;
-    }
-  }
-
   // The fixture's body when there is one, so a misbehaving answer still carries the page.
-  std::string BodyFor(const httplib::Request& req, std::string fallback) const {
+  std::optional<std::string> FixtureBody(const httplib::Request& req) const {
     std::optional<FixtureAnswer> answer = fixtures_.Find(req.path, QueryOf(req));
-    return answer ? std::move(answer->body) : std::move(fallback);
+    if (!answer) return std::nullopt;
+    return std::move(answer->body);
   }
 
   FixtureStore fixtures_;
