@@ -81,7 +81,10 @@ DeploymentLoad LoadDeploymentSettings(const std::filesystem::path& programFolder
     }
     const auto bytes = ReadWholeFile(file);
     if (bytes) {
-        const IniDocument document = IniDocument::Parse(*bytes);
+        // Editors may save UTF-8 with a byte-order mark; it must not hide the first section.
+        std::string_view content(*bytes);
+        if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
+        const IniDocument document = IniDocument::Parse(content);
         for (const Field& field : kFields) load.settings.*field.member = document.Get(field.section, field.key).value_or("");
     } else {
         // Nothing readable: run with the public defaults rather than with no hosts at all.

@@ -32,6 +32,7 @@ const std::string& InitialLogText();
 
 class OperationLog {
 public:
+    // The clock must outlive the log.
     explicit OperationLog(const Clock& clock = DefaultClock());
     OperationLog(const OperationLog&) = delete;
     OperationLog& operator=(const OperationLog&) = delete;

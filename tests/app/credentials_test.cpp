@@ -118,8 +118,9 @@ TEST(DeploymentSettings, FirstStartWritesThePublicDefaultsAndReadsThemBack) {
 
 TEST(DeploymentSettings, ExistingFileIsReadAsWrittenWithItsCredentials) {
     TempFolder folder;
+    // Saved by an editor that puts a byte-order mark first.
     ASSERT_TRUE(WriteWholeFile(DeploymentFilePath(folder.path()),
-                               "[endpoints]\n"
+                               "\xEF\xBB\xBF[endpoints]\n"
                                "taobaoItemHost = 127.0.0.1:8080\n"
                                "itemRelayHost=127.0.0.1:8081\n"
                                "[network]\n"
