@@ -1,0 +1,35 @@
+#pragma once
+// The command line's arguments:
+//   pelgrane-cli [--home DIR] [--mode item|list|shop] [--pages S-E] [--list FILE.txt]
+//                [--export-list FILE.txt] [--format 4|5] [--out FILE.csv] [ADDRESS ...]
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "collect/collect_mode.h"
+#include "collect/page_range.h"
+
+namespace pelgrane::cli {
+
+struct CliArguments {
+  std::string home;                        // program folder; empty = the usual one
+  collect::CollectMode mode = collect::CollectMode::SingleItem;
+  std::optional<collect::PageRange> pages;
+  std::string listFile;                    // import this list instead of collecting
+  std::string exportList;                  // export the job list there and stop
+  std::optional<int> formatVersion;        // 4 or 5; otherwise the settings decide
+  std::string out;                         // package file; empty = the default package
+  std::vector<std::string> addresses;      // UTF-8, one pasted line each
+  bool help = false;
+};
+
+struct ParseResult {
+  CliArguments arguments;
+  std::string error;  // UTF-8 usage error; empty when the arguments are good
+};
+
+ParseResult ParseCliArguments(const std::vector<std::string>& args);
+
+const char* UsageText();
+
+}  // namespace pelgrane::cli

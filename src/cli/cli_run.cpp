@@ -1,0 +1,197 @@
+#include "cli/cli_run.h"
+
+#include <filesystem>
+#include <optional>
+
+#include "app/live_options.h"
+#include "app/log_timestamp.h"
+#include "app/operation_log.h"
+#include "app/program_folder.h"
+#include "app/save_path.h"
+#include "app/startup.h"
+#include "app/version_check.h"
+#include "collect/add_to_list.h"
+#include "collect/collect_page_fetch.h"
+#include "collect/job_list.h"
+#include "collect/list_file.h"
+#include "engine/download_engine.h"
+#include "engine/network_fetchers.h"
+#include "net/network_setup.h"
+#include "net/wait_hook.h"
+#include "text/charset.h"
+
+namespace pelgrane::cli {
+namespace {
+
+std::string NoticeText(const app::Notice& notice) {
+  std::string text = text::GbkToUtf8(notice.text);
+  return notice.title.empty() ? text : text::GbkToUtf8(notice.title) + ": " + text;
+}
+
+// Joins the positional addresses the way the multi-address editor would hold them.
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string joined;
+  for (const std::string& line : lines) {
+    if (!joined.empty()) joined += "\r\n";
+    joined += text::Utf8ToGbk(line);
+  }
+  return joined;
+}
+
+}  // namespace
+
+CliSession::CliSession(CliArguments arguments, ConsoleOutput& console)
+    : arguments_(std::move(arguments)), console_(console) {}
+
+CliSession::~CliSession() = default;
+
+void CliSession::Interrupt() {
+  interrupted_ = true;
+  std::lock_guard lock(engineMutex_);
+  if (engine_ != nullptr && engine_->Running()) {
+    engine_->StopCommand([] { return engine::StopAnswer::Yes; });
+  }
+}
+
+int CliSession::Run() {
+  net::InitializeNetwork();
+
+  const std::filesystem::path home =
+      arguments_.home.empty() ? app::ProgramFolder() : std::filesystem::absolute(arguments_.home);
+  app::StartupResult startup = app::StartCore(home);
+  for (const std::string& problem : startup.problems) console_.WriteError(problem);
+  if (startup.failure) {
+    console_.WriteError(NoticeText(*startup.failure));
+    return kExitUsage;
+  }
+  const app::DeploymentSettings& deployment = *startup.deployment;
+  if (auto notice = app::CheckLatestVersion(deployment.latestVersion)) console_.WriteError(NoticeText(*notice));
+  if (!deployment.caFile.empty() && !net::SetExtraCaFile(deployment.caFile)) {
+    console_.WriteError("caFile " + deployment.caFile + " holds no readable certificate; using the system store only");
+  }
+
+  app::OperationLog log;
+  const app::SubscriptionId logSubscription =
+      log.Subscribe([this](const app::LogEntry& entry) { console_.WriteLog(entry.text); });
+  collect::JobList jobList;
+
+  // Collection, or the list file in its place.
+  if (!arguments_.listFile.empty()) {
+    const collect::ListFileOutcome imported = collect::ImportList(jobList, arguments_.listFile);
+    if (imported.notice) console_.WriteError(NoticeText(*imported.notice));
+    if (!imported.done) return kExitUsage;
+  } else {
+    collect::AddressBox box;
+    box.SetCollectMode(arguments_.mode);
+    if (arguments_.mode == collect::CollectMode::SingleItem) {
+      box.AcceptMultiAddress(JoinLines(arguments_.addresses));
+    } else {
+      box.SetText(text::Utf8ToGbk(arguments_.addresses.front()));
+    }
+    collect::ListSource source;
+    collect::CollectEnvironment environment;
+    environment.fetchPage = collect::FetchCollectPage;
+    environment.log = &log;
+    environment.jobList = &jobList;
+    environment.taobaoItemHost = deployment.taobaoItemHost;
+    environment.tmallDetailHost = deployment.tmallDetailHost;
+    bool rangeRefused = false;
+    const collect::PageRangeQuestion question =
+        collect::FixedPageRangeAnswer(arguments_.pages, [&](const std::string& message) {
+          rangeRefused = true;
+          console_.WriteError(text::GbkToUtf8(message));
+        });
+    {
+      // Ctrl-C during collection ends the page requests at once.
+      net::ScopedCancelFlag cancel(&interrupted_);
+      collect::AddToList(box, source, environment, question);
+    }
+    if (rangeRefused) return kExitUsage;
+  }
+  if (interrupted_) return kExitNothingWritten;
+
+  if (!arguments_.exportList.empty()) {
+    const collect::ListFileOutcome exported = collect::ExportList(jobList, arguments_.exportList);
+    if (exported.notice) console_.WriteError(NoticeText(*exported.notice));
+    if (!exported.done && !exported.notice) console_.WriteError("the job list is empty: nothing exported");
+    return exported.done ? kExitDone : kExitNothingWritten;
+  }
+
+  // "生成数据包" to the end.
+  app::LiveOptions options;
+  options.Publish(startup.settings);
+  if (arguments_.formatVersion) {
+    app::MirroredSettings mirrored = options.Mirrored();
+    mirrored.formatVersion = *arguments_.formatVersion;
+    options.SetMirrored(mirrored);
+  }
+  engine::SavePathBox box;
+  if (!arguments_.out.empty()) {
+    const app::SavePathChoice choice = app::ChooseSavePath(std::filesystem::absolute(arguments_.out).string());
+    if (choice.notice) {
+      console_.WriteError(NoticeText(*choice.notice));
+      return kExitUsage;
+    }
+    box.showsHint = false;
+    box.packagePath = choice.boxText;
+    box.packageFolder = choice.packageFolder;
+    box.packageBaseName = choice.packageBaseName;
+  }
+
+  std::atomic<int> succeeded{0};
+  std::atomic<int> total{0};
+  std::optional<engine::RunReport> report;
+  std::mutex reportMutex;
+
+  engine::EngineSetup setup;
+  setup.jobList = &jobList;
+  setup.log = [&log](const std::string& message) { log.AppendLog(app::LogTimestamp() + message); };
+  setup.options = &options;
+  setup.endpoints = engine::EndpointsFrom(deployment);
+  setup.credentials = deployment.credentialList;
+  setup.fetchers = engine::NetworkFetchers();
+  setup.frontEnd.openReport = [&](const engine::RunReport& r) {
+    std::lock_guard lock(reportMutex);
+    report = r;
+  };
+  const app::SubscriptionId listSubscription = jobList.Subscribe([&](const collect::JobListChange& change) {
+    if (change.kind == collect::JobListChange::Kind::SelectionChanged && change.selected) {
+      console_.ShowProgress(++succeeded, total);
+    }
+  });
+
+  int status = kExitNothingWritten;
+  {
+    engine::DownloadEngine engine(std::move(setup));
+    total = static_cast<int>(jobList.RowCount());
+    const engine::StartOutcome started = engine.StartGeneration(box);
+    if (started.notice) console_.WriteError(NoticeText(*started.notice));
+    if (started.started) {
+      {
+        std::lock_guard lock(engineMutex_);
+        engine_ = &engine;
+      }
+      console_.ShowProgress(0, total);
+      if (interrupted_) Interrupt();
+      engine.WaitUntilIdle();
+      {
+        std::lock_guard lock(engineMutex_);
+        engine_ = nullptr;
+      }
+      console_.EndProgress();
+      std::lock_guard lock(reportMutex);
+      if (report) {
+        console_.WriteError("total " + std::to_string(report->totalJobs) + ", succeeded " +
+                            std::to_string(report->succeeded) + ", failed " + std::to_string(report->failed));
+        if (report->written) status = kExitDone;
+      }
+    } else {
+      status = started.notice ? kExitUsage : kExitNothingWritten;
+    }
+  }
+  jobList.Unsubscribe(listSubscription);
+  log.Unsubscribe(logSubscription);
+  return status;
+}
+
+}  // namespace pelgrane::cli

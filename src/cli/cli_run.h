@@ -1,0 +1,37 @@
+#pragma once
+// One command-line session: start-up, collection or list import, then either the list
+// export or a whole "生成数据包" run, with the exit status the scripts rely on.
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "cli/cli_arguments.h"
+#include "cli/console_output.h"
+
+namespace pelgrane::engine { class DownloadEngine; }
+
+namespace pelgrane::cli {
+
+enum ExitStatus { kExitDone = 0, kExitNothingWritten = 1, kExitUsage = 2 };
+
+class CliSession {
+ public:
+  CliSession(CliArguments arguments, ConsoleOutput& console);
+  ~CliSession();
+
+  // Runs to the end on the calling thread and returns the exit status.
+  int Run();
+
+  // Ctrl-C, from another thread: asks nothing. During a run it acts as "停止" answered
+  // "是" (what is complete is written); before the run it ends collection at once.
+  void Interrupt();
+
+ private:
+  CliArguments arguments_;
+  ConsoleOutput& console_;
+  std::atomic<bool> interrupted_{false};
+  std::mutex engineMutex_;
+  engine::DownloadEngine* engine_ = nullptr;  // set while a run may be going
+};
+
+}  // namespace pelgrane::cli

@@ -1,0 +1,47 @@
+// pelgrane-cli: the headless front end. Ctrl-C (SIGINT) and SIGTERM ask nothing: during a
+// run they stop it and write what is complete.
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include "cli/cli_run.h"
+
+int main(int argc, char** argv) {
+  using namespace pelgrane::cli;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const ParseResult parsed = ParseCliArguments(args);
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "pelgrane-cli: %s\n%s", parsed.error.c_str(), UsageText());
+    return kExitUsage;
+  }
+  if (parsed.arguments.help) {
+    std::fputs(UsageText(), stdout);
+    return kExitDone;
+  }
+
+  // Every thread started from here on inherits the blocked signals; one thread takes them.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  ConsoleOutput console(stdout, stderr, isatty(STDERR_FILENO) == 1);
+  CliSession session(parsed.arguments, console);
+
+  std::atomic<bool> finished{false};
+  std::thread signalThread([&] {
+    const timespec tick{0, 200'000'000};
+    while (!finished) {
+      if (sigtimedwait(&signals, nullptr, &tick) > 0) session.Interrupt();
+    }
+  });
+  const int status = session.Run();
+  finished = true;
+  signalThread.join();
+  return status;
+}
