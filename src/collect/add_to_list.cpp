@@ -15,14 +15,17 @@ void AddToList(AddressBox& box, ListSource& source, const CollectEnvironment& en
     AddSingleItems(box, environment);
     return;
   }
-  if (!AnalyseListAddress(box.Text(), box.Mode(), source, environment)) return;
+  // Copies: while a page request waits the front end runs its events, which may edit the box.
+  const std::string address = box.Text();
+  const CollectMode mode = box.Mode();
+  if (!AnalyseListAddress(address, mode, source, environment)) return;
   if (source.totalPages > kPagesWithoutQuestion) {
     const std::optional<PageRange> range = askPageRange ? askPageRange(source.totalPages) : std::nullopt;
     // A range the rules refuse is never read, whichever front end supplied it.
     if (!range || CheckPageRange(*range, source.totalPages) != PageRangeVerdict::Accepted) return;
     ApplyPageRange(source, *range);
   }
-  ReadListPages(1, box.Mode(), source, environment);
+  ReadListPages(1, mode, source, environment);
 }
 
 }  // namespace pelgrane::collect
