@@ -9,8 +9,8 @@
 #include "app/log_timestamp.h"
 #include "app/operation_log.h"
 #include "collect/add_to_list.h"
-#include "collect/collect_page_fetch.h"
 #include "collect/job_list.h"
+#include "collect/program_collect_environment.h"
 #include "collect_test_support.h"
 #include "net/network_setup.h"
 #include "text/gbk_search.h"
@@ -48,11 +48,10 @@ class CollectWorld : public ::testing::Test {
   void SetUp() override {
     net::InitializeNetwork();
     ASSERT_TRUE(net::SetExtraCaFile(world_.CaFile()));
-    environment_.fetchPage = FetchCollectPage;
-    environment_.log = &log_;
-    environment_.jobList = &jobs_;
-    environment_.taobaoItemHost = world_.HttpHost();
-    environment_.tmallDetailHost = "detail.tmall.test";
+    app::DeploymentSettings deployment;
+    deployment.taobaoItemHost = world_.HttpHost();
+    deployment.tmallDetailHost = "detail.tmall.test";
+    environment_ = ProgramCollectEnvironment(log_, jobs_, deployment);
     shopHost_ = world_.HttpsHost();
   }
   void TearDown() override { net::SetExtraCaFile(""); }
