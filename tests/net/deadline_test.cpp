@@ -2,11 +2,6 @@
 // its deadline and no more, the abandoned connection is closed, and a late answer is dropped.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -35,62 +30,6 @@ bool NetworkThreadIdle() {
   }
   return false;
 }
-
-// Answers one connection with a response head at once and then one body byte every 100 ms,
-// until the client goes away.
-class DripServer {
- public:
-  DripServer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener_, 1) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      ADD_FAILURE() << "drip server cannot listen";
-    }
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~DripServer() {
-    stop_ = true;
-    ::shutdown(listener_, SHUT_RDWR);
-    thread_.join();
-    ::close(listener_);
-  }
-  int Port() const { return port_; }
-  bool WaitForClientClose(std::chrono::milliseconds timeout) {
-    std::unique_lock lock(mutex_);
-    return closedCv_.wait_for(lock, timeout, [this] { return clientClosed_; });
-  }
-
- private:
-  void Serve() {
-    const int client = ::accept(listener_, nullptr, nullptr);
-    if (client < 0) return;
-    char request[4096];
-    (void)::recv(client, request, sizeof request, 0);
-    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 100000\r\n\r\n";
-    bool open = ::send(client, head.data(), head.size(), MSG_NOSIGNAL) > 0;
-    while (open && !stop_) {
-      std::this_thread::sleep_for(100ms);
-      open = ::send(client, "x", 1, MSG_NOSIGNAL) > 0;
-    }
-    ::close(client);
-    std::lock_guard lock(mutex_);
-    clientClosed_ = !open;
-    closedCv_.notify_all();
-  }
-
-  int listener_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable closedCv_;
-  bool clientClosed_ = false;
-};
 
 class Deadlines : public NetTest {
  protected:
@@ -179,14 +118,15 @@ TEST_F(Deadlines, ComHttpFetchBoundsSlowAnswers) {
   ExpectConnectionClosed();
 
   // A body that keeps dripping never idles for a phase limit; four limits end it.
-  DripServer drip;
+  World().SetTrickleInterval(200ms);  // the 33-byte body would take 6.6 s
+  World().Misbehave("/drip.jpg", world::Misbehaviour::TrickleBody);
   body = "unset";
-  const auto dripped =
-      Timed([&] { body = ComHttpFetch("http://127.0.0.1:" + std::to_string(drip.Port()) + "/drip.jpg", options); });
+  const auto dripped = Timed([&] { body = ComHttpFetch(Http("/drip.jpg"), options); });
+  World().SetTrickleInterval(1s);
   EXPECT_EQ(body, "");
   EXPECT_GE(dripped, 4000ms);
   EXPECT_LT(dripped, 4000ms + kDeadlineMargin);
-  EXPECT_TRUE(drip.WaitForClientClose(3s));
+  EXPECT_TRUE(World().WaitForAbandonedConnectionsClosed(abandonedBefore_ + 2, 3s));
 }
 
 TEST_F(Deadlines, LateAnswerIsNeverUsed) {
