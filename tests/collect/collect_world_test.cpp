@@ -12,6 +12,7 @@
 #include "collect/job_list.h"
 #include "collect/program_collect_environment.h"
 #include "collect_test_support.h"
+#include "net/cookie_store.h"
 #include "net/network_setup.h"
 #include "text/gbk_search.h"
 #include "world/test_world.h"
@@ -222,6 +223,20 @@ TEST_F(CollectWorld, ShopListingLogsEveryStep) {
   EXPECT_EQ(LoggedLines(), expected);
   EXPECT_EQ(RequestTargets(), (std::vector<std::string>{"/" + shopHost_ + "/search.htm?search=y",
                                                         "/" + shopHost_ + "/search.htm?search=y&pageNum=1"}));
+}
+
+TEST_F(CollectWorld, ListingRequestsCarryTheLoginCookies) {
+  // As the login browser hands its cookies over after the user logged in.
+  ASSERT_EQ(net::ImportCookies("Set-Cookie: _tb_token_=login123; Path=/", "127.0.0.1"), 1);
+  const std::string page = ReadFixture("shop/template2.html");
+  ServeShop("/search.htm", [page](int) { return page; });
+  Add(CollectMode::Shop, "https://" + shopHost_ + "/");
+  net::ClearCookies();
+  const std::vector<world::RecordedRequest> requests = world_.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  for (const auto& request : requests) {
+    EXPECT_NE(request.Header("Cookie").find("_tb_token_=login123"), std::string::npos) << request.target;
+  }
 }
 
 TEST_F(CollectWorld, FortyPageShopAsksForARangeAndReadsOnlyAnAcceptedOne) {
