@@ -11,9 +11,9 @@
 #include "app/startup.h"
 #include "app/version_check.h"
 #include "collect/add_to_list.h"
-#include "collect/collect_page_fetch.h"
 #include "collect/job_list.h"
 #include "collect/list_file.h"
+#include "collect/program_collect_environment.h"
 #include "engine/download_engine.h"
 #include "engine/network_fetchers.h"
 #include "net/network_setup.h"
@@ -89,12 +89,7 @@ int CliSession::Run() {
       box.SetText(text::Utf8ToGbk(arguments_.addresses.front()));
     }
     collect::ListSource source;
-    collect::CollectEnvironment environment;
-    environment.fetchPage = collect::FetchCollectPage;
-    environment.log = &log;
-    environment.jobList = &jobList;
-    environment.taobaoItemHost = deployment.taobaoItemHost;
-    environment.tmallDetailHost = deployment.tmallDetailHost;
+    const collect::CollectEnvironment environment = collect::ProgramCollectEnvironment(log, jobList, deployment);
     bool rangeRefused = false;
     const collect::PageRangeQuestion question =
         collect::FixedPageRangeAnswer(arguments_.pages, [&](const std::string& message) {
