@@ -70,8 +70,11 @@ std::filesystem::path DesktopFromUserDirs(const std::filesystem::path& file, con
 }  // namespace
 
 std::filesystem::path DesktopFolder() {
-  const std::string home = Environment("HOME");
-  std::string config = Environment("XDG_CONFIG_HOME");
+  return DesktopFolderFrom(Environment("HOME"), Environment("XDG_CONFIG_HOME"));
+}
+
+std::filesystem::path DesktopFolderFrom(const std::string& home, const std::string& xdgConfigHome) {
+  std::string config = xdgConfigHome;
   if (config.empty() || config.front() != '/') config = home + "/.config";
   const std::filesystem::path fromUserDirs = DesktopFromUserDirs(config + "/user-dirs.dirs", home);
   if (!fromUserDirs.empty()) return fromUserDirs;

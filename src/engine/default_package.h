@@ -26,7 +26,9 @@ struct PackageLocation {
 PackageLocation DefaultPackageLocation(const std::filesystem::path& desktopFolder,
                                        std::chrono::system_clock::time_point now);
 
-// The XDG desktop directory: XDG_DESKTOP_DIR from user-dirs.dirs, else $HOME/Desktop.
+// The XDG desktop directory: XDG_DESKTOP_DIR from user-dirs.dirs (in $XDG_CONFIG_HOME, else
+// ~/.config), else $HOME/Desktop. The first form takes the two environment values.
+std::filesystem::path DesktopFolderFrom(const std::string& home, const std::string& xdgConfigHome);
 std::filesystem::path DesktopFolder();
 
 }  // namespace pelgrane::engine

@@ -33,6 +33,24 @@ inline std::string ReadFile(const std::filesystem::path& path) {
   return out.str();
 }
 
+// Whole-line match of `line` against `pattern`, where each "#" stands for a decimal number;
+// the numbers found are appended to `numbers`.
+inline bool MatchNumbers(const std::string& line, const std::string& pattern, std::vector<long>& numbers) {
+  std::size_t at = 0;
+  for (std::size_t p = 0; p < pattern.size(); ++p) {
+    if (pattern[p] != '#') {
+      if (at >= line.size() || line[at] != pattern[p]) return false;
+      ++at;
+      continue;
+    }
+    const std::size_t start = at;
+    while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
+    if (at == start) return false;
+    numbers.push_back(std::stol(line.substr(start, at - start)));
+  }
+  return at == line.size();
+}
+
 // Thread-safe recorder of log lines and front-end calls.
 struct Recorder {
   std::mutex mutex;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <set>
 
 #include "engine/default_package.h"
@@ -22,13 +21,12 @@ class EngineRunTest : public EngineHarness {
     const StartOutcome outcome = engine_->StartGeneration(box);
     ASSERT_TRUE(outcome.started);
   }
-  // Job numbers named by the lines matching `pattern` (group 1 worker, group 2 job).
+  // Job numbers named by the lines matching `pattern` (first number worker, second job).
   std::multimap<int, int> JobsIn(const std::string& pattern) {
     std::multimap<int, int> jobs;
-    const std::regex re(pattern);
     for (const std::string& line : recorder_.Lines()) {
-      std::smatch m;
-      if (std::regex_match(line, m, re)) jobs.emplace(std::stoi(m[2]), std::stoi(m[1]));
+      std::vector<long> n;
+      if (MatchNumbers(line, pattern, n)) jobs.emplace(static_cast<int>(n[1]), static_cast<int>(n[0]));
     }
     return jobs;
   }
@@ -45,10 +43,10 @@ TEST_F(EngineRunTest, NormalRunAccountsForEveryJobAndRotatesCredentialsPerWorker
   Start(items, std::move(setup), box);
   engine_->WaitUntilIdle();
 
-  const auto started = JobsIn("线程：(\\d)  开始下载 第：(\\d+)/12 个宝贝:item\\d+\r\n");
-  const auto done = JobsIn(" 线程：(\\d) 第：(\\d+)/12 个宝贝 下载完成！\r\n");
-  const auto basic = JobsIn("线程：(\\d)  开始获取 第：(\\d+)/12 个宝贝   基本信息！\r\n");
-  const auto basicDone = JobsIn("线程：(\\d)  获取成功 第：(\\d+)/12 个宝贝   基本信息！\r\n");
+  const auto started = JobsIn("线程：#  开始下载 第：#/12 个宝贝:item#\r\n");
+  const auto done = JobsIn(" 线程：# 第：#/12 个宝贝 下载完成！\r\n");
+  const auto basic = JobsIn("线程：#  开始获取 第：#/12 个宝贝   基本信息！\r\n");
+  const auto basicDone = JobsIn("线程：#  获取成功 第：#/12 个宝贝   基本信息！\r\n");
   for (int job = 1; job <= 12; ++job) {
     ASSERT_EQ(started.count(job), 1u) << job;
     ASSERT_EQ(done.count(job), 1u) << job;
@@ -64,17 +62,16 @@ TEST_F(EngineRunTest, NormalRunAccountsForEveryJobAndRotatesCredentialsPerWorker
   }
 
   // The finishing line names that worker's own last job.
-  const std::regex runDone("  线程：(\\d) 第：(\\d+)/12 个宝贝 下载完成！成功： 11 失败：1 正在写文件...\r\n");
   int runDoneLines = 0;
   for (const std::string& line : recorder_.Lines()) {
-    std::smatch m;
-    if (!std::regex_match(line, m, runDone)) continue;
+    std::vector<long> m;
+    if (!MatchNumbers(line, "  线程：# 第：#/12 个宝贝 下载完成！成功： 11 失败：1 正在写文件...\r\n", m)) continue;
     ++runDoneLines;
     int lastOfWorker = 0;
     for (const auto& [job, worker] : started) {
-      if (worker == std::stoi(m[1])) lastOfWorker = std::max(lastOfWorker, job);
+      if (worker == m[0]) lastOfWorker = std::max(lastOfWorker, job);
     }
-    EXPECT_EQ(std::stoi(m[2]), lastOfWorker);
+    EXPECT_EQ(m[1], lastOfWorker);
   }
   EXPECT_EQ(runDoneLines, 1);
   EXPECT_EQ(recorder_.Lines().front(), "  准备开始采集宝贝……\r\n");

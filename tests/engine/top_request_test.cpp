@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 
 #include "engine/item_retrieval.h"
 
@@ -41,7 +41,15 @@ TEST(TopRequestTest, EmptyKeyOrSecretGivesNoAddress) {
 
 TEST(TopRequestTest, TimestampHasTwoDigitFieldsAndOneBlank) {
   const std::string stamp = TopTimestamp(std::time(nullptr));
-  EXPECT_TRUE(std::regex_match(stamp, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)"))) << stamp;
+  const std::string shape = "####-##-## ##:##:##";
+  ASSERT_EQ(stamp.size(), shape.size()) << stamp;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    if (shape[i] == '#') {
+      EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(stamp[i]))) << stamp;
+    } else {
+      EXPECT_EQ(stamp[i], shape[i]) << stamp;
+    }
+  }
   EXPECT_EQ(kItemGetFields.size(), 411u);
   EXPECT_EQ(kItemGetFields.back(), ' ');
 }

@@ -1,0 +1,54 @@
+#include "engine/default_package.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "app/clock.h"
+#include "text/charset.h"
+
+namespace pelgrane::engine {
+namespace {
+
+TEST(DefaultPackageTest, TimeNumberCountsFromEightOClockLocalTime) {
+  const struct {
+    app::LocalDateTime local;
+    long long number;
+  } cases[] = {
+      {{1970, 1, 1, 8, 0, 0}, 0},
+      {{1970, 1, 2, 8, 0, 1}, 86401},
+      {{2016, 2, 18, 9, 5, 7}, 1455757507},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PackageTimeNumber(app::FromLocalDateTime(c.local)), c.number) << c.number;
+  }
+}
+
+TEST(DefaultPackageTest, LocationOnTheDesktop) {
+  const auto when = app::FromLocalDateTime({2016, 2, 18, 9, 5, 7});
+  const PackageLocation location = DefaultPackageLocation("/home/u/Desktop", when);
+  EXPECT_EQ(location.packagePath, "/home/u/Desktop/Korvel生成数据包/csv1455757507.csv");
+  EXPECT_EQ(location.packageFolder, "/home/u/Desktop/Korvel生成数据包/");
+  EXPECT_EQ(location.packageBaseName, "csv1455757507");
+  EXPECT_EQ(text::GbkToUtf8(SavePathHintText()),
+            "点‘更改’可设置数据包保存位置，如不设置，默认保存在桌面！");
+}
+
+TEST(DefaultPackageTest, DesktopFromUserDirsElseHomeDesktop) {
+  const std::filesystem::path home =
+      std::filesystem::temp_directory_path() / ("pelgrane-desktop-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(home / ".config");
+  EXPECT_EQ(DesktopFolderFrom(home.string(), ""), home / "Desktop");
+  { std::ofstream(home / ".config" / "user-dirs.dirs") << "# comment\nXDG_DESKTOP_DIR=\"$HOME/桌面\"\n"; }
+  EXPECT_EQ(DesktopFolderFrom(home.string(), ""), home / "桌面");
+  // A relative XDG_CONFIG_HOME is ignored; an absolute one is used.
+  EXPECT_EQ(DesktopFolderFrom(home.string(), "relative"), home / "桌面");
+  EXPECT_EQ(DesktopFolderFrom(home.string(), (home / "elsewhere").string()), home / "Desktop");
+  std::filesystem::remove_all(home);
+}
+
+}  // namespace
+}  // namespace pelgrane::engine
