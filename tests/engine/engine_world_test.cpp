@@ -137,6 +137,8 @@ class EngineWorldTest : public EngineHarness {
     return r;
   }
 
+  EngineSetup WorldSetup(app::OperationLog& log);
+
   std::unique_ptr<world::TestWorld> world_;
   std::mutex countMutex_;
   std::map<std::string, int> requests_;
@@ -154,11 +156,7 @@ std::vector<std::string> SplitRows(const std::string& text) {
   return rows;
 }
 
-TEST_F(EngineWorldTest, TwelveItemsOfMixedKindsMakeThePackage) {
-  for (int id = 101; id <= 112; ++id) {
-    jobs_.AppendRow({"row" + std::to_string(id), "", "", std::to_string(id)});
-  }
-  app::OperationLog log;
+EngineSetup EngineWorldTest::WorldSetup(app::OperationLog& log) {
   EngineSetup setup = BaseSetup();
   setup.log = [&log](const std::string& message) { log.AppendLog(app::LogTimestamp() + message); };
   setup.credentials = {{"relay99", kSecrets.at("relay99")},
@@ -173,7 +171,15 @@ TEST_F(EngineWorldTest, TwelveItemsOfMixedKindsMakeThePackage) {
   setup.endpoints.mobileDetailHost = world_->HttpHost();
   setup.endpoints.tmallDetailHost = "detail.test";
   setup.fetchers = NetworkFetchers();
-  engine_ = std::make_unique<DownloadEngine>(std::move(setup));
+  return setup;
+}
+
+TEST_F(EngineWorldTest, TwelveItemsOfMixedKindsMakeThePackage) {
+  for (int id = 101; id <= 112; ++id) {
+    jobs_.AppendRow({"row" + std::to_string(id), "", "", std::to_string(id)});
+  }
+  app::OperationLog log;
+  engine_ = std::make_unique<DownloadEngine>(WorldSetup(log));
   const SavePathBox box = ChosenBox();
   ASSERT_TRUE(engine_->StartGeneration(box).started);
   engine_->WaitUntilIdle();
@@ -215,6 +221,26 @@ TEST_F(EngineWorldTest, TwelveItemsOfMixedKindsMakeThePackage) {
     EXPECT_NE(logText.find(" 第：" + k + "/12 个宝贝 下载完成！\r\n"), std::string::npos) << k;
   }
   EXPECT_NE(logText.find(" 文件写成功！\r\n"), std::string::npos);
+}
+
+// A stop ends the requests in flight: with every answer held back for a minute, "是" still
+// returns at once, writes the (empty) package and leaves every row listed.
+TEST_F(EngineWorldTest, StopAbortsRequestsInFlight) {
+  for (int id = 101; id <= 103; ++id) {
+    jobs_.AppendRow({"row" + std::to_string(id), "", "", std::to_string(id)});
+  }
+  world_->SetLatency(std::chrono::seconds(60));
+  app::OperationLog log;
+  engine_ = std::make_unique<DownloadEngine>(WorldSetup(log));
+  const SavePathBox box = ChosenBox();
+  const auto begin = std::chrono::steady_clock::now();
+  ASSERT_TRUE(engine_->StartGeneration(box).started);
+  ASSERT_TRUE(world_->WaitForRequests(3, std::chrono::seconds(20)));
+  EXPECT_EQ(engine_->StopCommand([] { return StopAnswer::Yes; }), StopOutcome::StoppedAndWritten);
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(30));
+  EXPECT_EQ(ReadFile(box.packagePath), std::string(package::header5));
+  EXPECT_EQ(jobs_.RowCount(), 3u);
+  EXPECT_EQ(recorder_.reports.at(0).failed, 3);
 }
 
 }  // namespace
