@@ -7,10 +7,12 @@
 #include "text/gbk_search.h"
 #include "text/markers.h"
 
-// Markers are written with plain double quotes; TextBetween takes them as they are.
 namespace pelgrane::engine {
 
 namespace {
+
+// Markers that hold a double quote are written with a plain '"' here rather than the "#引号"
+// placeholder; TextBetween treats both alike.
 
 // GBK forms of the non-ASCII markers, made once.
 struct Markers {
