@@ -29,9 +29,12 @@ TEST(RemovePromoTablesTest, Cases) {
       {"letter case ignored", "a<table>x</Table>b<TaBlE\r\n>y</TABLE>c", "abc"},
       {"nearest closing tag", "<table>1</table>keep<table>2</table>", "keep"},
       {"not a table tag", "<TABLEAU>x</TABLE>", "<TABLEAU>x</TABLE>"},
-      {"open table runs into the next row",
+      // A table left open in one description never takes the following fields or rows with it.
+      {"open table stays inside its field",
        "|*|row1 <table><tr>promo|*|\r\n|*|row2 text</table> tail|*|\r\n",
-       "|*|row1  tail|*|\r\n"},
+       "|*|row1 <table><tr>promo|*|\r\n|*|row2 text</table> tail|*|\r\n"},
+      {"closed table in a later field still goes",
+       "|*|a <table>open|*|,|*|b<table>x</table>c|*|\r\n", "|*|a <table>open|*|,|*|bc|*|\r\n"},
       {"no table", G("描述<p>正文</p>"), G("描述<p>正文</p>")},
   };
   for (const auto& c : cases) EXPECT_EQ(RemovePromoTables(c.rows), c.expected) << c.name;
@@ -49,6 +52,11 @@ TEST(ProcessDescriptionLinksTest, ReplacingKeepsTheAnchorAndTakesTheLinkLiterall
   EXPECT_EQ(ProcessDescriptionLinks("<a HREF=\"\"a\"\">1</a><a href=\"\"b\"\">2</a>", false,
                                     "http://r/?q=$1&x=\\0"),
             "<a href=\"\"http://r/?q=$1&x=\\0\"\">1</a><a href=\"\"http://r/?q=$1&x=\\0\"\">2</a>");
+  // A quote in the typed link is escaped like any content, so the description stays one field;
+  // an unclosed anchor never reaches into the next field.
+  EXPECT_EQ(ProcessDescriptionLinks("|*|<a href=\"\"u\"\">1</a>|*|", false, "x\"y"),
+            "|*|<a href=\"\"x\"\"y\"\">1</a>|*|");
+  EXPECT_EQ(ProcessDescriptionLinks("|*|<a x|*|,|*|y>z|*|", true, ""), "|*|<a x|*|,|*|y>z|*|");
   // A plain quoted attribute (not inside a package row) is not touched.
   EXPECT_EQ(ProcessDescriptionLinks("<a href=\"u\">1</a>", false, "X"), "<a href=\"u\">1</a>");
 }
