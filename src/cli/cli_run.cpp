@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "app/live_options.h"
-#include "app/log_timestamp.h"
 #include "app/operation_log.h"
 #include "app/program_folder.h"
 #include "app/save_path.h"
@@ -15,7 +14,7 @@
 #include "collect/list_file.h"
 #include "collect/program_collect_environment.h"
 #include "engine/download_engine.h"
-#include "engine/network_fetchers.h"
+#include "engine/standard_setup.h"
 #include "net/network_setup.h"
 #include "net/wait_hook.h"
 #include "text/charset.h"
@@ -138,13 +137,7 @@ int CliSession::Run() {
   std::optional<engine::RunReport> report;
   std::mutex reportMutex;
 
-  engine::EngineSetup setup;
-  setup.jobList = &jobList;
-  setup.log = [&log](const std::string& message) { log.AppendLog(app::LogTimestamp() + message); };
-  setup.options = &options;
-  setup.endpoints = engine::EndpointsFrom(deployment);
-  setup.credentials = deployment.credentialList;
-  setup.fetchers = engine::NetworkFetchers();
+  engine::EngineSetup setup = engine::StandardEngineSetup(deployment, jobList, log, options);
   setup.frontEnd.openReport = [&](const engine::RunReport& r) {
     std::lock_guard lock(reportMutex);
     report = r;

@@ -1,0 +1,129 @@
+// Whole command-line runs against the loopback world: list import, the configured-address
+// retrieval kind, stock and mobile documents, the package file, and Ctrl-C during a run.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "cli/cli_run.h"
+#include "package/csv_headers.h"
+#include "text/charset.h"
+#include "world/test_world.h"
+
+namespace pelgrane::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class CliRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("pelgrane-cli-run-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "home");
+    world_ = std::make_unique<world::TestWorld>(std::string());
+    const std::string stockHost = world_->HttpsHost();
+    world_->Route("GET", "/cfg/item", [stockHost](const httplib::Request& req, httplib::Response& res) {
+      const std::string id = req.get_param_value("id");
+      res.set_content(text::Utf8ToGbk("<meta charset=\"gbk\"><title>淘宝宝贝" + id +
+                                      "-淘宝网</title> \"current_price\" value= \"" + id +
+                                      ".00\" \"wholeSibUrl\":\"//" + stockHost + "/json/sib.htm?id=" + id + "\""),
+                      "text/html");
+    });
+    world_->Route("GET", "/json/sib.htm", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(text::Utf8ToGbk("{\"sendCity\":\"浙江杭州\",\"stock\":        \"" +
+                                      req.get_param_value("id") + "\"}"),
+                      "text/plain");
+    });
+
+    const std::string host = world_->HttpHost();
+    std::ofstream(root_ / "home" / "deployment.ini")
+        << "[endpoints]\ntaobaoItemHost=" << host << "\ntmallDetailHost=detail.test\nstockDocumentHost="
+        << stockHost << "\nmobileDetailHost=" << host << "\nitemAddressPrefix=http://" << host
+        << "/cfg/item?id=\n[network]\ncaFile=" << world_->CaFile() << "\n";
+    const fs::path credentials = root_ / "home" / "credentials";
+    std::ofstream(credentials) << "# configured-address kind\nfirst88 secretOne\nsecond88 secretTwo\n";
+    ::chmod(credentials.c_str(), 0600);
+
+    std::string list;
+    for (int id = 301; id <= 306; ++id) {
+      list += text::Utf8ToGbk("宝贝") + std::to_string(id) + "||" + std::to_string(id) + "||1.00||http://" +
+              host + "/item.htm?id=" + std::to_string(id) + "\r\n";
+    }
+    std::ofstream(root_ / "list.txt", std::ios::binary) << list;
+    out_ = std::tmpfile();
+    err_ = std::tmpfile();
+  }
+  void TearDown() override {
+    world_.reset();
+    std::fclose(out_);
+    std::fclose(err_);
+    fs::remove_all(root_);
+  }
+
+  CliArguments Arguments() {
+    CliArguments arguments;
+    arguments.home = (root_ / "home").string();
+    arguments.listFile = (root_ / "list.txt").string();
+    arguments.out = (root_ / "package.csv").string();
+    return arguments;
+  }
+
+  fs::path root_;
+  std::unique_ptr<world::TestWorld> world_;
+  std::FILE* out_ = nullptr;
+  std::FILE* err_ = nullptr;
+};
+
+TEST_F(CliRunTest, ImportedListBecomesAPackage) {
+  CliArguments arguments = Arguments();
+  arguments.formatVersion = 4;
+  ConsoleOutput console(out_, err_, false);
+  CliSession session(arguments, console);
+  ASSERT_EQ(session.Run(), kExitDone);
+
+  const std::string package = ReadFile(root_ / "package.csv");
+  ASSERT_EQ(package.rfind(package::header4, 0), 0u) << "the 4.x header comes first";
+  for (int id = 301; id <= 306; ++id) {
+    EXPECT_NE(package.find(text::Utf8ToGbk("淘宝宝贝") + std::to_string(id)), std::string::npos) << id;
+  }
+  EXPECT_EQ(std::count(package.begin(), package.end(), '\n') - std::count(package::header4.begin(),
+                                                                          package::header4.end(), '\n'),
+            6);
+  EXPECT_NE(package.find(text::Utf8ToGbk("杭州")), std::string::npos);
+}
+
+TEST_F(CliRunTest, InterruptStopsTheRunAndWritesWhatIsComplete) {
+  // Every answer takes long enough that the interrupt lands mid-run.
+  world_->SetLatency(std::chrono::milliseconds(400));
+  ConsoleOutput console(out_, err_, false);
+  CliSession session(Arguments(), console);
+  std::thread interrupter([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    session.Interrupt();
+  });
+  const auto started = std::chrono::steady_clock::now();
+  const int status = session.Run();
+  interrupter.join();
+  EXPECT_EQ(status, kExitDone);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  const std::string package = ReadFile(root_ / "package.csv");
+  EXPECT_EQ(package.rfind(package::header5, 0), 0u) << "a stop with Yes writes the package";
+}
+
+}  // namespace
+}  // namespace pelgrane::cli
