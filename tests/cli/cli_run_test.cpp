@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "cli/cli_run.h"
+#include "support/temp_folder.h"
 #include "package/csv_headers.h"
 #include "text/charset.h"
 #include "world/test_world.h"
@@ -21,19 +22,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using pelgrane::testing::ReadFile;
 
 class CliRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("pelgrane-cli-run-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
     fs::create_directories(root_ / "home");
     world_ = std::make_unique<world::TestWorld>(std::string());
     const std::string stockHost = world_->HttpsHost();
@@ -72,7 +65,6 @@ class CliRunTest : public ::testing::Test {
     world_.reset();
     std::fclose(out_);
     std::fclose(err_);
-    fs::remove_all(root_);
   }
 
   CliArguments Arguments() {
@@ -83,7 +75,8 @@ class CliRunTest : public ::testing::Test {
     return arguments;
   }
 
-  fs::path root_;
+  pelgrane::testing::TempFolder folder_;
+  fs::path root_ = folder_.path();
   std::unique_ptr<world::TestWorld> world_;
   std::FILE* out_ = nullptr;
   std::FILE* err_ = nullptr;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli/cli_run.h"
+#include "support/temp_folder.h"
 #include "world/test_world.h"
 
 namespace pelgrane::cli {
@@ -14,19 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using pelgrane::testing::ReadFile;
 
 class CliSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("pelgrane-cli-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
     fs::create_directories(root_ / "home");
     out_ = std::tmpfile();
     err_ = std::tmpfile();
@@ -34,7 +27,6 @@ class CliSessionTest : public ::testing::Test {
   void TearDown() override {
     std::fclose(out_);
     std::fclose(err_);
-    fs::remove_all(root_);
   }
 
   void WriteCredentials(const std::string& content, mode_t mode) {
@@ -60,7 +52,8 @@ class CliSessionTest : public ::testing::Test {
     return text;
   }
 
-  fs::path root_;
+  pelgrane::testing::TempFolder folder_;
+  fs::path root_ = folder_.path();
   std::FILE* out_ = nullptr;
   std::FILE* err_ = nullptr;
 };
