@@ -190,10 +190,14 @@ void DownloadEngine::RunWorker(int workerNumber) {
 }
 
 bool DownloadEngine::StopAll() {
+  // The flag goes up before engineLock is taken: a worker may hold that lock across a request
+  // (the category data), and only the flag ends that request. A worker that sees the flag
+  // before counting itself as finished never finishes the run; if the last one counted itself
+  // first, the finish stands and the flag is harmless, as no worker makes requests any more.
+  stopRequested_ = true;
   {
     std::lock_guard<std::mutex> lock(engineLock_);
     if (finishing_) return false;
-    stopRequested_ = true;
   }
   {
     std::lock_guard<std::mutex> lock(pauseMutex_);  // no worker misses the wake-up

@@ -107,6 +107,31 @@ TEST_F(EngineStopTest, RunFinishingWhileTheQuestionIsOpenStandsAsAFinish) {
   EXPECT_EQ(engine_->StopCommand([] { return StopAnswer::Yes; }), StopOutcome::NotRunning);
 }
 
+// A worker may hold engineLock across a request (the category data). A stop must end that
+// request at once, not wait for the lock the request holds until the request's own deadline.
+TEST_F(EngineStopTest, StopEndsARequestMadeUnderTheEngineLock) {
+  FakeItems items;
+  AddRows(6);
+  items.heldUnderLock = {"3"};
+  EngineSetup setup = BaseSetup();
+  setup.pipeline = items.Pipeline();
+  setup.fetchers = StopAwareFetchers();
+  box_ = ChosenBox();
+  engine_ = std::make_unique<DownloadEngine>(std::move(setup));
+  ASSERT_TRUE(engine_->StartGeneration(box_).started);
+  for (int wait = 0; wait < 20000 && items.holding.load() == 0; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(items.holding.load(), 1);
+
+  EXPECT_EQ(engine_->StopCommand([] { return StopAnswer::Yes; }), StopOutcome::StoppedAndWritten);
+  EXPECT_TRUE(items.lockHolderSawStop.load());
+  EXPECT_FALSE(engine_->Running());
+  EXPECT_EQ(ReadFile(box_.packagePath).find("\"T3\""), std::string::npos);
+  ASSERT_EQ(recorder_.ReportCount(), 1u);
+  EXPECT_EQ(recorder_.reports[0].succeeded + recorder_.reports[0].failed, 6);
+}
+
 // The clean-up on the two ends of a run: the finish looks for "TABLE" and "href" in any
 // letter case, the stop only for "href" in small letters and never removes tables.
 TEST_F(EngineStopTest, CleanUpDiffersBetweenFinishAndStop) {

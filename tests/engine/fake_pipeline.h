@@ -31,8 +31,10 @@ struct FakeItems {
   std::set<std::string> failing;                   // ids whose page has no title
   std::map<std::string, std::string> descriptions;  // id → description
   std::set<std::string> held;                      // ids that wait in stage 10
+  std::set<std::string> heldUnderLock;             // ids that wait in stage 5 holding engineLock
   std::atomic<bool> release{false};
   std::atomic<int> holding{0};
+  std::atomic<bool> lockHolderSawStop{false};      // the wait under engineLock ended by the stop
   std::chrono::microseconds stageDelay{0};
 
   std::mutex mutex;
@@ -56,6 +58,17 @@ struct FakeItems {
     } else if (order == 2) {
       if (!failing.count(c.itemId)) c.record.title = "T" + c.itemId;
       c.record.num_id = c.itemId;
+    } else if (order == 5 && heldUnderLock.count(c.itemId)) {
+      // Like a category data request, made under engineLock: it ends when the run is stopped,
+      // released, or after a bound that keeps a broken engine from hanging the test.
+      std::lock_guard<std::mutex> engineLock(*c.engineLock);
+      ++holding;
+      const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!release.load() && !StopFlagRaised() && std::chrono::steady_clock::now() < bound) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      lockHolderSawStop = StopFlagRaised();
+      --holding;
     } else if (order == 9) {
       const auto found = descriptions.find(c.itemId);
       if (found != descriptions.end()) c.record.description = found->second;
