@@ -13,12 +13,12 @@ std::optional<PreparedRequest> PrepareComHttpFetch(std::string_view address, con
   if (!target) return std::nullopt;
 
   PreparedRequest prepared;
-  TransferSpec& spec = prepared.spec;
-  spec.url = target->url;
-  spec.method = options.method.empty() ? std::string("GET") : options.method;
-  spec.sendBody = !options.body.empty() || spec.method == "POST";
-  spec.body = options.body;
-  spec.userAgent = kComFetchAgent;
+  TransferSpec& transfer = prepared.transfer;
+  transfer.url = target->url;
+  transfer.method = options.method.empty() ? std::string("GET") : options.method;
+  transfer.sendBody = !options.body.empty() || transfer.method == "POST";
+  transfer.body = options.body;
+  transfer.userAgent = kComFetchAgent;
 
   const std::string referer = options.referer.empty() ? std::string(address) : options.referer;
   std::vector<std::string> lines{
@@ -32,23 +32,23 @@ std::optional<PreparedRequest> PrepareComHttpFetch(std::string_view address, con
   for (std::string& line : lines) {
     if (line.find_first_of("\r\n") != std::string::npos) line = line.substr(0, line.find_first_of("\r\n"));
   }
-  SuppressAddedHeaders(lines, spec.sendBody);
-  spec.headerLines = std::move(lines);
+  SuppressAddedHeaders(lines, transfer.sendBody);
+  transfer.headerLines = std::move(lines);
 
-  spec.useCookieStore = false;
-  spec.proxy = options.proxy;
+  transfer.useCookieStore = false;
+  transfer.proxy = options.proxy;
   if (!options.proxy.empty() && !options.proxyUser.empty()) {
-    spec.proxyUser = options.proxyUser;
-    spec.proxyPassword = options.proxyPassword;
+    transfer.proxyUser = options.proxyUser;
+    transfer.proxyPassword = options.proxyPassword;
   }
-  spec.followRedirects = true;
-  spec.caBundle = TrustedCaBundle();
+  transfer.followRedirects = true;
+  transfer.caBundle = TrustedCaBundle();
 
   const std::chrono::milliseconds phase =
       options.timeoutSeconds > 0 ? std::chrono::milliseconds(options.timeoutSeconds * 1000LL)
                                  : std::chrono::milliseconds(kComFetchDefaultPhaseLimit);
-  spec.connectLimit = 2 * phase;
-  spec.idleLimit = phase;
+  transfer.connectLimit = 2 * phase;
+  transfer.idleLimit = phase;
   prepared.deadline = 4 * phase;
   return prepared;
 }
@@ -57,7 +57,7 @@ std::string ComHttpFetch(std::string_view address, const ComFetchOptions& option
   std::optional<PreparedRequest> prepared = PrepareComHttpFetch(address, options);
   if (!prepared) return {};
   const WaitRules rules{prepared->deadline, /*useHook=*/false, /*deadlineWins=*/false};
-  std::optional<TransferResult> result = RunTransfer(std::move(prepared->spec), rules);
+  std::optional<TransferResult> result = RunTransfer(std::move(prepared->transfer), rules);
   // Any failure of the exchange (time limit, connection, truncated answer) leaves no body.
   if (!result || !result->Completed()) return {};
   if (options.responseCookies != nullptr) AppendJoinedCookieText(result->rawHeaders, *options.responseCookies);

@@ -26,7 +26,7 @@ constexpr long kQuietPollMs = 5000;
 // Everything of one running transfer; owned by the network thread alone.
 struct Active {
   CURL* easy = nullptr;
-  TransferSpec spec;
+  TransferSpec transfer;
   std::shared_ptr<TransferState> state;
   curl_slist* headers = nullptr;
   std::string body;
@@ -37,7 +37,7 @@ struct Active {
 };
 
 bool CancelRequested(const Active& a) {
-  return a.spec.cancel != nullptr && a.spec.cancel->load(std::memory_order_acquire);
+  return a.transfer.cancel != nullptr && a.transfer.cancel->load(std::memory_order_acquire);
 }
 
 // Keeps the status line and header lines of the latest response only: each new status line
@@ -144,10 +144,10 @@ class NetworkThread::Impl {
     return future.get();
   }
 
-  void Start(const std::shared_ptr<TransferSpec>& spec, const std::shared_ptr<TransferState>& state) {
+  void Start(const std::shared_ptr<TransferSpec>& transfer, const std::shared_ptr<TransferState>& state) {
     if (state->Abandoned()) return;
     auto a = std::make_unique<Active>();
-    a->spec = std::move(*spec);
+    a->transfer = std::move(*transfer);
     a->state = state;
     a->easy = curl_easy_init();
     if (a->easy == nullptr || !Configure(*a) || curl_multi_add_handle(multi_, a->easy) != CURLM_OK) {
@@ -189,7 +189,7 @@ class NetworkThread::Impl {
  private:
   bool Configure(Active& a) {
     CURL* e = a.easy;
-    const TransferSpec& s = a.spec;
+    const TransferSpec& s = a.transfer;
     CURLcode rc = CURLE_OK;
     auto set = [&](CURLoption option, auto value) {
       if (rc == CURLE_OK) rc = curl_easy_setopt(e, option, value);
@@ -285,9 +285,9 @@ class NetworkThread::Impl {
       result.outcome = TransferOutcome::Failed;
     }
     if (code != CURLE_OK) result.error = a.error[0] != '\0' ? a.error : curl_easy_strerror(code);
-    if (!a.spec.storeResponseCookiesForHost.empty() && result.outcome != TransferOutcome::Cancelled) {
+    if (!a.transfer.storeResponseCookiesForHost.empty() && result.outcome != TransferOutcome::Cancelled) {
       for (const std::string& value : SetCookieValues(a.rawHeaders)) {
-        const std::string line = NetscapeLineFromSetCookie(a.spec.storeResponseCookiesForHost, value);
+        const std::string line = NetscapeLineFromSetCookie(a.transfer.storeResponseCookiesForHost, value);
         if (!line.empty()) curl_easy_setopt(jar_, CURLOPT_COOKIELIST, line.c_str());
       }
     }
@@ -322,7 +322,7 @@ class NetworkThread::Impl {
     long timeout = -1;
     curl_multi_timeout(multi_, &timeout);
     const bool cancellable = std::any_of(active_.begin(), active_.end(),
-                                         [](const auto& entry) { return entry.second->spec.cancel != nullptr; });
+                                         [](const auto& entry) { return entry.second->transfer.cancel != nullptr; });
     const long cap = cancellable ? kCancelCheckMs : kQuietPollMs;
     return (timeout < 0 || timeout > cap) ? cap : timeout;
   }
@@ -375,9 +375,9 @@ NetworkThread& NetworkThread::Instance() {
 NetworkThread::NetworkThread() : impl_(std::make_unique<Impl>()) {}
 NetworkThread::~NetworkThread() = default;
 
-std::shared_ptr<TransferState> NetworkThread::Submit(TransferSpec spec) {
+std::shared_ptr<TransferState> NetworkThread::Submit(TransferSpec transfer) {
   auto state = std::make_shared<TransferState>();
-  auto shared = std::make_shared<TransferSpec>(std::move(spec));
+  auto shared = std::make_shared<TransferSpec>(std::move(transfer));
   Impl* impl = impl_.get();
   if (!impl->Post([impl, shared, state] { impl->Start(shared, state); })) {
     TransferResult failed;

@@ -21,7 +21,7 @@ class NetworkThread {
   NetworkThread& operator=(const NetworkThread&) = delete;
   ~NetworkThread();
 
-  std::shared_ptr<TransferState> Submit(TransferSpec spec);
+  std::shared_ptr<TransferState> Submit(TransferSpec transfer);
   // Drops the transfer at once: it is removed from the multi handle and its connection closed.
   void Abandon(const std::shared_ptr<TransferState>& state);
 

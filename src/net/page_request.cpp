@@ -28,13 +28,13 @@ std::optional<PreparedRequest> PreparePageRequest(std::string_view address, cons
   if (!HasHttpScheme(a)) a = "http://" + a;
 
   PreparedRequest prepared;
-  TransferSpec& spec = prepared.spec;
+  TransferSpec& transfer = prepared.transfer;
   const std::optional<RequestAddress> target = ParseRequestAddress(a);
   // An unusable host still makes an exchange that fails; the caller gets empty bytes.
-  spec.url = target ? target->url : std::string();
+  transfer.url = target ? target->url : std::string();
 
   std::string h = options.headers;
-  if (!HeaderTextHas(h, "User-Agent:")) spec.userAgent = kPageRequestAgent;
+  if (!HeaderTextHas(h, "User-Agent:")) transfer.userAgent = kPageRequestAgent;
   if (!HeaderTextHas(h, "Accept")) h += kPageRequestAccept;
   if (HeaderTextHas(h, "RefererNo")) {
     const std::size_t word = text::FindText(h, "RefererNo");
@@ -45,12 +45,12 @@ std::optional<PreparedRequest> PreparePageRequest(std::string_view address, cons
   if (!HeaderTextHas(h, "Accept-Language")) h += "Accept-Language: zh-cn\r\n";
 
   const bool post = options.method == 1;
-  spec.method = post ? "POST" : "GET";
+  transfer.method = post ? "POST" : "GET";
   if (!post) {
     if (!options.cookie.empty()) h += "Cookie: " + options.cookie + "\r\n\r\n";
   } else {
-    spec.sendBody = true;
-    spec.body = options.postBody;
+    transfer.sendBody = true;
+    transfer.body = options.postBody;
     if (!options.postBody.empty()) {
       if (!HeaderTextHas(h, "Content-Type")) h += "Content-Type: application/x-www-form-urlencoded\r\n";
       if (!HeaderTextHas(h, "Content-Length")) {
@@ -59,16 +59,16 @@ std::optional<PreparedRequest> PreparePageRequest(std::string_view address, cons
       if (!options.cookie.empty()) h += "Cookie: " + options.cookie + "\r\n\r\n";
     }
   }
-  spec.headerLines = SplitHeaderText(h);
-  SuppressAddedHeaders(spec.headerLines, spec.sendBody);
+  transfer.headerLines = SplitHeaderText(h);
+  SuppressAddedHeaders(transfer.headerLines, transfer.sendBody);
 
   // A cookie text of the caller's own replaces the shared store for this request; the
   // response's cookies are still written into the store for the request's host.
-  spec.useCookieStore = IsBlank(options.cookie);
-  if (!spec.useCookieStore && target) spec.storeResponseCookiesForHost = target->host;
-  if (target && !target->secure) spec.proxy = options.proxy;  // the proxy serves http:// only
-  spec.followRedirects = options.followRedirects;
-  spec.caBundle = TrustedCaBundle();
+  transfer.useCookieStore = IsBlank(options.cookie);
+  if (!transfer.useCookieStore && target) transfer.storeResponseCookiesForHost = target->host;
+  if (target && !target->secure) transfer.proxy = options.proxy;  // the proxy serves http:// only
+  transfer.followRedirects = options.followRedirects;
+  transfer.caBundle = TrustedCaBundle();
 
   const int seconds = options.timeoutSeconds.value_or(static_cast<int>(kPageRequestDefaultTimeout.count()));
   prepared.deadline = std::chrono::milliseconds(seconds > 0 ? seconds * 1000LL : 0);
@@ -80,9 +80,9 @@ std::string PageRequest(std::string_view address, const PageRequestOptions& opti
   if (!prepared) return {};
   std::string headers;
   std::string body;
-  if (!prepared->spec.url.empty()) {
+  if (!prepared->transfer.url.empty()) {
     const WaitRules rules{prepared->deadline, /*useHook=*/true, /*deadlineWins=*/true};
-    std::optional<TransferResult> result = RunTransfer(std::move(prepared->spec), rules);
+    std::optional<TransferResult> result = RunTransfer(std::move(prepared->transfer), rules);
     if (!result) return TimeoutMessage();
     // A body over the size cap and a cancelled request count as failed exchanges.
     if (result->outcome != TransferOutcome::TooLarge && result->outcome != TransferOutcome::Cancelled) {

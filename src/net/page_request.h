@@ -40,7 +40,7 @@ std::string PageRequest(std::string_view address, const PageRequestOptions& opti
 // The exchange PageRequest runs for these arguments and its deadline; nothing when the address
 // is blank (no request at all). Exposed so the composed request can be checked without a server.
 struct PreparedRequest {
-  TransferSpec spec;
+  TransferSpec transfer;
   std::chrono::milliseconds deadline{0};
 };
 std::optional<PreparedRequest> PreparePageRequest(std::string_view address, const PageRequestOptions& options);

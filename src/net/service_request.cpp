@@ -41,18 +41,18 @@ std::optional<PreparedRequest> PrepareServiceRequest(std::string_view address, c
   const std::optional<RequestAddress> target = ParseRequestAddress(HasHttpScheme(a) ? a : "http://" + a);
 
   PreparedRequest prepared;
-  TransferSpec& spec = prepared.spec;
-  spec.url = target ? target->url : std::string();
-  spec.userAgent = kServiceRequestAgent;
-  spec.method = post ? "POST" : "GET";
+  TransferSpec& transfer = prepared.transfer;
+  transfer.url = target ? target->url : std::string();
+  transfer.userAgent = kServiceRequestAgent;
+  transfer.method = post ? "POST" : "GET";
 
   std::string h = options.headers;
   if (!HeaderTextHas(h, "Accept: ")) h += kServiceRequestAccept;
   if (!HeaderTextHas(h, "Referer: ")) h += "Referer: " + std::string(address) + "\r\n";
   if (!HeaderTextHas(h, "Accept-Language: ")) h += "Accept-Language: zh-cn\r\n";
   if (post) {
-    spec.sendBody = true;
-    spec.body = options.postBody;
+    transfer.sendBody = true;
+    transfer.body = options.postBody;
     if (!options.postBody.empty()) {
       if (!HeaderTextHas(h, "Content-Type: ")) h += "Content-Type: application/x-www-form-urlencoded\r\n";
       h += "Content-Length: " + std::to_string(options.postBody.size()) + "\r\n";
@@ -67,23 +67,23 @@ std::optional<PreparedRequest> PrepareServiceRequest(std::string_view address, c
   }
 
   const bool cookieGiven = !IsBlank(options.cookie);
-  spec.useCookieStore = !cookieGiven || options.storeCookies;
-  if (cookieGiven && spec.useCookieStore) {
-    spec.storeCookie = options.cookie;  // merged into the store's Cookie line
+  transfer.useCookieStore = !cookieGiven || options.storeCookies;
+  if (cookieGiven && transfer.useCookieStore) {
+    transfer.storeCookie = options.cookie;  // merged into the store's Cookie line
   } else if (cookieGiven) {
     lines.insert(lines.begin(), "Cookie: " + options.cookie);
   }
-  SuppressAddedHeaders(lines, spec.sendBody);
-  spec.headerLines = std::move(lines);
+  SuppressAddedHeaders(lines, transfer.sendBody);
+  transfer.headerLines = std::move(lines);
 
   const std::string proxy = WithoutBlanks(options.proxy);
-  if (target && !target->secure) spec.proxy = proxy;
+  if (target && !target->secure) transfer.proxy = proxy;
   if (!WithoutBlanks(options.userName).empty() || !WithoutBlanks(options.password).empty()) {
-    spec.userName = options.userName;
-    spec.password = options.password;
+    transfer.userName = options.userName;
+    transfer.password = options.password;
   }
-  spec.followRedirects = true;
-  spec.caBundle = TrustedCaBundle();
+  transfer.followRedirects = true;
+  transfer.caBundle = TrustedCaBundle();
 
   const int seconds = options.timeoutSeconds > 0 ? options.timeoutSeconds
                                                  : static_cast<int>(kServiceRequestDefaultTimeout.count());
@@ -93,10 +93,10 @@ std::optional<PreparedRequest> PrepareServiceRequest(std::string_view address, c
 
 std::string ServiceRequest(std::string_view address, const ServiceRequestOptions& options) {
   std::optional<PreparedRequest> prepared = PrepareServiceRequest(address, options);
-  if (!prepared || prepared->spec.url.empty()) return {};
+  if (!prepared || prepared->transfer.url.empty()) return {};
   // With pumpMessages the deadline still counts from the start, however many events arrive.
   const WaitRules rules{prepared->deadline, /*useHook=*/options.pumpMessages, /*deadlineWins=*/false};
-  std::optional<TransferResult> result = RunTransfer(std::move(prepared->spec), rules);
+  std::optional<TransferResult> result = RunTransfer(std::move(prepared->transfer), rules);
   if (!result || result->outcome == TransferOutcome::TooLarge || result->outcome == TransferOutcome::Cancelled) {
     return {};
   }

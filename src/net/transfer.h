@@ -1,7 +1,7 @@
 #pragma once
 // One HTTP exchange as the network thread runs it: what the engines ask for (TransferSpec)
 // and what comes back (TransferResult). The engines translate their own parameters into a
-// spec; nothing here knows about any engine's defaults.
+// transfer; nothing here knows about any engine's defaults.
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -53,7 +53,7 @@ enum class TransferOutcome {
   Completed,     // the exchange ran to its end (any HTTP status)
   Failed,        // libcurl error: connection, TLS, protocol, truncated body, ...
   TooLarge,      // body or header cap exceeded
-  IdleTimeout,   // the idle or connection limit of the spec passed
+  IdleTimeout,   // the idle or connection limit of the transfer passed
   Cancelled,     // the cancel flag was set
 };
 

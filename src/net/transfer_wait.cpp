@@ -37,17 +37,17 @@ const std::atomic<bool>* SetThreadCancelFlag(const std::atomic<bool>* flag) {
 
 const std::atomic<bool>* ThreadCancelFlag() { return tCancelFlag; }
 
-std::optional<TransferResult> RunTransfer(TransferSpec spec, const WaitRules& rules) {
+std::optional<TransferResult> RunTransfer(TransferSpec transfer, const WaitRules& rules) {
   using Clock = std::chrono::steady_clock;
-  if (spec.cancel == nullptr) spec.cancel = tCancelFlag;
-  if (spec.cancel != nullptr && spec.cancel->load(std::memory_order_acquire)) {
+  if (transfer.cancel == nullptr) transfer.cancel = tCancelFlag;
+  if (transfer.cancel != nullptr && transfer.cancel->load(std::memory_order_acquire)) {
     TransferResult cancelled;
     cancelled.outcome = TransferOutcome::Cancelled;
     return cancelled;
   }
   NetworkThread& network = NetworkThread::Instance();
   const Clock::time_point deadline = Clock::now() + rules.deadline;
-  const std::shared_ptr<TransferState> state = network.Submit(std::move(spec));
+  const std::shared_ptr<TransferState> state = network.Submit(std::move(transfer));
 
   bool finished = false;
   if (rules.useHook && tWaitHook) {

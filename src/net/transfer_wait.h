@@ -17,7 +17,7 @@ struct WaitRules {
 
 // The result, or nothing when the deadline was missed (the transfer is then already dropped,
 // its connection closed). A transfer of a thread whose cancel flag is set ends as Cancelled.
-std::optional<TransferResult> RunTransfer(TransferSpec spec, const WaitRules& rules);
+std::optional<TransferResult> RunTransfer(TransferSpec transfer, const WaitRules& rules);
 
 // The calling thread's cancel flag, for the specs the engines build.
 const std::atomic<bool>* ThreadCancelFlag();

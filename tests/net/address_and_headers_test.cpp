@@ -147,30 +147,30 @@ TEST(EngineLimits, DefaultsAndGivenValues) {
   // ComHttpFetch: 15 s per phase; the whole exchange is bounded by four phases.
   const std::optional<PreparedRequest> fetch = PrepareComHttpFetch("http://h.example/p.jpg", {});
   ASSERT_TRUE(fetch.has_value());
-  EXPECT_EQ(fetch->spec.idleLimit, milliseconds(15'000));
-  EXPECT_EQ(fetch->spec.connectLimit, milliseconds(30'000));
+  EXPECT_EQ(fetch->transfer.idleLimit, milliseconds(15'000));
+  EXPECT_EQ(fetch->transfer.connectLimit, milliseconds(30'000));
   EXPECT_EQ(fetch->deadline, milliseconds(60'000));
   ComFetchOptions com;
   com.timeoutSeconds = 2;
-  EXPECT_EQ(PrepareComHttpFetch("http://h.example/p.jpg", com)->spec.idleLimit, milliseconds(2'000));
+  EXPECT_EQ(PrepareComHttpFetch("http://h.example/p.jpg", com)->transfer.idleLimit, milliseconds(2'000));
   EXPECT_FALSE(PrepareComHttpFetch("h.example/p.jpg", {}).has_value());
 }
 
 TEST(EngineLimits, CookieStoreUseFollowsTheCookieText) {
   PageRequestOptions page;
-  EXPECT_TRUE(PreparePageRequest("h.example/", page)->spec.useCookieStore);
+  EXPECT_TRUE(PreparePageRequest("h.example/", page)->transfer.useCookieStore);
   page.cookie = "a=1";
   const PreparedRequest own = *PreparePageRequest("h.example/", page);
-  EXPECT_FALSE(own.spec.useCookieStore);
-  EXPECT_EQ(own.spec.storeResponseCookiesForHost, "h.example");
+  EXPECT_FALSE(own.transfer.useCookieStore);
+  EXPECT_EQ(own.transfer.storeResponseCookiesForHost, "h.example");
 
   ServiceRequestOptions service;
   service.cookie = "a=1";
-  EXPECT_FALSE(PrepareServiceRequest("h.example/", service)->spec.useCookieStore);
+  EXPECT_FALSE(PrepareServiceRequest("h.example/", service)->transfer.useCookieStore);
   service.storeCookies = true;
-  EXPECT_TRUE(PrepareServiceRequest("h.example/", service)->spec.useCookieStore);
+  EXPECT_TRUE(PrepareServiceRequest("h.example/", service)->transfer.useCookieStore);
 
-  EXPECT_FALSE(PrepareComHttpFetch("http://h.example/", {})->spec.useCookieStore);
+  EXPECT_FALSE(PrepareComHttpFetch("http://h.example/", {})->transfer.useCookieStore);
 }
 
 }  // namespace
