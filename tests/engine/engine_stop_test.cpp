@@ -11,16 +11,21 @@ namespace {
 
 class EngineStopTest : public EngineHarness {
  protected:
-  // Six items; item 3 waits in stage 10 (like a slow request) until released or stopped.
-  void StartWithHeldItem(FakeItems& items) {
+  void StartSixItems(FakeItems& items) {
     AddRows(6);
-    items.held = {"3"};
     EngineSetup setup = BaseSetup();
     setup.pipeline = items.Pipeline();
     setup.fetchers = StopAwareFetchers();
     box_ = ChosenBox();
     engine_ = std::make_unique<DownloadEngine>(std::move(setup));
     ASSERT_TRUE(engine_->StartGeneration(box_).started);
+  }
+
+  // Six items; item 3 waits in stage 10 (like a slow request) until released or stopped.
+  void StartWithHeldItem(FakeItems& items) {
+    items.held = {"3"};
+    StartSixItems(items);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(recorder_.WaitFor([this] {
       int done = 0;
       for (const std::string& line : recorder_.lines) done += line.find("下载完成！\r\n") != std::string::npos;
@@ -111,14 +116,9 @@ TEST_F(EngineStopTest, RunFinishingWhileTheQuestionIsOpenStandsAsAFinish) {
 // request at once, not wait for the lock the request holds until the request's own deadline.
 TEST_F(EngineStopTest, StopEndsARequestMadeUnderTheEngineLock) {
   FakeItems items;
-  AddRows(6);
   items.heldUnderLock = {"3"};
-  EngineSetup setup = BaseSetup();
-  setup.pipeline = items.Pipeline();
-  setup.fetchers = StopAwareFetchers();
-  box_ = ChosenBox();
-  engine_ = std::make_unique<DownloadEngine>(std::move(setup));
-  ASSERT_TRUE(engine_->StartGeneration(box_).started);
+  StartSixItems(items);
+  ASSERT_FALSE(HasFatalFailure());
   for (int wait = 0; wait < 20000 && items.holding.load() == 0; ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

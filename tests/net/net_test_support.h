@@ -44,4 +44,11 @@ std::chrono::milliseconds Timed(F&& call) {
 // Room for a loaded machine (and ThreadSanitizer) between a deadline and the call's return.
 inline constexpr std::chrono::milliseconds kDeadlineMargin{1500};
 
+// The value of a whole header line such as "Accept: …\r\n".
+inline std::string HeaderLineValue(const std::string& line) {
+  const std::size_t colon = line.find(": ");
+  const std::size_t end = line.rfind("\r\n");
+  return line.substr(colon + 2, end - colon - 2);
+}
+
 }  // namespace pelgrane::net::testing

@@ -15,11 +15,6 @@ using testing::HeadersWithoutHost;
 using testing::NetTest;
 using testing::World;
 
-std::string AcceptValue() {
-  const std::string line = kPageRequestAccept;
-  return line.substr(8, line.size() - 10);  // without "Accept: " and "\r\n"
-}
-
 struct WireCase {
   const char* name;
   int method;
@@ -57,7 +52,7 @@ TEST_P(PageRequestWire, SendsExactlyTheComposedRequest) {
   HeaderList expected = c.expected;
   for (auto& header : expected) {
     if (header.second == "@") header.second = address;
-    if (header.second == "#accept") header.second = AcceptValue();
+    if (header.second == "#accept") header.second = testing::HeaderLineValue(kPageRequestAccept);
     if (header.second == "#agent") header.second = kPageRequestAgent;
   }
   EXPECT_EQ(HeadersWithoutHost(request), expected);

@@ -13,11 +13,6 @@ using testing::HeadersWithoutHost;
 using testing::NetTest;
 using testing::World;
 
-std::string AcceptValue() {
-  const std::string line = kServiceRequestAccept;
-  return line.substr(8, line.size() - 10);
-}
-
 struct WireCase {
   const char* name;
   const char* method;
@@ -51,7 +46,7 @@ TEST_P(ServiceRequestWire, SendsExactlyTheComposedRequest) {
   HeaderList expected = c.expected;
   for (auto& header : expected) {
     if (header.second == "@") header.second = address;
-    if (header.second == "#accept") header.second = AcceptValue();
+    if (header.second == "#accept") header.second = testing::HeaderLineValue(kServiceRequestAccept);
   }
   EXPECT_EQ(HeadersWithoutHost(request), expected);
   EXPECT_EQ(request.body, c.body);
