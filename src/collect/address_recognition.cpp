@@ -53,7 +53,15 @@ std::string ShopHostOf(std::string_view address) {
   return host;
 }
 
+std::string_view WithoutFragment(std::string_view address) {
+  // '#' is ASCII below 0x40, so it is never the second byte of a double-byte character.
+  return address.substr(0, address.find('#'));
+}
+
 ListAddress RecogniseListAddress(std::string_view address, std::string_view shopHost) {
+  // A fragment ("#bd" on category links) is never sent to the server; left in a search
+  // address it would swallow the "&pageNum=" appended after it, so every page read page 1.
+  address = WithoutFragment(address);
   // The tests run in this order and a later hit overrides an earlier one.
   ListAddress result;
   if (Contains(address, "scid=")) {
@@ -68,11 +76,9 @@ ListAddress RecogniseListAddress(std::string_view address, std::string_view shop
     if (dash != text::npos) key.erase(dash);
     result = {2, key};
   }
-  if (Contains(address, "searcy_type") || Contains(address, "categoryp")) {
+  if (Contains(address, "searcy_type") || Contains(address, "categoryp") ||
+      (Contains(address, "category-") && Contains(address, "scid="))) {
     result = {3, SearchAddressKey(address, shopHost)};
-  }
-  if (Contains(address, "category-") && Contains(address, "scid=")) {
-    result = {3, text::ReplaceText(SearchAddressKey(address, shopHost), "#bd", "")};
   }
   return result;
 }

@@ -12,12 +12,16 @@ std::string ItemIdFromPage(std::string_view pageText);
 // The page title (<title> or <title >); empty when absent.
 std::string ItemTitleFromPage(std::string_view pageText);
 
+// The address up to its first "#" (the fragment is never sent).
+std::string_view WithoutFragment(std::string_view address);
+
 // The host part of an entered address: between "https://" (else "http://") and the next "/",
 // trimmed of blanks. Empty when there is no "/" after the scheme.
 std::string ShopHostOf(std::string_view address);
 
 // What a category address names. kind: 0 nothing, 1 shop category by scid, 2 category by
-// catId or a "category-" path, 3 a complete search address.
+// catId or a "category-" path, 3 a complete search address. The address's "#" fragment is
+// dropped first: it is never part of what the server is asked for.
 struct ListAddress {
   int kind = 0;
   std::string key;

@@ -1,6 +1,7 @@
 #include "collect/list_file.h"
 
 #include "app/whole_file.h"
+#include "collect/item_id.h"
 #include "text/charset.h"
 #include "text/gbk_search.h"
 
@@ -39,6 +40,9 @@ std::vector<JobRow> ParseListText(std::string_view text) {
         start = end + 1;
         const auto fields = SplitFields(line);
         if (fields.size() != 4) continue;
+        // An id is digits; an empty one is kept (the run drops such rows), anything else is
+        // skipped like a malformed line.
+        if (!fields[1].empty() && !IsItemId(fields[1])) continue;
         rows.push_back({std::string(fields[0]), std::string(fields[2]), std::string(fields[3]),
                         std::string(fields[1])});
     }

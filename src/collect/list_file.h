@@ -12,8 +12,8 @@
 
 namespace pelgrane::collect {
 
-// The rows of a list file: every line that splits at "||" into exactly four fields, in
-// file order, fields untrimmed; other lines are skipped.
+// The rows of a list file: every line that splits at "||" into exactly four fields whose id
+// is empty or all digits, in file order, fields untrimmed; other lines are skipped.
 std::vector<JobRow> ParseListText(std::string_view text);
 
 // One line per row in file field order, ended by CR LF; blanks at both ends of the

@@ -4,6 +4,7 @@
 
 #include "collect/address_recognition.h"
 #include "collect/collect_texts.h"
+#include "collect/item_id.h"
 #include "collect/list_templates.h"
 #include "text/charset.h"
 
@@ -71,7 +72,7 @@ void ReadListPages(int workerNumber, CollectMode mode, ListSource& source, const
 
     const ListedPage listed = templates.Extract(CutItemArea(text));
     for (const ListedItem& item : listed.items) {
-      if (item.id.empty()) continue;
+      if (!IsItemId(item.id)) continue;  // an empty or malformed id is skipped like a missing one
       jobList.AppendRow({item.name, item.price, "http://" + environment.taobaoItemHost + "/item.htm?id=" + item.id,
                          item.id});
       LetEventsRun(environment);

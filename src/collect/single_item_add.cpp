@@ -4,6 +4,7 @@
 
 #include "collect/address_recognition.h"
 #include "collect/collect_texts.h"
+#include "collect/item_id.h"
 #include "text/charset.h"
 #include "text/gbk_search.h"
 
@@ -32,8 +33,10 @@ void AddSingleItems(AddressBox& box, const CollectEnvironment& environment) {
     const std::string address = text::TrimBlanks(line);
     const std::string page = text::DecodePageText(environment.fetchPage(address));
     const std::string id = ItemIdFromPage(page);
-    const std::string title = IsBlank(id) ? std::string() : ItemTitleFromPage(page);
-    if (IsBlank(id) || IsBlank(title)) {
+    // An id that is not all digits (page text can put anything between the markers, line
+    // breaks included) is no id: it would travel on into request heads.
+    const std::string title = IsItemId(id) ? ItemTitleFromPage(page) : std::string();
+    if (!IsItemId(id) || IsBlank(title)) {
       environment.log->AppendLogLine(Gbk("  地址不正确，未识别到宝贝！"));
       return;
     }

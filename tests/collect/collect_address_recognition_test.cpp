@@ -77,6 +77,11 @@ TEST(ListAddress, RecognitionTestsInOrder) {
        "https://shop9.taobao.com/shop9.taobao.com/categoryp-9.htm?a=1"},
       {"https://shop9.taobao.com/category-88.htm?search=y&scid=88&x=1#bd", 3,
        "https://shop9.taobao.com/shop9.taobao.com/category-88.htm?search=y&scid=88&x=1"},
+      // The fragment is never part of the search address (page numbers follow the query).
+      {"https://shop9.taobao.com/categoryp-9.htm?search=y&orderType=hotsell_desc#bd", 3,
+       "https://shop9.taobao.com/shop9.taobao.com/categoryp-9.htm?search=y&orderType=hotsell_desc"},
+      {"https://shop9.taobao.com/search.htm?searcy_type=item&a=1#list&x=2 ", 3,
+       "https://shop9.taobao.com/shop9.taobao.com/search.htm?searcy_type=item&a=1"},
       {"https://shop9.taobao.com/SCID=1&catid=2&", 0, ""},  // presence tests respect letter case
       {"https://shop9.taobao.com/index.htm", 0, ""},
   };

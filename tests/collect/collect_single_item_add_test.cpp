@@ -50,6 +50,11 @@ TEST_F(SingleItemAdd, PagesWithoutIdOrTitleEndTheCommand) {
       // A UTF-8 page (no GBK declaration): the full-width space becomes GBK A1 A1, a blank.
       {"blank title", "itemId:\"5\",<title>　 </title>"},
       {"empty answer", ""},
+      // An id is decimal digits: anything else between the markers (line breaks that would
+      // reach a request head, letters) is no id.
+      {"id with an injected header line", "itemId:\"5\r\nCookie: injected=1\",<title>t</title>"},
+      {"id with a line feed", "itemId:\"5\nX: y\",<title>t</title>"},
+      {"id with letters", "itemId:\"5a\",<title>t</title>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

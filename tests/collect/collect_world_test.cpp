@@ -330,6 +330,41 @@ TEST_F(CollectWorld, CategoryAddressForms) {
   }
 }
 
+// Category links carry a "#bd" fragment; the pages must still be asked for one by one.
+TEST_F(CollectWorld, FragmentOfACategoryAddressNeverHidesThePageNumber) {
+  const std::string page = ReadFixture("shop/paged.html");
+  ServeShop("/categoryp-9.htm", [page](int number) { return Fill(page, number, 3); });
+  Add(CollectMode::List, "https://" + shopHost_ + "/categoryp-9.htm?search=y&orderType=hotsell_desc#bd");
+
+  EXPECT_EQ(PagesRequested(), (std::vector<int>{1, 1, 2, 3}));
+  const std::string base = "https://" + shopHost_ + "/" + shopHost_ + "/categoryp-9.htm?search=y&orderType=hotsell_desc";
+  for (const world::RecordedRequest& request : world_.Requests()) {
+    EXPECT_EQ(request.target.find('#'), std::string::npos) << request.target;
+    EXPECT_EQ(request.Header("Referer").find('#'), std::string::npos) << request.Header("Referer");
+    EXPECT_EQ(request.Header("Referer").rfind(base + "&pageNum=", 0), 0u) << request.Header("Referer");
+  }
+  ASSERT_EQ(jobs_.RowCount(), 6u);
+  EXPECT_EQ(jobs_.Cell(0, JobColumn::Id), "9101");
+  EXPECT_EQ(jobs_.Cell(2, JobColumn::Id), "9201");
+  EXPECT_EQ(jobs_.Cell(5, JobColumn::Id), "9302");
+}
+
+// Listed ids go on into request heads: only decimal digits are taken, like ids that come out
+// empty the others are skipped without notice.
+TEST_F(CollectWorld, ListedIdsThatAreNotDigitsAddNoRow) {
+  const std::string page =
+      "<a class=\"item-name\" href=\"//item.test/item.htm?id=2001\" target=\"_blank\">good</a>\n"
+      "<a class=\"item-name\" href=\"//item.test/item.htm?id=2002\r\nCookie: injected=1\" target=\"_blank\">bad</a>\n"
+      "<a class=\"item-name\" href=\"//item.test/item.htm?id=20x3\" target=\"_blank\">letters</a>\n"
+      "<a class=\"item-name\" href=\"//item.test/item.htm?id=2004\" target=\"_blank\">good too</a>\n"
+      "<span class=\"page-info\">1/1</span>";
+  ServeShop("/search.htm", [page](int) { return page; });
+  Add(CollectMode::Shop, "https://" + shopHost_ + "/");
+  ASSERT_EQ(jobs_.RowCount(), 2u);
+  EXPECT_EQ(jobs_.Cell(0, JobColumn::Id), "2001");
+  EXPECT_EQ(jobs_.Cell(1, JobColumn::Id), "2004");
+}
+
 TEST_F(CollectWorld, UnusableAddressesAreRefusedBeforeAnyRequest) {
   struct Case {
     CollectMode mode;

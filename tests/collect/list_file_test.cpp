@@ -27,6 +27,10 @@ TEST(ListFile, ParsesOnlyLinesWithFourFields) {
         {"LF line ends and blank lines", "A||1||2||3\n\nB||4||5||6\n", {{"A", "2", "3", "1"}, {"B", "5", "6", "4"}}},
         // "\x81|" is one character whose second byte is '|': no separator starts inside it.
         {"separator not inside a double-byte character", "\x81|||1||2||3\r\n", {{"\x81|", "2", "3", "1"}}},
+        // An id is decimal digits (blanks around them kept as found); an empty one stays, as
+        // the run drops such rows; any other id skips the line.
+        {"ids that are not digits skipped", "A||12a||1||x\r\nB||1\rCookie: c=1||1||x\r\nC|| 7 ||1||x\r\nD||-3||1||x\r\n",
+         {{"C", "1", "x", " 7 "}}},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseListText(c.text), c.rows) << c.name;
 }
