@@ -1,6 +1,7 @@
 #include "app/deployment_settings.h"
 
 #include <string_view>
+#include <utility>
 
 #include "app/ini_document.h"
 #include "app/whole_file.h"
@@ -35,6 +36,14 @@ constexpr Field kFields[] = {
     {"update", "latestVersion", &DeploymentSettings::latestVersion},
 };
 
+// Lines written above a key in the default file.
+constexpr std::pair<std::string_view, std::string_view> kKeyComments[] = {
+    {"latestVersion",
+     "; The newest released version, written like the program's own: \"V3.59\", \"3.59\" or \"359\".\n"
+     "; One leading V is dropped and the dots are removed before the numbers are compared, so keep\n"
+     "; the digits of every part (\"3.60\", not \"3.6\", which reads as 36). Empty: no check.\n"},
+};
+
 }  // namespace
 
 std::filesystem::path DeploymentFilePath(const std::filesystem::path& programFolder) {
@@ -64,6 +73,8 @@ std::string DefaultDeploymentContent() {
             section = field.section;
             text += "\n[" + std::string(section) + "]\n";
         }
+        for (const auto& [key, comment] : kKeyComments)
+            if (key == field.key) text += comment;
         text += std::string(field.key) + "=" + defaults.*field.member + "\n";
     }
     return text;

@@ -19,20 +19,32 @@ std::optional<long long> ParseNumber(std::string_view digits) {
     return value;
 }
 
+// The dots removed, then the number ("3.58" → 358).
+std::optional<long long> NumberWithoutDots(std::string_view text) {
+    std::string digits;
+    for (char c : text)
+        if (c != '.') digits += c;
+    return ParseNumber(digits);
+}
+
 }  // namespace
 
 int VersionNumberOf(std::string_view caption) {
     const std::size_t v = caption.rfind('V');
     if (v == std::string_view::npos) return 0;
-    std::string digits;
-    for (char c : caption.substr(v + 1))
-        if (c != '.') digits += c;
-    const auto number = ParseNumber(digits);
+    const auto number = NumberWithoutDots(caption.substr(v + 1));
     return number && *number <= 1'000'000'000 ? static_cast<int>(*number) : 0;
 }
 
+std::optional<long long> DeliveredVersionNumber(std::string_view latestVersion) {
+    while (!latestVersion.empty() && latestVersion.front() == ' ') latestVersion.remove_prefix(1);
+    if (!latestVersion.empty() && (latestVersion.front() == 'V' || latestVersion.front() == 'v'))
+        latestVersion.remove_prefix(1);
+    return NumberWithoutDots(latestVersion);
+}
+
 std::optional<Notice> CheckLatestVersion(std::string_view latestVersion, std::string_view caption) {
-    const auto latest = ParseNumber(latestVersion);
+    const auto latest = DeliveredVersionNumber(latestVersion);
     if (!latest || *latest <= VersionNumberOf(caption)) return std::nullopt;
     return Notice{text::Utf8ToGbk("提示"), text::Utf8ToGbk("版本已升级，工具开始页右侧有下载链接！")};
 }
