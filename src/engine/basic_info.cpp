@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "net/header_lines.h"
 #include "text/charset.h"
 #include "text/gbk_search.h"
 #include "text/markers.h"
@@ -137,10 +138,10 @@ std::string StockDocumentAddress(std::string_view itemPage, std::string_view sto
 std::string StockDocumentHeaders(std::string_view itemId, std::string_view taobaoItemHost,
                                  std::string_view stockDocumentHost) {
   std::string headers = "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n";
-  headers += "Referer: https://" + std::string(taobaoItemHost) + "/item.htm?id=" +
-             std::string(itemId) + "\r\n";
+  headers += net::HeaderLine("Referer", "https://" + std::string(taobaoItemHost) + "/item.htm?id=" +
+                                            std::string(itemId));
   headers += "User-Agent: Mozilla/4.0\r\n";
-  headers += "Host: " + std::string(stockDocumentHost) + "\r\n";
+  headers += net::HeaderLine("Host", stockDocumentHost);
   headers += "Pragma: no-cache\r\n";
   return headers;
 }

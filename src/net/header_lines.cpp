@@ -15,6 +15,19 @@ std::string_view LineName(std::string_view line) {
 
 }  // namespace
 
+std::string HeaderValue(std::string_view value) {
+  std::string kept;
+  kept.reserve(value.size());
+  for (const char c : value) {
+    if (c != '\r' && c != '\n') kept += c;
+  }
+  return kept;
+}
+
+std::string HeaderLine(std::string_view name, std::string_view value) {
+  return std::string(name) + ": " + HeaderValue(value) + "\r\n";
+}
+
 bool HeaderTextHas(std::string_view headerText, std::string_view name) {
   return text::FindText(headerText, name, 0, true) != text::npos;
 }
@@ -28,7 +41,7 @@ std::vector<std::string> SplitHeaderText(std::string_view headerText) {
     std::string_view line = headerText.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (!line.empty()) {
-      std::string kept(line);
+      std::string kept = HeaderValue(line);
       const std::size_t colon = kept.find(':');
       if (colon != std::string::npos && kept.find_first_not_of(" \t", colon + 1) == std::string::npos) {
         kept = kept.substr(0, colon) + ";";  // libcurl's spelling of a header with an empty value

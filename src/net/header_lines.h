@@ -8,11 +8,20 @@
 
 namespace pelgrane::net {
 
+// A value as it may stand in a request head: every CR and LF removed. Values come from
+// outside (page text, addresses, item ids, cookies); a line break in one would start a header
+// line of its own.
+std::string HeaderValue(std::string_view value);
+
+// "Name: value\r\n" for an engine's header text, the value passed through HeaderValue.
+std::string HeaderLine(std::string_view name, std::string_view value);
+
 // True when `name` occurs anywhere in the header text, letter case ignored.
 bool HeaderTextHas(std::string_view headerText, std::string_view name);
 
 // The non-empty lines of the header text in order (separated by "\r\n" or "\n"). A line
 // "Name:" without a value stays an empty header instead of becoming libcurl's removal form.
+// A CR inside a line is removed: some servers end a header line at a bare CR.
 std::vector<std::string> SplitHeaderText(std::string_view headerText);
 
 // True when one of the lines is a header called `name` (letter case ignored).

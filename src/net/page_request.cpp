@@ -40,14 +40,14 @@ std::optional<PreparedRequest> PreparePageRequest(std::string_view address, cons
     const std::size_t word = text::FindText(h, "RefererNo");
     if (word != text::npos) h.erase(word, 9);
   } else if (!HeaderTextHas(h, "Referer")) {
-    h += "Referer: " + a + "\r\n";
+    h += HeaderLine("Referer", a.substr(0, a.find('#')));  // a fragment is never sent, here neither
   }
   if (!HeaderTextHas(h, "Accept-Language")) h += "Accept-Language: zh-cn\r\n";
 
   const bool post = options.method == 1;
   transfer.method = post ? "POST" : "GET";
   if (!post) {
-    if (!options.cookie.empty()) h += "Cookie: " + options.cookie + "\r\n\r\n";
+    if (!options.cookie.empty()) h += HeaderLine("Cookie", options.cookie) + "\r\n";
   } else {
     transfer.sendBody = true;
     transfer.body = options.postBody;
@@ -56,7 +56,7 @@ std::optional<PreparedRequest> PreparePageRequest(std::string_view address, cons
       if (!HeaderTextHas(h, "Content-Length")) {
         h += "Content-Length: " + std::to_string(options.postBody.size()) + "\r\n";
       }
-      if (!options.cookie.empty()) h += "Cookie: " + options.cookie + "\r\n\r\n";
+      if (!options.cookie.empty()) h += HeaderLine("Cookie", options.cookie) + "\r\n";
     }
   }
   transfer.headerLines = SplitHeaderText(h);

@@ -223,6 +223,35 @@ TEST_F(EngineWorldTest, TwelveItemsOfMixedKindsMakeThePackage) {
   EXPECT_NE(logText.find(" 文件写成功！\r\n"), std::string::npos);
 }
 
+// Ids that slipped into the list with line breaks (page text can carry them) go into the
+// stock document's Referer and the mobile detail address; neither may start a header line.
+TEST_F(EngineWorldTest, LineBreaksInAnIdNeverReachARequestHead) {
+  jobs_.AppendRow({"row101", "", "", "101\r\nCookie: injected=1"});
+  jobs_.AppendRow({"row103", "", "", "103\nX-Injected: 1"});
+  jobs_.AppendRow({"row105", "", "", "105\rX-Injected: 2"});
+  app::OperationLog log;
+  engine_ = std::make_unique<DownloadEngine>(WorldSetup(log));
+  ASSERT_TRUE(engine_->StartGeneration(ChosenBox()).started);
+  engine_->WaitUntilIdle();
+
+  EXPECT_EQ(requests_["sib"], 3);  // the Referer carrying the id was really sent
+  EXPECT_EQ(requests_["wdetail"], 3);
+  for (const world::RecordedRequest& request : world_->Requests()) {
+    SCOPED_TRACE(request.rawHead);
+    EXPECT_EQ(request.HeaderCount("X-Injected"), 0);
+    EXPECT_EQ(request.Header("Cookie").find("injected=1"), std::string::npos);
+    for (const auto& [name, value] : request.headers) EXPECT_EQ(value.find('\r'), std::string::npos) << name;
+    // Every line of the head is ended by CR LF: no bare CR or LF inside one.
+    const std::string head = request.rawHead;
+    std::size_t lines = 0;
+    for (std::size_t at = head.find('\n'); at != std::string::npos; at = head.find('\n', at + 1)) {
+      EXPECT_EQ(head[at - 1], '\r');
+      ++lines;
+    }
+    EXPECT_EQ(lines, request.headers.size() + 2);  // request line, headers, empty line
+  }
+}
+
 // A stop ends the requests in flight: with every answer held back for a minute, "是" still
 // returns at once, writes the (empty) package and leaves every row listed.
 TEST_F(EngineWorldTest, StopAbortsRequestsInFlight) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "net/com_http_fetch.h"
+#include "net/header_lines.h"
 #include "net/page_request.h"
 #include "net/request_address.h"
 #include "net/response_cookies.h"
@@ -154,6 +155,48 @@ TEST(EngineLimits, DefaultsAndGivenValues) {
   com.timeoutSeconds = 2;
   EXPECT_EQ(PrepareComHttpFetch("http://h.example/p.jpg", com)->transfer.idleLimit, milliseconds(2'000));
   EXPECT_FALSE(PrepareComHttpFetch("h.example/p.jpg", {}).has_value());
+}
+
+// Line breaks from any input (address, cookie text, a value in the caller's header text) never
+// reach a request head: every line the transfer sends is free of CR and LF, and no input
+// starts a header line of its own.
+TEST(HeaderGuard, NoInputStartsAHeaderLine) {
+  const std::string injected = "\r\nX-Injected: 1";
+  PageRequestOptions page;
+  PageRequestOptions pageCookie;
+  pageCookie.cookie = "a=1" + injected;
+  PageRequestOptions pageHeaders;
+  pageHeaders.headers = "Referer: http://r.example/\rX-Injected: 2\r\n";
+  ServiceRequestOptions service;
+  ServiceRequestOptions serviceCookie;
+  serviceCookie.cookie = "a=1" + injected;
+  ServiceRequestOptions storedCookie = serviceCookie;
+  storedCookie.storeCookies = true;
+  ComFetchOptions com;
+  com.referer = "http://r.example/" + injected;
+  com.cookie = "a=1" + injected;
+
+  const std::string address = "http://h.example/p?id=1" + injected;
+  const std::pair<const char*, std::optional<PreparedRequest>> cases[] = {
+      {"page address", PreparePageRequest(address, page)},
+      {"page cookie", PreparePageRequest("http://h.example/", pageCookie)},
+      {"page header text with a bare CR", PreparePageRequest("http://h.example/", pageHeaders)},
+      {"service address", PrepareServiceRequest(address, service)},
+      {"service cookie", PrepareServiceRequest("http://h.example/", serviceCookie)},
+      {"service cookie merged into the store's", PrepareServiceRequest("http://h.example/", storedCookie)},
+      {"fetch referer and cookie", PrepareComHttpFetch("http://h.example/", com)},
+  };
+  for (const auto& [name, prepared] : cases) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(prepared.has_value());
+    for (const std::string& line : prepared->transfer.headerLines) {
+      EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+      EXPECT_NE(line.rfind("X-Injected", 0), 0u) << line;
+    }
+    EXPECT_EQ(prepared->transfer.storeCookie.find_first_of("\r\n"), std::string::npos);
+    EXPECT_EQ(prepared->transfer.url.find_first_of("\r\n"), std::string::npos);
+  }
+  EXPECT_EQ(HeaderLine("Referer", "a\r\nb\rc\nd"), "Referer: abcd\r\n");
 }
 
 TEST(EngineLimits, CookieStoreUseFollowsTheCookieText) {
