@@ -32,8 +32,9 @@ struct ComFetchOptions {
 std::string ComHttpFetch(std::string_view address, const ComFetchOptions& options = {});
 
 // The exchange and its limits: connection (name resolution and connect, one phase limit each),
-// idle time while sending or receiving (one phase limit), and the whole exchange (four phase
-// limits) as the caller's deadline. Nothing when the address has no http(s) scheme.
+// idle time while sending or receiving (one phase limit: no byte for that long, however slowly
+// bytes came before), and the whole exchange (four phase limits) as the caller's deadline.
+// Nothing when the address has no http(s) scheme.
 std::optional<PreparedRequest> PrepareComHttpFetch(std::string_view address, const ComFetchOptions& options);
 
 }  // namespace pelgrane::net

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <deque>
 #include <functional>
@@ -18,7 +19,8 @@
 namespace pelgrane::net {
 namespace {
 
-// While a transfer with a cancel flag runs, the thread looks at the flags at least this often.
+// While a transfer with a cancel flag or an idle limit runs, the thread looks at the flags and
+// the idle gaps at least this often.
 constexpr long kCancelCheckMs = 200;
 // With nothing to do the thread still wakes now and then; a wakeup ends the wait earlier.
 constexpr long kQuietPollMs = 5000;
@@ -33,8 +35,15 @@ struct Active {
   std::string rawHeaders;
   bool tooLarge = false;
   bool cancelled = false;
+  bool idleExpired = false;
+  // The idle limit is a gap: the clock starts once the request is ready to go out and is
+  // reset by every byte sent or received.
+  std::chrono::steady_clock::time_point lastByte{};
+  curl_off_t bytesSent = 0;
   char error[CURL_ERROR_SIZE] = {};
 };
+
+void NoteByte(Active& a) { a.lastByte = std::chrono::steady_clock::now(); }
 
 bool CancelRequested(const Active& a) {
   return a.transfer.cancel != nullptr && a.transfer.cancel->load(std::memory_order_acquire);
@@ -47,6 +56,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   const size_t length = size * count;
   std::string_view line(data, length);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  NoteByte(*a);
   if (line.substr(0, 5) == "HTTP/") a->rawHeaders.clear();
   if (line.empty()) return length;
   if (a->rawHeaders.size() + line.size() + 2 > kMaxResponseHeaderBytes) {
@@ -60,6 +70,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* a = static_cast<Active*>(user);
   const size_t length = size * count;
+  NoteByte(*a);
   if (a->body.size() + length > kMaxResponseBodyBytes) {
     a->tooLarge = true;
     return 0;  // libcurl ends the transfer with a write error
@@ -68,8 +79,12 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   return length;
 }
 
-int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) {
   auto* a = static_cast<Active*>(user);
+  if (uploaded != a->bytesSent) {
+    a->bytesSent = uploaded;
+    NoteByte(*a);
+  }
   if (CancelRequested(*a)) {
     a->cancelled = true;
     return 1;
@@ -253,10 +268,6 @@ class NetworkThread::Impl {
       if (!s.storeCookie.empty()) set(CURLOPT_COOKIE, s.storeCookie.c_str());
     }
     if (s.connectLimit.count() > 0) set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.connectLimit.count()));
-    if (s.idleLimit.count() > 0) {
-      set(CURLOPT_LOW_SPEED_LIMIT, 1L);
-      set(CURLOPT_LOW_SPEED_TIME, static_cast<long>((s.idleLimit.count() + 999) / 1000));
-    }
     set(CURLOPT_HEADERFUNCTION, OnHeader);
     set(CURLOPT_HEADERDATA, static_cast<void*>(&a));
     set(CURLOPT_WRITEFUNCTION, OnBody);
@@ -279,7 +290,7 @@ class NetworkThread::Impl {
       result.outcome = TransferOutcome::Completed;
     } else if (a.cancelled) {
       result.outcome = TransferOutcome::Cancelled;
-    } else if (code == CURLE_OPERATION_TIMEDOUT) {
+    } else if (code == CURLE_OPERATION_TIMEDOUT || a.idleExpired) {
       result.outcome = TransferOutcome::IdleTimeout;
     } else {
       result.outcome = TransferOutcome::Failed;
@@ -318,11 +329,32 @@ class NetworkThread::Impl {
     for (CURL* easy : cancelled) Complete(easy, CURLE_ABORTED_BY_CALLBACK);
   }
 
+  // Ends the transfers that went without a byte for their idle limit. Before the request is
+  // ready to go out (name resolution, connection, TLS) the connection limit applies instead.
+  void CompleteIdle() {
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<CURL*> expired;
+    for (const auto& [easy, a] : active_) {
+      if (a->transfer.idleLimit.count() <= 0) continue;
+      if (a->lastByte == std::chrono::steady_clock::time_point{}) {
+        curl_off_t ready = 0;
+        if (curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &ready) == CURLE_OK && ready > 0) NoteByte(*a);
+        continue;
+      }
+      if (now - a->lastByte >= a->transfer.idleLimit) {
+        a->idleExpired = true;
+        expired.push_back(easy);
+      }
+    }
+    for (CURL* easy : expired) Complete(easy, CURLE_OPERATION_TIMEDOUT);
+  }
+
   long PollTimeout() {
     long timeout = -1;
     curl_multi_timeout(multi_, &timeout);
-    const bool cancellable = std::any_of(active_.begin(), active_.end(),
-                                         [](const auto& entry) { return entry.second->transfer.cancel != nullptr; });
+    const bool cancellable = std::any_of(active_.begin(), active_.end(), [](const auto& entry) {
+      return entry.second->transfer.cancel != nullptr || entry.second->transfer.idleLimit.count() > 0;
+    });
     const long cap = cancellable ? kCancelCheckMs : kQuietPollMs;
     return (timeout < 0 || timeout > cap) ? cap : timeout;
   }
@@ -349,6 +381,7 @@ class NetworkThread::Impl {
         Complete(easy, code);
       }
       CompleteCancelled();
+      CompleteIdle();
       curl_multi_poll(multi_, nullptr, 0, static_cast<int>(PollTimeout()), nullptr);
     }
     // Shutting down: whoever still waits learns at once that its transfer failed.

@@ -41,7 +41,9 @@ struct TransferSpec {
 
   // Limits enforced on the network thread; zero = none. The caller's deadline is separate.
   std::chrono::milliseconds connectLimit{0};  // name resolution and connection
-  std::chrono::milliseconds idleLimit{0};     // no byte sent or received for this long
+  // No byte sent or received for this long, counted from when the request is ready to go out
+  // (body bytes count as they arrive, response head bytes a whole line at a time).
+  std::chrono::milliseconds idleLimit{0};
 
   // Set by another thread to abort the transfer (an engine stop); checked at least every 200 ms.
   const std::atomic<bool>* cancel = nullptr;

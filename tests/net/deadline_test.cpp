@@ -129,6 +129,31 @@ TEST_F(Deadlines, ComHttpFetchBoundsSlowAnswers) {
   EXPECT_TRUE(World().WaitForAbandonedConnectionsClosed(abandonedBefore_ + 2, 3s));
 }
 
+// The idle limit is a gap between bytes, not an average rate: a body byte every 1.5 s with a
+// 2 s limit arrives whole; a 5 s gap ends the exchange after one limit.
+TEST_F(Deadlines, ComHttpFetchIdleLimitIsTheGapBetweenBytes) {
+  ComFetchOptions options;
+  options.timeoutSeconds = 2;
+  World().Misbehave("/world/drip3.jpg", world::Misbehaviour::TrickleBody);  // the body is "abc"
+
+  World().SetTrickleInterval(1500ms);
+  std::string body = "unset";
+  const auto slow = Timed([&] { body = ComHttpFetch(Http("/world/drip3.jpg"), options); });
+  EXPECT_EQ(body, "abc");
+  EXPECT_GE(slow, 2900ms);
+  EXPECT_LT(slow, 8000ms);  // the whole-exchange limit of four phases
+
+  World().SetTrickleInterval(5s);
+  body = "unset";
+  const auto stalled = Timed([&] { body = ComHttpFetch(Http("/world/drip3.jpg"), options); });
+  World().SetTrickleInterval(1s);
+  World().Misbehave("/world/drip3.jpg", world::Misbehaviour::None);
+  EXPECT_EQ(body, "");
+  EXPECT_GE(stalled, 1900ms);
+  EXPECT_LT(stalled, 2000ms + kDeadlineMargin);
+  ExpectConnectionClosed();
+}
+
 TEST_F(Deadlines, LateAnswerIsNeverUsed) {
   World().Route("GET", "/late", [](const httplib::Request&, httplib::Response& res) {
     std::this_thread::sleep_for(1500ms);
