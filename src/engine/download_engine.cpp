@@ -5,12 +5,14 @@
 
 #include "engine/default_package.h"
 #include "engine/engine_log_lines.h"
+#include "engine/request_gate.h"
 #include "package/render_row.h"
 #include "text/charset.h"
 
 namespace pelgrane::engine {
 
 DownloadEngine::DownloadEngine(EngineSetup setup) : setup_(std::move(setup)) {
+  gatedFetchers_ = GatedFetchers(setup_.fetchers, [this] { return RequestGate(); });
   if (!setup_.desktopFolder) setup_.desktopFolder = [] { return DesktopFolder(); };
   if (!setup_.now) setup_.now = [] { return std::chrono::system_clock::now(); };
 }
@@ -71,6 +73,7 @@ StartOutcome DownloadEngine::StartGeneration(const SavePathBox& box) {
   }
 
   stopRequested_ = false;
+  finishedItems_ = 0;
   {
     std::lock_guard<std::mutex> lock(pauseMutex_);
     paused_ = false;
@@ -82,6 +85,7 @@ StartOutcome DownloadEngine::StartGeneration(const SavePathBox& box) {
   }
   // Before the workers exist, so that a run finishing at once cannot be overtaken by it.
   if (setup_.frontEnd.setGenerating) setup_.frontEnd.setGenerating(true);
+  if (setup_.frontEnd.progress) setup_.frontEnd.progress(0, totalJobs_);
 
   std::lock_guard<std::mutex> lock(workersMutex_);
   for (int worker = 1; worker <= kWorkerCount; ++worker) {
@@ -107,6 +111,12 @@ bool DownloadEngine::Checkpoint() {
   std::unique_lock<std::mutex> lock(pauseMutex_);
   pauseChanged_.wait(lock, [this] { return !paused_ || stopRequested_.load(); });
   return !stopRequested_.load();
+}
+
+bool DownloadEngine::RequestGate() {
+  // Waiting paused while holding engineLock would hold up every other worker's job taking.
+  if (ThreadHoldsEngineLock()) return !stopRequested_.load();
+  return Checkpoint();
 }
 
 bool DownloadEngine::TakeJob(int& job) {
@@ -150,7 +160,7 @@ void DownloadEngine::RunWorker(int workerNumber) {
     context.itemId = list.Cell(row, collect::JobColumn::Id);
     if (credentialCursor <= pairCount) context.credential = setup_.credentials[credentialCursor - 1];
     context.endpoints = &setup_.endpoints;
-    context.fetchers = &setup_.fetchers;
+    context.fetchers = &gatedFetchers_;
     context.log = setup_.log;
     context.engineLock = &engineLock_;
 
@@ -173,6 +183,8 @@ void DownloadEngine::RunWorker(int workerNumber) {
       list.SelectRow(row);
     }
     Log(ItemDoneMessage(workerNumber, job, totalJobs_));
+    const int finished = ++finishedItems_;
+    if (setup_.frontEnd.progress) setup_.frontEnd.progress(finished, totalJobs_);
   }
 
   bool last = false;
@@ -195,14 +207,16 @@ bool DownloadEngine::StopAll() {
   // before counting itself as finished never finishes the run; if the last one counted itself
   // first, the finish stands and the flag is harmless, as no worker makes requests any more.
   stopRequested_ = true;
-  {
-    std::lock_guard<std::mutex> lock(engineLock_);
-    if (finishing_) return false;
-  }
+  // Paused workers are woken before engineLock is taken: one that waits at a request's pause
+  // gate while holding that lock (a stage that did not say so) lets it go only after waking.
   {
     std::lock_guard<std::mutex> lock(pauseMutex_);  // no worker misses the wake-up
   }
   pauseChanged_.notify_all();
+  {
+    std::lock_guard<std::mutex> lock(engineLock_);
+    if (finishing_) return false;
+  }
   JoinWorkers();
   return true;
 }

@@ -2,8 +2,9 @@
 // The job pool: "生成数据包" starts five workers over the job list; each takes the next job
 // number under engineLock and runs the item pipeline; the last worker to leave its loop
 // finishes the run (clean-up, package file, report). Pause and stop are cooperative: workers
-// pass a pause gate and a stop check between stages and before each job, never while holding
-// engineLock, and a stop also ends their requests in flight. No worker ever waits for the
+// pass a pause gate and a stop check before each job, between stages and before every request
+// (the stages' fetchers are gated, see request_gate.h), never while holding engineLock, and a
+// stop also ends their requests in flight. No worker ever waits for the
 // window thread, so the window thread may wait for the workers.
 #include <atomic>
 #include <condition_variable>
@@ -47,6 +48,10 @@ struct EngineFrontEnd {
   std::function<void()> showSavePathHint;                           // box back to its hint
   std::function<void()> clearPastedAddresses;
   std::function<void(const std::string& caption)> setPauseCaption;  // "暂停" / "继续" (GBK)
+  // Once as the run starts (0, before any worker exists) and after each item that ran to its
+  // end, failed ones included: how many have, of the jobs this run has (the rows left once
+  // those without an id were removed).
+  std::function<void(int finishedItems, int totalJobs)> progress;
 };
 
 struct EngineSetup {
@@ -123,6 +128,7 @@ class DownloadEngine {
  private:
   void RunWorker(int workerNumber);
   bool Checkpoint();                      // pause gate and stop check
+  bool RequestGate();                     // the same before a request, stop check only under engineLock
   bool TakeJob(int& job);                 // under engineLock
   void FinishRun(int workerNumber, int lastJob);
   bool WritePackageAndReport(std::string rows);  // the rows after the clean-up
@@ -131,6 +137,7 @@ class DownloadEngine {
   void Log(const std::string& message) const;
 
   EngineSetup setup_;
+  ItemFetchers gatedFetchers_;  // setup_.fetchers behind RequestGate; what the stages get
 
   // Written by StartGeneration before the workers start, read-only afterwards.
   int totalJobs_ = 0;
@@ -147,6 +154,8 @@ class DownloadEngine {
   int finishedWorkers_ = 0;
   bool finishing_ = false;  // the last worker has left its loop: stop can no longer win
   std::string packageRows_;
+
+  std::atomic<int> finishedItems_{0};  // items run to their end, for the front end's progress
 
   // Stop and pause.
   std::atomic<bool> stopRequested_{false};

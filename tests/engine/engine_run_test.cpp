@@ -203,6 +203,100 @@ TEST_F(EngineRunTest, PauseHoldsTheWorkersAndResumeCompletesTheRun) {
   EXPECT_EQ(recorder_.captions, (std::vector<std::string>{"暂停", "继续", "暂停"}));
 }
 
+// The pause reaches a worker between two requests of one stage: with the stock document in
+// flight when "暂停" is pressed, the mobile detail request waits for "继续".
+TEST_F(EngineRunTest, PausedWorkerSendsNoFurtherRequest) {
+  AddRows(1, 7);
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::string> sent;  // addresses in request order
+  bool stockInFlight = false;
+  bool releaseStock = false;
+  auto record = [&](const std::string& address) {
+    std::lock_guard<std::mutex> lock(mutex);
+    sent.push_back(address);
+    changed.notify_all();
+  };
+  EngineSetup setup = BaseSetup();  // the standard pipeline
+  setup.credentials = {{"page88", "s"}, {"page88", "s"}};
+  setup.endpoints.itemAddressPrefix = "http://item.test/get?id=";
+  setup.endpoints.stockDocumentHost = "stock.test";
+  setup.endpoints.mobileDetailHost = "mobile.test";
+  setup.fetchers.pageGet = [&](const std::string& address, const std::string&) -> std::string {
+    record(address);
+    if (address.find("/json/sib.htm") == std::string::npos) {
+      return G("<meta charset=\"gbk\"><title>宝贝-淘宝网</title> \"wholeSibUrl\":\"//stock.test/json/sib.htm?id=7\"");
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    stockInFlight = true;
+    changed.notify_all();
+    changed.wait_for(lock, std::chrono::seconds(20), [&] { return releaseStock; });
+    return "{\"stock\":        \"3\"}";
+  };
+  setup.fetchers.serviceGet = [&](const std::string& address) {
+    record(address);
+    return std::string("{}");
+  };
+  engine_ = std::make_unique<DownloadEngine>(std::move(setup));
+  ASSERT_TRUE(engine_->StartGeneration(ChosenBox()).started);
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return stockInFlight; }));
+  }
+  EXPECT_EQ(U(engine_->TogglePause()), "继续");
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    releaseStock = true;
+    changed.notify_all();
+  }
+  // The stock document's answer arrives while paused; nothing more leaves the worker.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(sent, (std::vector<std::string>{"http://item.test/get?id=7", "https://stock.test/json/sib.htm?id=7"}));
+  }
+  EXPECT_TRUE(engine_->Running());
+  EXPECT_EQ(U(engine_->TogglePause()), "暂停");
+  engine_->WaitUntilIdle();
+  ASSERT_GE(sent.size(), 3u);
+  EXPECT_EQ(sent[2], "http://mobile.test/cache/wdetail/5.0/?id=7");
+  EXPECT_EQ(engine_->Succeeded(), 1);
+}
+
+// "是" while a worker waits paused before a request: the request is never sent.
+TEST_F(EngineRunTest, StopWhilePausedBeforeARequestSendsNothingMore) {
+  AddRows(1, 7);
+  std::atomic<int> requests{0};
+  std::atomic<bool> paused{false};
+  EngineSetup setup = BaseSetup();
+  setup.credentials = {{"page88", "s"}, {"page88", "s"}};
+  setup.endpoints.itemAddressPrefix = "http://item.test/get?id=";
+  DownloadEngine* engine = nullptr;
+  setup.fetchers.pageGet = [&](const std::string& address, const std::string&) -> std::string {
+    ++requests;
+    if (address.find("/json/sib.htm") == std::string::npos) {
+      return G("<meta charset=\"gbk\"><title>宝贝-淘宝网</title> \"wholeSibUrl\":\"//stock.test/json/sib.htm?id=7\"");
+    }
+    // "暂停" lands while the stock document is in flight.
+    engine->TogglePause();
+    paused = true;
+    return std::string();
+  };
+  setup.fetchers.serviceGet = [&](const std::string&) {
+    ++requests;
+    return std::string();
+  };
+  engine_ = std::make_unique<DownloadEngine>(std::move(setup));
+  engine = engine_.get();
+  ASSERT_TRUE(engine_->StartGeneration(ChosenBox()).started);
+  for (int i = 0; i < 2000 && !paused.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(paused.load());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(engine_->StopCommand([] { return StopAnswer::Yes; }), StopOutcome::StoppedAndWritten);
+  EXPECT_EQ(requests.load(), 2);  // the item document and the stock document, nothing after
+  EXPECT_EQ(engine_->Succeeded(), 0);
+}
+
 TEST_F(EngineRunTest, UnwritablePackageKeepsTheSucceededRowsListed) {
   AddRows(3);
   FakeItems items;
