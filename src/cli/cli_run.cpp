@@ -9,6 +9,7 @@
 #include "app/save_path.h"
 #include "app/startup.h"
 #include "app/version_check.h"
+#include "cli/out_path.h"
 #include "collect/add_to_list.h"
 #include "collect/job_list.h"
 #include "collect/list_file.h"
@@ -121,7 +122,8 @@ int CliSession::Run() {
   }
   engine::SavePathBox box;
   if (!arguments_.out.empty()) {
-    const app::SavePathChoice choice = app::ChooseSavePath(std::filesystem::absolute(arguments_.out).string());
+    const app::SavePathChoice choice =
+        app::ChooseSavePath(OutPathAsChosen(arguments_.out, std::filesystem::current_path()));
     if (choice.notice) {
       console_.WriteError(NoticeText(*choice.notice));
       return kExitUsage;
@@ -132,8 +134,6 @@ int CliSession::Run() {
     box.packageBaseName = choice.packageBaseName;
   }
 
-  std::atomic<int> succeeded{0};
-  std::atomic<int> total{0};
   std::optional<engine::RunReport> report;
   std::mutex reportMutex;
 
@@ -142,16 +142,13 @@ int CliSession::Run() {
     std::lock_guard lock(reportMutex);
     report = r;
   };
-  const app::SubscriptionId listSubscription = jobList.Subscribe([&](const collect::JobListChange& change) {
-    if (change.kind == collect::JobListChange::Kind::SelectionChanged && change.selected) {
-      console_.ShowProgress(++succeeded, total);
-    }
-  });
+  // Every item that ran to its end moves the bar, failed ones too, against the jobs the run
+  // really has (rows without an id are gone by then).
+  setup.frontEnd.progress = [this](int finished, int totalJobs) { console_.ShowProgress(finished, totalJobs); };
 
   int status = kExitNothingWritten;
   {
     engine::DownloadEngine engine(std::move(setup));
-    total = static_cast<int>(jobList.RowCount());
     const engine::StartOutcome started = engine.StartGeneration(box);
     if (started.notice) console_.WriteError(NoticeText(*started.notice));
     if (started.started) {
@@ -159,7 +156,6 @@ int CliSession::Run() {
         std::lock_guard lock(engineMutex_);
         engine_ = &engine;
       }
-      console_.ShowProgress(0, total);
       if (interrupted_) Interrupt();
       engine.WaitUntilIdle();
       {
@@ -177,7 +173,6 @@ int CliSession::Run() {
       status = started.notice ? kExitUsage : kExitNothingWritten;
     }
   }
-  jobList.Unsubscribe(listSubscription);
   log.Unsubscribe(logSubscription);
   return status;
 }

@@ -100,6 +100,43 @@ TEST_F(CliRunTest, ImportedListBecomesAPackage) {
   EXPECT_NE(package.find(text::Utf8ToGbk("杭州")), std::string::npos);
 }
 
+// From a folder whose name holds a dot, "--out ./pkg" writes pkg.csv there; the progress bar
+// counts every finished item, failed ones too, against the rows really run, so it ends full.
+TEST_F(CliRunTest, RelativeOutInADottedFolderAndAProgressBarThatEndsFull) {
+  world_->Route("GET", "/cfg/item", [](const httplib::Request& req, httplib::Response& res) {
+    const std::string id = req.get_param_value("id");
+    // 303 has no title: it fails. The others need no stock document for this test.
+    const std::string title = id == "303" ? "" : "<title>" + id + "-淘宝网</title>";
+    res.set_content(text::Utf8ToGbk("<meta charset=\"gbk\">" + title), "text/html");
+  });
+  {
+    std::ofstream list(root_ / "list.txt", std::ios::binary | std::ios::app);
+    list << "no id||||1.00||http://x/\r\n";  // dropped when the run starts
+  }
+  const fs::path dotted = root_ / "my.dir";
+  fs::create_directories(dotted);
+  const fs::path before = fs::current_path();
+  fs::current_path(dotted);
+  CliArguments arguments = Arguments();
+  arguments.out = "./pkg";
+  ConsoleOutput console(out_, err_, /*progressBar=*/true);
+  CliSession session(arguments, console);
+  const int status = session.Run();
+  fs::current_path(before);
+
+  EXPECT_EQ(status, kExitDone);
+  EXPECT_TRUE(fs::is_regular_file(dotted / "pkg.csv"));
+  std::fflush(err_);
+  std::rewind(err_);
+  std::string err;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, err_)) > 0;) err.append(buffer, n);
+  EXPECT_NE(err.find("] 0/6"), std::string::npos) << err;
+  EXPECT_NE(err.find("[" + std::string(30, '#') + "] 6/6"), std::string::npos) << err;
+  EXPECT_EQ(err.find("/7"), std::string::npos) << err;
+  EXPECT_NE(err.find("succeeded 5, failed 1"), std::string::npos) << err;
+}
+
 TEST_F(CliRunTest, InterruptStopsTheRunAndWritesWhatIsComplete) {
   // Every answer takes long enough that the interrupt lands mid-run.
   world_->SetLatency(std::chrono::milliseconds(400));

@@ -1,0 +1,43 @@
+#include "cli/out_path.h"
+
+#include <gtest/gtest.h>
+
+#include "app/save_path.h"
+
+namespace pelgrane::cli {
+namespace {
+
+// The --out text as typed, from a working folder whose name holds a dot: ".csv" follows a
+// file name without a dot, whatever the folders are called; what the save-path rules then
+// make of it.
+TEST(OutPath, DotRuleLooksAtTheTypedFileNameOnly) {
+  struct Case {
+    const char* typed;
+    const char* path;        // what goes to the save-path rules
+    const char* folder;      // the package folder they derive ("" when refused)
+    const char* baseName;    // "" when refused
+  };
+  const Case cases[] = {
+      {"pkg", "/w/my.dir/pkg.csv", "/w/my.dir/", "pkg"},
+      {"./pkg", "/w/my.dir/pkg.csv", "/w/my.dir/", "pkg"},
+      {"out/pkg", "/w/my.dir/out/pkg.csv", "/w/my.dir/out/", "pkg"},
+      {"a.b.csv", "/w/my.dir/a.b.csv", "/w/my.dir/", "a.b"},
+      {"pkg.txt", "/w/my.dir/pkg.txt", "/w/my.dir/", "pkg"},
+      {"../other.d/pkg", "/w/other.d/pkg.csv", "/w/other.d/", "pkg"},
+      {"/abs/x.y/pkg", "/abs/x.y/pkg.csv", "/abs/x.y/", "pkg"},
+      {"out/", "/w/my.dir/out/.csv", "/w/my.dir/out/", ""},  // no file name: refused
+      {".csv", "/w/my.dir/.csv", "/w/my.dir/", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string path = OutPathAsChosen(c.typed, "/w/my.dir");
+    EXPECT_EQ(path, c.path);
+    const app::SavePathChoice choice = app::ChooseSavePath(path, '/');
+    EXPECT_EQ(choice.packageFolder, c.folder);
+    EXPECT_EQ(choice.packageBaseName, c.baseName);
+    EXPECT_EQ(choice.notice.has_value(), std::string(c.baseName).empty());
+  }
+}
+
+}  // namespace
+}  // namespace pelgrane::cli
