@@ -20,7 +20,9 @@ std::optional<PreparedRequest> PrepareComHttpFetch(std::string_view address, con
   transfer.body = options.body;
   transfer.userAgent = kComFetchAgent;
 
-  const std::string referer = options.referer.empty() ? std::string(address) : options.referer;
+  // The address itself refers without its fragment, which is never sent.
+  const std::string referer =
+      options.referer.empty() ? std::string(address.substr(0, address.find('#'))) : options.referer;
   std::vector<std::string> lines{
       "Referrer: " + referer,
       std::string("Accept: ") + kComFetchAccept,

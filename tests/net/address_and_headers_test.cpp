@@ -2,6 +2,8 @@
 // server: address splitting, cookie texts, Set-Cookie → cookie-file lines, deadlines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "net/com_http_fetch.h"
 #include "net/header_lines.h"
 #include "net/page_request.h"
@@ -197,6 +199,21 @@ TEST(HeaderGuard, NoInputStartsAHeaderLine) {
     EXPECT_EQ(prepared->transfer.url.find_first_of("\r\n"), std::string::npos);
   }
   EXPECT_EQ(HeaderLine("Referer", "a\r\nb\rc\nd"), "Referer: abcd\r\n");
+}
+
+// An address refers to itself without its fragment, as the fragment is never sent.
+TEST(HeaderGuard, OwnAddressRefersWithoutItsFragment) {
+  const std::string address = "http://h.example/p?a=1#bd";
+  const std::pair<std::string, std::optional<PreparedRequest>> cases[] = {
+      {"Referer: ", PreparePageRequest(address, {})},
+      {"Referer: ", PrepareServiceRequest(address, {})},
+      {"Referrer: ", PrepareComHttpFetch(address, {})},
+  };
+  for (const auto& [name, prepared] : cases) {
+    ASSERT_TRUE(prepared.has_value());
+    const auto& lines = prepared->transfer.headerLines;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), name + "http://h.example/p?a=1"), lines.end()) << name;
+  }
 }
 
 TEST(EngineLimits, CookieStoreUseFollowsTheCookieText) {
