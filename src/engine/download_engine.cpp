@@ -10,6 +10,20 @@
 
 namespace pelgrane::engine {
 
+namespace {
+
+// The picture folder as the picture stages take it: absolute (descriptions refer to their
+// pictures by full path) and without a trailing separator.
+std::string PictureFolderPath(const std::string& folder) {
+  std::error_code ignored;
+  std::filesystem::path path = std::filesystem::absolute(folder, ignored).lexically_normal();
+  std::string text = path.string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
 DownloadEngine::DownloadEngine(EngineSetup setup) : setup_(std::move(setup)) {
   if (!setup_.desktopFolder) setup_.desktopFolder = [] { return DesktopFolder(); };
   if (!setup_.now) setup_.now = [] { return std::chrono::system_clock::now(); };
@@ -153,6 +167,10 @@ void DownloadEngine::RunWorker(int workerNumber) {
     context.fetchers = &setup_.fetchers;
     context.log = setup_.log;
     context.engineLock = &engineLock_;
+    context.pictureFolder = PictureFolderPath(packageFolder_ + packageBaseName_);
+    context.formatVersion = formatVersion_;
+    context.options = setup_.options;
+    context.now = setup_.now;
 
     Log(StartDownloadMessage(workerNumber, job, totalJobs_, list.Cell(row, collect::JobColumn::Title)));
     if (!setup_.pipeline.Run(context, kRetrievalStage, kRetrievalStage, checkpoint)) return;
