@@ -15,6 +15,7 @@ namespace {
 // The picture folder as the picture stages take it: absolute (descriptions refer to their
 // pictures by full path) and without a trailing separator.
 std::string PictureFolderPath(const std::string& folder) {
+  if (folder.empty()) return {};
   std::error_code ignored;
   std::filesystem::path path = std::filesystem::absolute(folder, ignored).lexically_normal();
   std::string text = path.string();
