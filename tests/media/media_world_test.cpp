@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -68,6 +69,21 @@ class MediaWorldTest : public ::testing::Test {
     std::fclose(err_);
   }
 
+  // One whole run of the command line on the list; the package's records.
+  std::vector<package::testing::CsvRecord> RunSession(std::optional<int> formatVersion = std::nullopt) {
+    cli::CliArguments arguments;
+    arguments.home = (root_ / "home").string();
+    arguments.listFile = (root_ / "list.txt").string();
+    arguments.out = (root_ / "package.csv").string();
+    arguments.formatVersion = formatVersion;
+    cli::ConsoleOutput console(out_, err_, false);
+    cli::CliSession session(arguments, console);
+    EXPECT_EQ(session.Run(), cli::kExitDone) << ReadAll(err_);
+    const auto records = package::testing::ReadCsv(ReadFile(root_ / "package.csv"));
+    EXPECT_TRUE(records.has_value());
+    return records.value_or(std::vector<package::testing::CsvRecord>{});
+  }
+
   // The short name of a picture of the world's picture host, with its type.
   std::string Name(const std::string& picture, const std::string& type) {
     return text::Md5Hex(host_ + "/media/pic/" + picture, true) + "." + type;
@@ -82,17 +98,8 @@ class MediaWorldTest : public ::testing::Test {
 };
 
 TEST_F(MediaWorldTest, DescriptionsAndPicturesOfATaobaoAndATmallItem) {
-  cli::CliArguments arguments;
-  arguments.home = (root_ / "home").string();
-  arguments.listFile = (root_ / "list.txt").string();
-  arguments.out = (root_ / "package.csv").string();
-  cli::ConsoleOutput console(out_, err_, false);
-  cli::CliSession session(arguments, console);
-  ASSERT_EQ(session.Run(), cli::kExitDone) << ReadAll(err_);
-
   // The package: the 5.x header of three lines, then one row per item.
-  const auto records = package::testing::ReadCsv(ReadFile(root_ / "package.csv"));
-  ASSERT_TRUE(records.has_value());
+  const std::optional<std::vector<package::testing::CsvRecord>> records = RunSession();
   ASSERT_EQ(records->size(), 5u);
   std::map<std::string, std::size_t> column;
   for (std::size_t i = 0; i < (*records)[1].size(); ++i) column[(*records)[1][i]] = i;
@@ -214,6 +221,32 @@ TEST_F(MediaWorldTest, DescriptionsAndPicturesOfATaobaoAndATmallItem) {
   EXPECT_EQ(count("个宝贝   描述信息！"), 4);
   EXPECT_EQ(count("个宝贝   宝贝主图数据！"), 4);
   EXPECT_EQ(count("个宝贝   销售属性图片数据！"), 4);
+}
+
+TEST_F(MediaWorldTest, FourXRunWritesTheFourXPictureEntries) {
+  // "--format 4" chooses 4.x as if saved: main entries by the run's format, sale-property entries
+  // by the radio buttons, both 4.x here.
+  const std::vector<package::testing::CsvRecord> records = RunSession(4);
+  ASSERT_EQ(records.size(), 3u);  // one header line, two rows
+  std::size_t pictureColumn = 0, idColumn = 0;
+  for (std::size_t i = 0; i < records[0].size(); ++i) {
+    if (records[0][i] == G("新图片")) pictureColumn = i;
+    if (records[0][i] == G("数字ID")) idColumn = i;
+  }
+  ASSERT_NE(pictureColumn, 0u);
+  for (std::size_t r = 1; r < 3; ++r) {
+    const std::string column = records[r][pictureColumn];
+    const std::vector<std::string> kinds =
+        records[r][idColumn] == "201"
+            ? std::vector<std::string>{":0:0:|;", ":0:1:|;", ":1:0:1627207:28320|;", ":1:0:1627207:28341|;"}
+            : std::vector<std::string>{":0:0:|;", ":0:1:|;", ":1:0:1627207:3232483|;"};
+    std::string expected;
+    for (std::size_t i = 0, at = 0; i < kinds.size(); at += 32 + kinds[i].size(), ++i) {
+      expected += column.substr(at, 32) + kinds[i];
+      EXPECT_TRUE(fs::exists(root_ / "package" / (column.substr(at, 32) + ".tbi"))) << column;
+    }
+    EXPECT_EQ(column, expected);
+  }
 }
 
 }  // namespace
