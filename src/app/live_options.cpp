@@ -4,7 +4,8 @@ namespace pelgrane::app {
 
 LiveOptionValues LiveValuesOf(const SettingsPage& page) {
     return {page.linkHandling,      page.replacementLink,  page.trimLongSaleNames, page.dropSaleProperties,
-            page.dropSaleAliases,   page.dropPromoTables,  page.tmallCustomToStandard};
+            page.dropSaleAliases,   page.dropPromoTables,  page.tmallCustomToStandard,
+            page.format};
 }
 
 LiveOptionValues LiveOptions::Values() const {

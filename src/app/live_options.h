@@ -19,6 +19,7 @@ struct LiveOptionValues {
     bool dropSaleAliases = false;
     bool dropPromoTables = false;
     bool tmallCustomToStandard = false;
+    FormatChoice formatChoice = FormatChoice::None;  // the version radio buttons as they stand
 };
 
 // The page's live part.

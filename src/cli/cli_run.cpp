@@ -119,6 +119,10 @@ int CliSession::Run() {
     app::MirroredSettings mirrored = options.Mirrored();
     mirrored.formatVersion = *arguments_.formatVersion;
     options.SetMirrored(mirrored);
+    // As if the version had been chosen and saved: the radio buttons show it too.
+    options.Update([&](app::LiveOptionValues& v) {
+      v.formatChoice = mirrored.formatVersion == 4 ? app::FormatChoice::Version4 : app::FormatChoice::Version5;
+    });
   }
   engine::SavePathBox box;
   if (!arguments_.out.empty()) {

@@ -11,6 +11,21 @@
 
 namespace pelgrane::engine {
 
+namespace {
+
+// The picture folder as the picture stages take it: absolute (descriptions refer to their
+// pictures by full path) and without a trailing separator.
+std::string PictureFolderPath(const std::string& folder) {
+  if (folder.empty()) return {};
+  std::error_code ignored;
+  std::filesystem::path path = std::filesystem::absolute(folder, ignored).lexically_normal();
+  std::string text = path.string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
 DownloadEngine::DownloadEngine(EngineSetup setup) : setup_(std::move(setup)) {
   gatedFetchers_ = GatedFetchers(setup_.fetchers, [this] { return RequestGate(); });
   if (!setup_.desktopFolder) setup_.desktopFolder = [] { return DesktopFolder(); };
@@ -163,6 +178,10 @@ void DownloadEngine::RunWorker(int workerNumber) {
     context.fetchers = &gatedFetchers_;
     context.log = setup_.log;
     context.engineLock = &engineLock_;
+    context.pictureFolder = PictureFolderPath(packageFolder_ + packageBaseName_);
+    context.formatVersion = formatVersion_;
+    context.options = setup_.options;
+    context.now = setup_.now;
 
     Log(StartDownloadMessage(workerNumber, job, totalJobs_, list.Cell(row, collect::JobColumn::Title)));
     if (!setup_.pipeline.Run(context, kRetrievalStage, kRetrievalStage, checkpoint)) return;

@@ -17,6 +17,11 @@ std::string ItemContext::ServicePost(const std::string& address, const std::stri
   return fetchers->servicePost(address, body);
 }
 
+std::string ItemContext::ComGet(const std::string& address) const {
+  if (fetchers == nullptr || !fetchers->comGet) return {};
+  return fetchers->comGet(address);
+}
+
 void ItemContext::Log(const std::string& message) const {
   if (log) log(message);
 }

@@ -2,9 +2,12 @@
 // What every item stage receives: who is working on which job, the item and its credential,
 // the record being filled, the texts the stages hand to each other, and the outside world
 // (requests, addresses, log) as injected pieces so that each stage can run without a network.
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
+
+#include "app/live_options.h"
 
 #include "engine/credential_pair.h"
 #include "engine/endpoints.h"
@@ -50,6 +53,17 @@ struct ItemContext {
   std::string ServicePost(const std::string& address, const std::string& body) const;
   void Log(const std::string& message) const;
   const EngineEndpoints& Endpoints() const;
+
+  // Pictures: the run's picture folder (UTF-8 path, absolute, without a trailing "/"; empty:
+  // no picture is written), the package format of the run, the options read when used
+  // (null: the defaults) and the clock that names .tbi pictures (null: the system clock).
+  std::string pictureFolder;
+  int formatVersion = 5;
+  const app::LiveOptions* options = nullptr;
+  std::function<std::chrono::system_clock::time_point()> now;
+
+  // ComHttpFetch GET through the injected fetchers; empty when none is wired.
+  std::string ComGet(const std::string& address) const;
 };
 
 }  // namespace pelgrane::engine

@@ -18,6 +18,8 @@ struct ItemFetchers {
   // Called on each worker thread as it starts (with the run's stop flag) and as it ends (with
   // nullptr): requests made on that thread end as failed soon after the flag becomes true.
   std::function<void(const std::atomic<bool>* stopFlag)> bindStopFlag;
+  // ComHttpFetch GET with its defaults (15 s per phase, no cookies): description pictures.
+  std::function<std::string(const std::string& address)> comGet;
 };
 
 }  // namespace pelgrane::engine

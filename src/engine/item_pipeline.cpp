@@ -3,6 +3,8 @@
 #include "engine/basic_info.h"
 #include "engine/item_retrieval.h"
 #include "engine/pending_stages.h"
+#include "media/description.h"
+#include "media/picture_stage.h"
 
 namespace pelgrane::engine {
 
@@ -25,9 +27,9 @@ ItemPipeline ItemPipeline::Standard() {
       {6, "CollectSaleValues", false, pending::CollectSaleValues},
       {7, "ConvertAttributes", false, pending::ConvertAttributes},
       {8, "ApplySaleOptions", false, pending::ApplySaleOptions},
-      {9, "FetchDescription", false, pending::FetchDescription},
-      {10, "LocaliseDescriptionPictures, FetchMainPictures, FetchSalePropertyPictures", false,
-       pending::FetchPictures},
+      {9, "FetchDescription", true, media::FetchDescription},
+      {10, "LocaliseDescriptionPictures, FetchMainPictures, FetchSalePropertyPictures", true,
+       media::AcquirePictures},
       {11, "ConvertTmallCustomValues", false, pending::ConvertTmallCustomValues},
   };
   return pipeline;

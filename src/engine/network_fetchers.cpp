@@ -1,5 +1,6 @@
 #include "engine/network_fetchers.h"
 
+#include "net/com_http_fetch.h"
 #include "net/page_request.h"
 #include "net/service_request.h"
 #include "net/wait_hook.h"
@@ -21,6 +22,7 @@ ItemFetchers NetworkFetchers() {
     return net::ServiceRequest(address, options);
   };
   fetchers.bindStopFlag = [](const std::atomic<bool>* flag) { net::SetThreadCancelFlag(flag); };
+  fetchers.comGet = [](const std::string& address) { return net::ComHttpFetch(address); };
   return fetchers;
 }
 

@@ -7,7 +7,8 @@
 
 namespace pelgrane::engine {
 
-// PageRequest for page GETs, ServiceRequest for service GETs and form POSTs; each worker's
+// PageRequest for page GETs, ServiceRequest for service GETs and form POSTs, ComHttpFetch for
+// description pictures; each worker's
 // requests end soon after its run is stopped.
 ItemFetchers NetworkFetchers();
 

@@ -9,8 +9,6 @@ void LoadCategoryProps(ItemContext&) {}
 void CollectSaleValues(ItemContext&) {}
 void ConvertAttributes(ItemContext&) {}
 void ApplySaleOptions(ItemContext&) {}
-void FetchDescription(ItemContext&) {}
-void FetchPictures(ItemContext&) {}
 void ConvertTmallCustomValues(ItemContext&) {}
 
 }  // namespace pelgrane::engine::pending

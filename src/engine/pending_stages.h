@@ -1,6 +1,6 @@
 #pragma once
 // Item stages that are NOT BUILT YET. Each is a no-op that fills nothing, so that the pipeline
-// already has its final shape; the sale-property, attribute, description and picture work
+// already has its final shape; the sale-property and attribute work
 // replaces them.
 #include "engine/item_context.h"
 
@@ -12,8 +12,6 @@ void LoadCategoryProps(ItemContext& context);             // stage 5 (under engi
 void CollectSaleValues(ItemContext& context);             // stage 6
 void ConvertAttributes(ItemContext& context);             // stage 7
 void ApplySaleOptions(ItemContext& context);              // stage 8
-void FetchDescription(ItemContext& context);              // stage 9
-void FetchPictures(ItemContext& context);                 // stage 10
 void ConvertTmallCustomValues(ItemContext& context);      // stage 11
 
 }  // namespace pelgrane::engine::pending

@@ -119,6 +119,7 @@ class EngineWorldTest : public EngineHarness {
     const std::string n = std::to_string(id);
     package::ItemRecord r;
     r.num_id = n;
+    r.wireless_desc = "<wapDesc></wapDesc>";  // the world serves no description documents here
     if (IsTmallId(id)) {
       r.title = G("天猫宝贝" + n + " \"\"新款\"\"");
       r.cid = "50" + n;

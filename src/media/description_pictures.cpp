@@ -1,0 +1,169 @@
+#include "media/description_pictures.h"
+
+#include <system_error>
+
+#include "app/whole_file.h"
+#include "media/media_log_lines.h"
+#include "media/picture_folder.h"
+#include "media/picture_type.h"
+#include "text/gbk_search.h"
+#include "text/line_regex.h"
+#include "text/md5_hex.h"
+
+namespace pelgrane::media {
+
+namespace {
+
+constexpr std::size_t kLongestRecognisedName = 20;
+constexpr std::string_view kScheme = "http://";  // 16 digits, ".", a three-letter type
+
+enum class Pass { Picture, MobilePicture, Background };
+
+struct PassRule {
+  Pass pass;
+  const char* pattern;  // group 1: the address without "http://"
+  bool fileUrl;         // the local reference is a file:/// address (description) or a path
+};
+
+// The description's quotes are doubled by then, hence src="" and background="".
+constexpr PassRule kPasses[] = {
+    {Pass::Picture, "<IMG .*?src=\"\"http://(.*?)\".*?>", true},
+    {Pass::MobilePicture, "\\<img\\>http://(.*?)\\<\\/img\\>", false},
+    {Pass::Background, "background=\"\"http://(.*?)\"\"", true},
+};
+
+unsigned char Fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
+
+// `needle` at `pos` of `text`, ASCII letters folded; double-byte characters compared whole.
+bool MatchesAt(std::string_view text, std::size_t pos, std::string_view needle) {
+  if (needle.empty() || needle.size() > text.size() - pos) return false;
+  for (std::size_t j = 0; j < needle.size();) {
+    const std::size_t length = text::GbkCharLength(needle, j);
+    if (length == 1) {
+      if (Fold(static_cast<unsigned char>(text[pos + j])) != Fold(static_cast<unsigned char>(needle[j]))) {
+        return false;
+      }
+    } else if (text.compare(pos + j, length, needle, j, length) != 0) {
+      return false;
+    }
+    j += length;
+  }
+  return true;
+}
+
+struct PassContext {
+  engine::ItemContext& context;
+  const PicturePlace& folder;
+  int policy;
+};
+
+// The text written where the picture's remote address stood.
+std::string LocalReference(const PicturePlace& folder, const std::string& name, bool fileUrl) {
+  const std::string path = folder.reference + "/" + name;
+  if (!fileUrl) return path;
+  // An absolute path already begins with "/", which is the third slash of "file:///".
+  return "file://" + (path.starts_with("/") ? path : "/" + path);
+}
+
+void WritePicture(const engine::ItemContext& context, const PicturePlace& folder,
+                  const DescriptionPicture& picture) {
+  if (context.pictureFolder.empty()) return;
+  app::WriteWholeFile(folder.disk / picture.name, picture.bytes);  // a failed write is not reported
+}
+
+void RunPass(const PassContext& pass, const PassRule& rule, std::string& target) {
+  engine::ItemContext& context = pass.context;
+  text::RegexPattern pattern;
+  pattern.Create(rule.pattern);
+  const int m = pattern.Execute(target);
+  if (m == 0) return;
+  if (!context.pictureFolder.empty()) {
+    std::error_code ignored;  // a folder that cannot be made is not reported
+    std::filesystem::create_directories(pass.folder.disk, ignored);
+  }
+
+  const int n = context.workerNumber, k = context.jobNumber, total = context.totalJobs;
+  std::vector<AddressRewrite> rewrites;
+  for (int i = 1; i <= m; ++i) {
+    const std::string address = pattern.GroupText(i, 1);
+    const std::string remote = std::string(kScheme) + address;
+    context.Log(DescriptionPictureMessage(n, k, total, i, m));
+    DescriptionPicture picture = FetchDescriptionPicture(context, address);
+    if (IsFailedPicture(picture.bytes)) {
+      if (pass.policy == 2) {
+        rewrites.push_back({remote, ""});
+        context.Log(DescriptionPictureDeletedMessage(n, k, total, i, m));
+        continue;
+      }
+      if (pass.policy != 3) continue;  // 1 (and anything else): the remote address stays
+      context.Log(DescriptionPictureRetryMessage(n, k, total, i, m));
+      picture = FetchDescriptionPicture(context, address);
+      if (IsFailedPicture(picture.bytes)) {
+        rewrites.push_back({remote, ""});
+        if (rule.pass == Pass::Background) context.Log(DescriptionPictureRetryFailedMessage(n, k, total, i, m));
+        continue;
+      }
+    }
+    rewrites.push_back({remote, LocalReference(pass.folder, picture.name, rule.fileUrl)});
+    WritePicture(context, pass.folder, picture);
+  }
+  target = RewriteAddresses(target, rewrites);
+}
+
+}  // namespace
+
+DescriptionPicture FetchDescriptionPicture(const engine::ItemContext& context, std::string_view address) {
+  const std::string url = "http://" + text::ReplaceText(address, "amp;", "");
+  const std::string digits = text::Md5Hex(address, true);
+  DescriptionPicture picture;
+  picture.bytes = context.ComGet(url);
+  picture.name = digits + "." + PictureType(picture.bytes);
+  if (picture.name.size() > kLongestRecognisedName) {
+    picture.bytes = context.ServiceGet(url);
+    picture.name = digits + "." + PictureType(picture.bytes);
+  }
+  return picture;
+}
+
+std::string RewriteAddresses(std::string_view text, const std::vector<AddressRewrite>& rewrites) {
+  if (rewrites.empty()) return std::string(text);
+  // Picture addresses all begin with the scheme: then only the places where one begins are
+  // compared with the list, which keeps the pass linear in the text.
+  bool allSchemed = true;
+  for (const AddressRewrite& rewrite : rewrites) allSchemed = allSchemed && MatchesAt(rewrite.address, 0, kScheme);
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const AddressRewrite* fitting = nullptr;
+    const bool candidate = !allSchemed || MatchesAt(text, pos, kScheme);
+    for (const AddressRewrite& rewrite : rewrites) {
+      if (!candidate) break;
+      if (MatchesAt(text, pos, rewrite.address)) {
+        fitting = &rewrite;
+        break;
+      }
+    }
+    if (fitting != nullptr) {
+      out += fitting->replacement;
+      pos += fitting->address.size();
+      continue;
+    }
+    const std::size_t length = text::GbkCharLength(text, pos);
+    out.append(text, pos, length);
+    pos += length;
+  }
+  return out;
+}
+
+void LocaliseDescriptionPictures(engine::ItemContext& context) {
+  const app::MirroredSettings settings =
+      context.options != nullptr ? context.options->Mirrored() : app::MirroredSettings{};
+  if (!settings.downloadDescriptionPictures) return;
+  const PicturePlace folder = ItemPictureFolder(context.pictureFolder, context.record.title);
+  const PassContext pass{context, folder, settings.pictureFailurePolicy};
+  for (const PassRule& rule : kPasses) {
+    RunPass(pass, rule, rule.pass == Pass::MobilePicture ? context.record.wireless_desc : context.record.description);
+  }
+}
+
+}  // namespace pelgrane::media

@@ -1,0 +1,40 @@
+#pragma once
+// Description pictures: every picture address in the description and the mobile description is
+// downloaded into the item's picture folder and the text then points at the local copy; what
+// cannot be obtained is kept, removed, or retried once and then removed, as the user chose.
+// The texts are large, so each pass collects its decisions first and rewrites the text once.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/item_context.h"
+
+namespace pelgrane::media {
+
+struct DescriptionPicture {
+  std::string bytes;
+  std::string name;  // 16 hex digits of the address + "." + PictureType(bytes)
+};
+
+// `address` is the picture address as found, without its "http://". ComHttpFetch first; when the
+// name comes out longer than 20 characters (TIFF or not recognised), once more by ServiceRequest.
+DescriptionPicture FetchDescriptionPicture(const engine::ItemContext& context, std::string_view address);
+
+// One rewrite of a picture address: every occurrence of `address` (letter case ignored) becomes
+// `replacement` (empty: removed).
+struct AddressRewrite {
+  std::string address;
+  std::string replacement;
+};
+
+// Applies the rewrites in one left-to-right pass, by GBK characters. Where several rewrites
+// fit at one place, the earliest in the list wins, as if they had been applied one after the
+// other.
+std::string RewriteAddresses(std::string_view text, const std::vector<AddressRewrite>& rewrites);
+
+// Passes over <IMG … src=""http://…""> in the description, <img>http://…</img> in the mobile
+// description and background=""http://…"" in the description, in that order. Does nothing
+// unless description pictures are to be downloaded.
+void LocaliseDescriptionPictures(engine::ItemContext& context);
+
+}  // namespace pelgrane::media

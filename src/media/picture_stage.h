@@ -1,0 +1,9 @@
+#pragma once
+// Stage 10: description pictures, main pictures, sale-property pictures, in that order.
+#include "engine/item_context.h"
+
+namespace pelgrane::media {
+
+void AcquirePictures(engine::ItemContext& context);
+
+}  // namespace pelgrane::media

@@ -1,0 +1,159 @@
+#include "media/tbi_pictures.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/clock.h"
+#include "media_test_support.h"
+#include "support/temp_folder.h"
+#include "text/md5_hex.h"
+
+namespace pelgrane::media {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ContextFor;
+using testing::FakeFetchers;
+using testing::G;
+
+// Splits a picture column into its entries ("…|;" each).
+std::vector<std::string> Entries(const std::string& column) {
+  std::vector<std::string> entries;
+  std::size_t start = 0;
+  for (std::size_t end; (end = column.find("|;", start)) != std::string::npos; start = end + 2) {
+    entries.push_back(column.substr(start, end + 2 - start));
+  }
+  EXPECT_EQ(start, column.size()) << column;
+  return entries;
+}
+
+class TbiPicturesTest : public ::testing::Test {
+ protected:
+  engine::ItemContext Context(const engine::ItemFetchers& fetchers, bool isTmall, const std::string& page) {
+    engine::ItemContext c = ContextFor(fakes, fetchers, hosts, &options);
+    c.pictureFolder = temp.path().string();
+    c.isTmall = isTmall;
+    c.itemPage = page;
+    c.record.title = G("宝贝");
+    c.now = [this] { return clock.Now(); };  // stands still: every reading is the same
+    return c;
+  }
+  // The name of an entry, checked to be a .tbi file holding `bytes`.
+  std::string CheckFile(const std::string& entry, const std::string& bytes) {
+    const std::string name = entry.substr(0, 32);
+    EXPECT_EQ(name.find_first_not_of("0123456789abcdef"), std::string::npos) << entry;
+    EXPECT_EQ(pelgrane::testing::ReadFile(temp.path() / (name + ".tbi")), bytes) << entry;
+    return name;
+  }
+
+  pelgrane::testing::TempFolder temp;
+  engine::EngineEndpoints hosts;
+  app::LiveOptions options;
+  app::FakeClock clock{std::chrono::system_clock::time_point(std::chrono::hours(400000))};
+  FakeFetchers fakes;
+};
+
+TEST_F(TbiPicturesTest, MainPicturesOfBothKindsAndFormats) {
+  const std::string taobaoPage =
+      "<img data-src=\"//img.test/1.jpg_50x50.jpg\"><IMG DATA-SRC=\"//img.test/2.jpg_50X50.jpg\">"
+      "<img data-src=\"//img.test/3.jpg_50x50.jpg\"><img data-src=\"//img.test/4.jpg_60x60q90.jpg\">";
+  const std::string tmallPage = "<a href=\"#\"><img src=\"//img.test/t1.jpg_60x60q90.jpg\"></a>"
+                                "<a href=\"#\"><img src=\"//img.test/t2.jpg_60x60q90.jpg\"></a>";
+  const struct {
+    const char* name;
+    bool isTmall;
+    std::string page;
+    int formatVersion;
+    std::vector<std::string> addresses;
+    std::string kind;  // ":0:" (4.x) or ":1:" (5.x)
+  } cases[] = {
+      {"taobao 4.x", false, taobaoPage, 4,
+       {"http://img.test/1.jpg", "http://img.test/2.jpg", "http://img.test/3.jpg"}, ":0:"},
+      {"tmall 5.x", true, tmallPage, 5, {"http://img.test/t1.jpg", "http://img.test/t2.jpg"}, ":1:"},
+      {"no pictures", false, "<img src=\"//img.test/x.jpg\">", 5, {}, ""},
+  };
+  for (const auto& c : cases) {
+    fakes = FakeFetchers();
+    for (const std::string& a : c.addresses) fakes.service[a] = "bytes of " + a;
+    fakes.service["http://img.test/2.jpg"] = "";  // written even when empty
+    const engine::ItemFetchers fetchers = fakes.Make();
+    engine::ItemContext context = Context(fetchers, c.isTmall, c.page);
+    context.formatVersion = c.formatVersion;
+    context.record.picture = "stale";
+    FetchMainPictures(context);
+
+    EXPECT_EQ(fakes.serviceCalls, c.addresses) << c.name;
+    const std::vector<std::string> entries = Entries(context.record.picture);
+    ASSERT_EQ(entries.size(), c.addresses.size()) << c.name;
+    std::set<std::string> names;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      EXPECT_EQ(entries[i].substr(32), c.kind + std::to_string(i) + ":|;") << c.name;
+      names.insert(CheckFile(entries[i], fakes.service[c.addresses[i]]));
+    }
+    EXPECT_EQ(names.size(), entries.size()) << c.name << ": names collide within one clock reading";
+
+    const std::vector<std::string> log(fakes.logLines.begin(), fakes.logLines.end());
+    ASSERT_EQ(log.size(), c.addresses.size() + 2) << c.name;
+    EXPECT_EQ(log.front(), " 线程：3  开始下载 第：2/7  个宝贝   宝贝主图数据！\r\n");
+    if (!c.addresses.empty()) {
+      EXPECT_EQ(log[1], " 线程：3  正在下载 第：1/" + std::to_string(c.addresses.size()) + "  张 宝贝主图数据... \r\n");
+    }
+    EXPECT_EQ(log.back(), " 线程：3  下载完毕 第：2/7  个宝贝   宝贝主图数据！\r\n");
+  }
+}
+
+TEST_F(TbiPicturesTest, SalePicturesFollowTheRadioButtonsAsTheyStand) {
+  const std::string page =
+      "<li data-value=\"1627207:28320\" title=\"红\">\n  <a href=\"#\" style=\"background:url(//img.test/red.jpg_30x30.jpg)"
+      " center no-repeat;\"><span>红色</span></a></li>"
+      "<li data-value=\"1627207:28341\"><a style=\"background:url(//img.test/blk.jpg_30x30.jpg) center no-repeat;\">"
+      "<li data-value=\"20509:28383\"><a href=\"#\"><span>XL</span></a></li>";
+  const struct {
+    app::FormatChoice radio;
+    std::string kind;
+  } cases[] = {{app::FormatChoice::Version4, ":1:0:"}, {app::FormatChoice::Version5, ":2:0:"},
+               {app::FormatChoice::None, ":2:0:"}};
+  for (const auto& c : cases) {
+    fakes = FakeFetchers();
+    fakes.service["http://img.test/red.jpg"] = "red";
+    const engine::ItemFetchers fetchers = fakes.Make();
+    engine::ItemContext context = Context(fetchers, false, page);
+    context.formatVersion = c.radio == app::FormatChoice::Version4 ? 5 : 4;  // saved choice differs
+    options.Update([&](app::LiveOptionValues& v) { v.formatChoice = c.radio; });
+    context.record.picture = "M:1:0:|;";
+    FetchSalePropertyPictures(context);
+
+    const std::vector<std::string> entries = Entries(context.record.picture);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0], "M:1:0:|;");  // appended after the main pictures
+    EXPECT_EQ(entries[1].substr(32), c.kind + "1627207:28320|;");
+    EXPECT_EQ(entries[2].substr(32), c.kind + "1627207:28341|;");
+    CheckFile(entries[1], "red");
+    CheckFile(entries[2], "");
+    EXPECT_EQ(fakes.serviceCalls, (std::vector<std::string>{"http://img.test/red.jpg", "http://img.test/blk.jpg"}));
+    EXPECT_EQ(fakes.logLines.front(), " 线程：3  开始下载 第：2/7  个宝贝   销售属性图片数据！\r\n");
+    EXPECT_EQ(fakes.logLines[1], " 线程：3  正在下载 第：1/2  张 销售属性图片数据... \r\n");
+    EXPECT_EQ(fakes.logLines.back(), " 线程：3  下载完毕 第：2/7  个宝贝   销售属性图片数据！\r\n");
+  }
+}
+
+TEST(PictureClockTest, MillisecondsSinceEightOClockLocalAndNeverReused) {
+  const auto eight = app::FromLocalDateTime({1970, 1, 1, 8, 0, 0});
+  EXPECT_EQ(PictureClockMillis(eight + std::chrono::milliseconds(1234)), 1234);
+  const auto later = app::FromLocalDateTime({2016, 2, 18, 9, 5, 7});
+  EXPECT_EQ(PictureClockMillis(later + std::chrono::milliseconds(5)) % 1000, 5);
+
+  const long long base = PictureClockMillis(std::chrono::system_clock::now()) + 1000000;
+  EXPECT_EQ(NextPictureMillis(base), base);
+  EXPECT_EQ(NextPictureMillis(base), base + 1);      // the same reading again
+  EXPECT_EQ(NextPictureMillis(base - 50), base + 2);  // a clock that went back
+  EXPECT_EQ(NextPictureMillis(base + 10), base + 10);
+  EXPECT_EQ(TbiPictureName(5, "ab", "42"), text::Md5Hex("5ab42"));
+}
+
+}  // namespace
+}  // namespace pelgrane::media
