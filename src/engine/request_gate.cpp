@@ -31,6 +31,11 @@ ItemFetchers GatedFetchers(const ItemFetchers& inner, std::function<bool()> gate
       return pass() ? next(address, body) : std::string();
     };
   }
+  if (inner.comGet) {
+    gated.comGet = [pass, next = inner.comGet](const std::string& address) {
+      return pass() ? next(address) : std::string();
+    };
+  }
   gated.bindStopFlag = inner.bindStopFlag;
   return gated;
 }
