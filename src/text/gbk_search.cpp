@@ -1,5 +1,7 @@
 #include "text/gbk_search.h"
 
+#include <algorithm>
+
 namespace pelgrane::text {
 namespace {
 
@@ -66,7 +68,7 @@ std::size_t BoundaryAtOrAfter(std::string_view text, std::size_t pos) {
 
 // The boundary at or after `end`, walked from `boundary` (a boundary at or before `end`).
 std::size_t WalkTo(std::string_view text, std::size_t boundary, std::size_t end) {
-  while (boundary < end) boundary += GbkCharLength(text, boundary);
+  while (boundary < end && boundary < text.size()) boundary += GbkCharLength(text, boundary);
   return boundary;
 }
 
@@ -75,6 +77,13 @@ std::size_t WalkTo(std::string_view text, std::size_t boundary, std::size_t end)
 std::size_t FindText(std::string_view text, std::string_view needle, std::size_t from, bool ignoreCase) {
   if (from > text.size()) return npos;
   return FindFromBoundary(text, needle, BoundaryAtOrAfter(text, from), ignoreCase);
+}
+
+std::size_t FindNextText(std::string_view text, std::string_view needle, std::size_t previous,
+                         bool ignoreCase) {
+  if (previous >= text.size()) return npos;
+  const std::size_t end = previous + std::max<std::size_t>(needle.size(), 1);
+  return FindFromBoundary(text, needle, WalkTo(text, previous, end), ignoreCase);
 }
 
 std::size_t FindLastText(std::string_view text, std::string_view needle, bool ignoreCase) {

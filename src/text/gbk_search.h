@@ -24,6 +24,13 @@ std::size_t GbkCharLength(std::string_view text, std::size_t pos);
 std::size_t FindText(std::string_view text, std::string_view needle, std::size_t from = 0,
                      bool ignoreCase = false);
 
+// The next occurrence after the one at `previous` (a position a find returned), not
+// overlapping it. It goes on from the boundary where that occurrence ends and never looks
+// back, so walking a text occurrence by occurrence is one pass even through long runs of
+// Chinese text. An empty needle moves on by one character.
+std::size_t FindNextText(std::string_view text, std::string_view needle, std::size_t previous,
+                         bool ignoreCase = false);
+
 // Last occurrence of `needle` at a character boundary.
 std::size_t FindLastText(std::string_view text, std::string_view needle, bool ignoreCase = false);
 

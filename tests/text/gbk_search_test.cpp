@@ -78,6 +78,11 @@ TEST(GbkSearch, OnePassAgreesWithAWalkFromTheFirstByte) {
           ASSERT_EQ(FindText(text, needle, from, ignoreCase), ReferenceFind(text, needle, from, ignoreCase))
               << "from " << from;
         }
+        for (std::size_t at = FindText(text, needle, 0, ignoreCase); at != npos;) {
+          const std::size_t next = FindNextText(text, needle, at, ignoreCase);
+          ASSERT_EQ(next, ReferenceFind(text, needle, at + needle.size(), ignoreCase)) << "after " << at;
+          at = next;
+        }
         ASSERT_EQ(FindLastText(text, needle, ignoreCase), ReferenceFindLast(text, needle, ignoreCase));
         ASSERT_EQ(ReplaceText(text, needle, "<>", ignoreCase), ReferenceReplace(text, needle, "<>", ignoreCase));
       }
@@ -96,6 +101,9 @@ TEST(GbkSearch, ManyOccurrencesInALongText) {
   EXPECT_EQ(FindLastText(text, "\\"), text.size() - 3);
   std::size_t count = 0;
   for (std::size_t at = FindText(text, "\\"); at != npos; at = FindText(text, "\\", at + 1)) ++count;
+  EXPECT_EQ(count, 20000u);
+  count = 0;
+  for (std::size_t at = FindText(text, "\\"); at != npos; at = FindNextText(text, "\\", at)) ++count;
   EXPECT_EQ(count, 20000u);
 }
 
