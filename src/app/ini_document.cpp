@@ -53,6 +53,21 @@ std::string CleanValue(std::string_view raw) {
     return std::string(raw);
 }
 
+// The value as one line: CR LF, CR and LF each become one blank.
+std::string OneLine(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\r' || value[i] == '\n') {
+            if (value[i] == '\r' && i + 1 < value.size() && value[i + 1] == '\n') ++i;
+            out += ' ';
+        } else {
+            out += value[i];
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 IniDocument IniDocument::Parse(std::string_view text) {
@@ -92,7 +107,7 @@ std::optional<std::string> IniDocument::Get(std::string_view section, std::strin
 }
 
 void IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
-    std::string newLine = std::string(key) + "=" + std::string(value);
+    std::string newLine = std::string(key) + "=" + OneLine(value);
     std::size_t sectionLine = lines_.size();
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         if (const auto name = SectionOf(lines_[i].text); name && EqualsIgnoringAsciiCase(*name, section)) {

@@ -26,7 +26,9 @@ public:
     std::optional<std::string> Get(std::string_view section, std::string_view key) const;
 
     // Replaces the value of an existing key in place; otherwise adds "key=value" after the
-    // last entry of the section, or appends a new section at the end.
+    // last entry of the section, or appends a new section at the end. A value is one line:
+    // each line break in it (CR LF, CR or LF) is written as one blank, so no value can add
+    // lines, keys or sections to the file.
     void Set(std::string_view section, std::string_view key, std::string_view value);
 
     std::string Serialize() const;

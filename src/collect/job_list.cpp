@@ -1,5 +1,7 @@
 #include "collect/job_list.h"
 
+#include <algorithm>
+
 #include "text/gbk_search.h"
 
 namespace pelgrane::collect {
@@ -87,6 +89,23 @@ bool JobList::DeleteRow(std::size_t row) {
     }
     observers_.Deliver();
     return true;
+}
+
+std::size_t JobList::DeleteRows(std::vector<std::size_t> rows) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    std::size_t removed = 0;
+    {
+        std::lock_guard lock(mutex_);
+        // From the bottom, so that the indexes still to delete keep their rows.
+        for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+            if (*row >= entries_.size()) continue;
+            RemoveLocked(*row);
+            ++removed;
+        }
+    }
+    observers_.Deliver();
+    return removed;
 }
 
 void JobList::DeleteAllRows() { ReplaceRows({}); }

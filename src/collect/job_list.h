@@ -70,6 +70,9 @@ public:
 
     // False when the index is out of range.
     bool DeleteRow(std::size_t row);
+    // Deletes exactly these rows (indexes before any is deleted; duplicates and indexes out
+    // of range are ignored). Returns the number removed.
+    std::size_t DeleteRows(std::vector<std::size_t> rows);
     void DeleteAllRows();
     // Replaces all rows in one step (an import).
     void ReplaceRows(std::vector<JobRow> rows);

@@ -12,8 +12,12 @@
 
 namespace pelgrane::collect {
 
-// The rows of a list file: every line that splits at "||" into exactly four fields whose id
-// is empty or all digits, in file order, fields untrimmed; other lines are skipped.
+// The rows of a list file, in file order, fields untrimmed. Lines end with CR LF (bare LF
+// only in a file without any CR LF). A line with three or more "||" is a row: its last
+// three separate id, price and address, everything before them is the title. In a CR LF
+// file, lines without any "||" are the first lines of the next row's title (titles can hold
+// line breaks); other lines are skipped. So an exported list imports back into its rows.
+// A row whose id is neither empty nor all digits is skipped.
 std::vector<JobRow> ParseListText(std::string_view text);
 
 // One line per row in file field order, ended by CR LF; blanks at both ends of the

@@ -80,7 +80,11 @@ StartOutcome DownloadEngine::StartGeneration(const SavePathBox& box) {
     finishedWorkers_ = 0;
     finishing_ = false;
     packageRows_.clear();
+    succeededRows_.clear();
   }
+  // From here on the selection marks this run's successes only; what the user had selected,
+  // or an earlier run left selected, has nothing to do with it.
+  list.ClearSelection();
   formatVersion_ = setup_.options != nullptr ? setup_.options->Mirrored().formatVersion : 5;
   {
     std::error_code ignored;
@@ -198,6 +202,7 @@ void DownloadEngine::RunWorker(int workerNumber) {
         if (stopRequested_.load()) return;  // stopped: the item is abandoned
         packageRows_ += packageRow;
         ++succeeded_;
+        succeededRows_.push_back(row);
       }
       list.SelectRow(row);
     }

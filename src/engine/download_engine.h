@@ -154,6 +154,7 @@ class DownloadEngine {
   int finishedWorkers_ = 0;
   bool finishing_ = false;  // the last worker has left its loop: stop can no longer win
   std::string packageRows_;
+  std::vector<std::size_t> succeededRows_;  // job list rows of the items that succeeded this run
 
   std::atomic<int> finishedItems_{0};  // items run to their end, for the front end's progress
 

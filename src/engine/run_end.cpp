@@ -1,8 +1,8 @@
 // The two ends of a run: the normal finish on the last worker, and "停止".
 #include <filesystem>
 #include <utility>
+#include <vector>
 
-#include "collect/job_list_commands.h"
 #include "engine/download_engine.h"
 #include "engine/engine_log_lines.h"
 #include "package/description_links.h"
@@ -48,17 +48,20 @@ bool DownloadEngine::WritePackageAndReport(std::string rows) {
       package::WritePackage(rows, formatVersion_, std::filesystem::path(packagePath_), setup_.log);
   int succeeded = 0;
   int failed = 0;
+  std::vector<std::size_t> succeededRows;
   {
     std::lock_guard<std::mutex> lock(engineLock_);
     packageRows_ = std::move(rows);
     succeeded = succeeded_;
     failed = failed_;
+    succeededRows = succeededRows_;
   }
   if (written) {
     if (setup_.frontEnd.showSavePathHint) setup_.frontEnd.showSavePathHint();
-    // The succeeded rows are the selected ones. When the file could not be written they stay,
-    // so that nothing downloaded is lost from the list.
-    if (setup_.jobList != nullptr) collect::DeleteSelected(*setup_.jobList);
+    // Exactly the rows of the items that succeeded in this run go, by position: not by title
+    // (a failed item may share its title with a succeeded one) and not by selection. When the
+    // file could not be written they stay, so that nothing downloaded is lost from the list.
+    if (setup_.jobList != nullptr) setup_.jobList->DeleteRows(std::move(succeededRows));
   }
   if (setup_.frontEnd.openReport) {
     setup_.frontEnd.openReport(RunReport{totalJobs_, succeeded, failed, packageFolder_, written});

@@ -1,24 +1,9 @@
 #include "package/field_escape.h"
 
-#include "text/gbk_search.h"
-
 namespace pelgrane::package {
 namespace {
 
 constexpr char kEscape = '\x1A';
-
-bool IsTrail(unsigned char byte) { return byte >= 0x40 && byte <= 0xFE && byte != 0x7F; }
-
-// Bytes of the character at `pos`: a lead byte pairs only with a real trail byte, so a
-// cut-off character never hides the ASCII byte after it. Encoding and decoding share
-// this walk, which keeps them in step even on broken GBK.
-std::size_t CharLength(std::string_view text, std::size_t pos) {
-    if (text::IsGbkLead(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size() &&
-        IsTrail(static_cast<unsigned char>(text[pos + 1]))) {
-        return 2;
-    }
-    return 1;
-}
 
 bool NeedsQuotes(std::string_view content) {
     return content.find_first_of("\",\r\n") != std::string_view::npos;
@@ -45,36 +30,20 @@ std::string EscapeQuotes(std::string_view content, QuoteForm form) {
     return out;
 }
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
+// Byte by byte: "|*" is escaped even where its "|" is the second byte of a character, since
+// the placeholders are found byte by byte too.
 void AppendProtected(std::string& row, std::string_view content) {
-    std::size_t i = 0;
-    while (i < content.size()) {
+    for (std::size_t i = 0; i < content.size(); ++i) {
         const char byte = content[i];
-        const std::size_t length = CharLength(content, i);
         if (byte == kEscape) {
             row += kEscape;
             row += 'e';
         } else if (byte == '|' && i + 1 < content.size() && content[i + 1] == '*') {
             row += kEscape;
             row += 'p';
-        } else if (length == 1 && i + 1 == content.size() &&
-                   text::IsGbkLead(static_cast<unsigned char>(byte))) {
-            const auto value = static_cast<unsigned char>(byte);
-            row += kEscape;
-            row += 'x';
-            row += kHexDigits[value >> 4];
-            row += kHexDigits[value & 0x0F];
         } else {
-            row.append(content.substr(i, length));
+            row += byte;
         }
-        i += length;
     }
 }
 
@@ -88,14 +57,6 @@ std::size_t AppendUnescaped(std::string& out, std::string_view rows, std::size_t
         case 'p':
             out += '|';
             return 2;
-        case 'x': {
-            if (i + 3 >= rows.size()) return 0;
-            const int high = HexValue(rows[i + 2]);
-            const int low = HexValue(rows[i + 3]);
-            if (high < 0 || low < 0) return 0;
-            out += static_cast<char>(high * 16 + low);
-            return 4;
-        }
         default:
             return 0;
     }
@@ -128,6 +89,8 @@ void AppendField(std::string& row, std::string_view content, bool quoted, QuoteF
 }
 
 std::string ResolvePlaceholders(std::string_view rows) {
+    // Byte-exact: whatever the clean-up did to the characters around a placeholder, "|*|"
+    // is a delimiter and every other byte is copied.
     std::string out;
     out.reserve(rows.size());
     std::size_t i = 0;
@@ -143,9 +106,7 @@ std::string ResolvePlaceholders(std::string_view rows) {
             i += quotePlaceholder.size();
             continue;
         }
-        const std::size_t length = CharLength(rows, i);
-        out.append(rows.substr(i, length));
-        i += length;
+        out += rows[i++];
     }
     return out;
 }

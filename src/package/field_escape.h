@@ -6,11 +6,12 @@
 // so that they can never produce that placeholder or break their field, using the byte
 // 0x1A, which ordinary text never holds and which is never a GBK trail byte:
 //   - a content byte 0x1A is written 0x1A "e";
-//   - a "|" that starts "|*" in the content is written 0x1A "p";
-//   - a GBK lead byte at the very end of a content (a cut-off character, which would
-//     otherwise swallow the "|" of a closing placeholder) is written 0x1A "x" + two hex digits.
-// So "|*|" in a rendered row is always a field delimiter. Ordinary content passes
-// unchanged, and ordinary rows keep their exact form.
+//   - a "|" followed by "*" in the content is written 0x1A "p", wherever it stands (also as
+//     the second byte of a double-byte character).
+// Turning rows into file text then works on bytes alone: it never pairs bytes into
+// characters, so a cut-off character — from the page, or left by the clean-up removing a
+// tag after it — cannot hide the "|" of a placeholder. Ordinary content passes unchanged,
+// and ordinary rows keep their exact form.
 #include <string>
 #include <string_view>
 

@@ -1,5 +1,7 @@
 #include "text/gbk_search.h"
 
+#include <algorithm>
+
 namespace pelgrane::text {
 namespace {
 
@@ -34,13 +36,16 @@ std::size_t GbkCharLength(std::string_view text, std::size_t pos) {
   return IsGbkLead(Byte(text, pos)) && pos + 1 < text.size() ? 2 : 1;
 }
 
-std::size_t FindText(std::string_view text, std::string_view needle, std::size_t from, bool ignoreCase) {
-  if (from > text.size()) return npos;
-  const unsigned char first = needle.empty() ? 0 : Byte(needle, 0);
+namespace {
+
+// The first occurrence at a character boundary at or after `boundary`, which must itself be
+// a character boundary: the scan never looks at the bytes before it.
+std::size_t FindFromBoundary(std::string_view text, std::string_view needle, std::size_t boundary,
+                             bool ignoreCase) {
+  if (needle.empty()) return boundary;
+  const unsigned char first = Byte(needle, 0);
   const bool foldFirst = ignoreCase && first < 0x80;
-  std::size_t pos = 0;
-  while (pos < from) pos += GbkCharLength(text, pos);
-  if (needle.empty()) return pos <= text.size() ? pos : npos;
+  std::size_t pos = boundary;
   while (pos + needle.size() <= text.size()) {
     const unsigned char c = Byte(text, pos);
     if ((c == first || (foldFirst && FoldAscii(c) == FoldAscii(first))) && MatchesAt(text, pos, needle, ignoreCase)) {
@@ -51,12 +56,44 @@ std::size_t FindText(std::string_view text, std::string_view needle, std::size_t
   return npos;
 }
 
+// The first character boundary at or after `pos`. A byte that cannot lead a double-byte
+// character always ends one (it is a character of its own or the second byte of a pair), so
+// the walk starts right after the nearest such byte before `pos`, never at byte 0.
+std::size_t BoundaryAtOrAfter(std::string_view text, std::size_t pos) {
+  std::size_t start = pos;
+  while (start > 0 && IsGbkLead(Byte(text, start - 1))) --start;
+  while (start < pos) start += GbkCharLength(text, start);
+  return start;
+}
+
+// The boundary at or after `end`, walked from `boundary` (a boundary at or before `end`).
+std::size_t WalkTo(std::string_view text, std::size_t boundary, std::size_t end) {
+  while (boundary < end && boundary < text.size()) boundary += GbkCharLength(text, boundary);
+  return boundary;
+}
+
+}  // namespace
+
+std::size_t FindText(std::string_view text, std::string_view needle, std::size_t from, bool ignoreCase) {
+  if (from > text.size()) return npos;
+  return FindFromBoundary(text, needle, BoundaryAtOrAfter(text, from), ignoreCase);
+}
+
+std::size_t FindNextText(std::string_view text, std::string_view needle, std::size_t previous,
+                         bool ignoreCase) {
+  if (previous >= text.size()) return npos;
+  const std::size_t end = previous + std::max<std::size_t>(needle.size(), 1);
+  return FindFromBoundary(text, needle, WalkTo(text, previous, end), ignoreCase);
+}
+
 std::size_t FindLastText(std::string_view text, std::string_view needle, bool ignoreCase) {
+  if (needle.empty()) return text.size();
+  // One pass: each search goes on from the character after the previous occurrence, so
+  // overlapping occurrences count too.
   std::size_t last = npos;
   std::size_t pos = 0;
-  while ((pos = FindText(text, needle, pos, ignoreCase)) != npos) {
+  while ((pos = FindFromBoundary(text, needle, pos, ignoreCase)) != npos) {
     last = pos;
-    if (pos >= text.size()) break;
     pos += GbkCharLength(text, pos);
   }
   return last;
@@ -67,14 +104,17 @@ std::string ReplaceText(std::string_view text, std::string_view needle, std::str
   if (needle.empty()) return std::string(text);
   std::string out;
   out.reserve(text.size());
-  std::size_t pos = 0;
+  std::size_t copied = 0;  // text before this is in `out`
+  std::size_t boundary = 0;
   std::size_t found;
-  while ((found = FindText(text, needle, pos, ignoreCase)) != npos) {
-    out.append(text.substr(pos, found - pos));
+  while ((found = FindFromBoundary(text, needle, boundary, ignoreCase)) != npos) {
+    out.append(text.substr(copied, found - copied));
     out.append(replacement);
-    pos = found + needle.size();
+    copied = found + needle.size();
+    // A needle ending in a lone lead byte can end inside a character: go on after it.
+    boundary = WalkTo(text, found, copied);
   }
-  out.append(text.substr(pos));
+  out.append(text.substr(copied));
   return out;
 }
 

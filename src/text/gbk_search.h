@@ -1,6 +1,9 @@
 #pragma once
 // Literal search, replacement and trimming on GBK text that never matches inside a
 // double-byte character: a lead byte 0x81–0xFE always takes the next byte with it.
+// Searches find their character boundaries locally (a byte that cannot lead a pair always
+// ends a character), and replacing or finding the last occurrence is one left-to-right
+// pass, so the cost grows with the text, not with the text times the occurrences.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -16,9 +19,17 @@ inline bool IsGbkLead(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE;
 std::size_t GbkCharLength(std::string_view text, std::size_t pos);
 
 // First occurrence of `needle` starting at a character boundary at or after byte `from`.
-// ignoreCase folds ASCII letters only. Empty needle matches at `from`.
+// ignoreCase folds ASCII letters only. Empty needle matches at that boundary. Finding the
+// boundary looks back only over the run of bytes 0x81–0xFE just before `from`.
 std::size_t FindText(std::string_view text, std::string_view needle, std::size_t from = 0,
                      bool ignoreCase = false);
+
+// The next occurrence after the one at `previous` (a position a find returned), not
+// overlapping it. It goes on from the boundary where that occurrence ends and never looks
+// back, so walking a text occurrence by occurrence is one pass even through long runs of
+// Chinese text. An empty needle moves on by one character.
+std::size_t FindNextText(std::string_view text, std::string_view needle, std::size_t previous,
+                         bool ignoreCase = false);
 
 // Last occurrence of `needle` at a character boundary.
 std::size_t FindLastText(std::string_view text, std::string_view needle, bool ignoreCase = false);

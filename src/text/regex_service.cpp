@@ -40,15 +40,40 @@ bool ForEachMatch(const boost::regex& regex, std::string_view text, OnMatch onMa
   return false;
 }
 
-// The pattern with the second byte of every double-byte GBK character escaped where Boost
-// would read it as syntax ("[", "\\", "]", "^", "{", "|", "}"): a Chinese character in a
-// pattern always stands for itself.
-std::string QuoteTrailBytes(std::string_view pattern) {
+// The pattern as Boost must read it for the byte dialect:
+//  - the second byte of a double-byte GBK character is escaped where Boost would read it as
+//    syntax ("[", "\", "]", "^", "{", "|", "}"): a Chinese character always stands for itself;
+//  - \<, \>, \` and \' are the characters themselves, as every backslash before a character
+//    that is neither letter nor digit is (Boost would read word boundaries and text anchors);
+//  - text quoted with \Q … \E is left as it is, since Boost takes it literally anyway.
+std::string PreparePattern(std::string_view pattern) {
   std::string out;
   out.reserve(pattern.size());
   for (std::size_t pos = 0; pos < pattern.size(); ++pos) {
-    const auto byte = static_cast<unsigned char>(pattern[pos]);
-    out += pattern[pos];
+    const char c = pattern[pos];
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\' && pos + 1 < pattern.size() && static_cast<unsigned char>(pattern[pos + 1]) < 0x80) {
+      const char next = pattern[pos + 1];
+      if (next == 'Q') {
+        const std::size_t quoteEnd = pattern.find("\\E", pos + 2);
+        const std::size_t stop = quoteEnd == std::string_view::npos ? pattern.size() : quoteEnd + 2;
+        out.append(pattern.substr(pos, stop - pos));
+        pos = stop - 1;
+        continue;
+      }
+      if (next == '<' || next == '>' || next == '`' || next == '\'') {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        out += "\\x";
+        out += kHex[static_cast<unsigned char>(next) >> 4];
+        out += kHex[static_cast<unsigned char>(next) & 0x0F];
+      } else {
+        out += c;
+        out += next;  // an escaped ASCII byte; before a lead byte the pair is handled below
+      }
+      ++pos;
+      continue;
+    }
+    out += c;
     if (byte < 0x81 || byte > 0xFE || pos + 1 >= pattern.size()) continue;
     const char trail = pattern[pos + 1];
     const auto trailByte = static_cast<unsigned char>(trail);
@@ -75,7 +100,7 @@ CompiledRegex RegexCompile(std::string_view pattern, bool caseSensitive) {
   try {
     auto impl = std::make_shared<CompiledRegex::Impl>();
     impl->regex.imbue(std::locale::classic());  // byte classes and case folding: ASCII only
-    impl->regex.assign(QuoteTrailBytes(pattern), flags);
+    impl->regex.assign(PreparePattern(pattern), flags);
     compiled.impl_ = std::move(impl);
   } catch (const std::exception&) {
     compiled.impl_.reset();

@@ -93,6 +93,40 @@ TEST(IniDocument, GbkValuesPassThroughUnchanged) {
     EXPECT_EQ(IniDocument::Parse(document.Serialize()).Get("DL_PIC", "download"), value);
 }
 
+TEST(IniDocument, ValuesNeverBreakIntoNewLines) {
+    // Each line break becomes one blank, so a value can neither end its line nor start a
+    // section or key of its own; later writes still land in the right section.
+    const struct {
+        const char* name;
+        std::string value;
+        std::string stored;
+    } cases[] = {
+        {"CR LF and a section", "http://a.example/\r\n[SAVE]\r\ntype=4", "http://a.example/ [SAVE] type=4"},
+        {"bare LF", "a\nb", "a b"},
+        {"bare CR", "a\rb", "a b"},
+        {"LF then CR LF", "a\n\r\nb", "a  b"},
+        {"trailing line break", "http://a.example/\r\n", "http://a.example/"},
+        {"GBK character before the line break", "\xB0\xA1\r\n[x]", "\xB0\xA1 [x]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniDocument document = IniDocument::Parse("[DL_PIC]\r\nqcllr=\r\n[SAVE]\r\ntype=5\r\n");
+        document.Set("DL_PIC", "qcllr", c.value);
+        document.Set("SAVE", "type", "4");
+        document.Set("DL_PIC", "late", "1");
+        const std::string text = document.Serialize();
+        const IniDocument reread = IniDocument::Parse(text);
+        EXPECT_EQ(reread.Get("DL_PIC", "qcllr"), c.stored);
+        EXPECT_EQ(reread.Get("SAVE", "type"), "4");
+        EXPECT_EQ(reread.Get("DL_PIC", "late"), "1");
+        EXPECT_EQ(reread.Get("SAVE", "late"), std::nullopt);
+        // Two sections, six lines: nothing was added by the value.
+        std::size_t lines = 0;
+        for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++lines;
+        EXPECT_EQ(lines, 5u) << text;
+    }
+}
+
 TEST(ProfileStrings, ReadAndWriteKeyByKeyThroughTheFile) {
     TempFolder folder;
     const auto file = folder.path() / "p.ini";

@@ -188,6 +188,27 @@ TEST_F(SettingsTest, FullSaveWritesEveryKeyAndUpdatesTheMirroredFields) {
     EXPECT_EQ(reloaded.page.format, FormatChoice::Version4);
 }
 
+TEST_F(SettingsTest, ALinkWithLineBreaksCannotAddASection) {
+    // A pasted link that carries CR LF and a section line is stored on one line; the version
+    // written after it goes to the real [SAVE] section and loads back.
+    ASSERT_TRUE(EnsureOptionsFile(folder_.path()));
+    SettingsState state;
+    LoadSettings(OptionsFile(), state);
+    state.page.linkHandling = LinkHandling::Replace;
+    state.page.replacementLink = "http://shop.example/\r\n[SAVE]\r\ntype=4\r\n";
+    state.page.format = FormatChoice::Version5;
+    ASSERT_TRUE(SaveSettings(OptionsFile(), state).completed);
+
+    EXPECT_EQ(Key("DL_PIC", "qcllr"), "http://shop.example/ [SAVE] type=4");
+    EXPECT_EQ(Key("SAVE", "type"), "5");
+    const std::string file = ReadFile(OptionsFile());
+    EXPECT_EQ(file.find("\r\n[SAVE]\r\n"), file.rfind("\r\n[SAVE]\r\n")) << "one [SAVE] section";
+    SettingsState reloaded;
+    LoadSettings(OptionsFile(), reloaded);
+    EXPECT_EQ(reloaded.mirrored.formatVersion, 5);
+    EXPECT_EQ(reloaded.page.replacementLink, "http://shop.example/ [SAVE] type=4");
+}
+
 TEST_F(SettingsTest, EmptyComboStopsAfterDownload) {
     ASSERT_TRUE(EnsureOptionsFile(folder_.path()));
     SettingsState state;

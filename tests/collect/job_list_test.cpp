@@ -73,6 +73,29 @@ TEST(DeleteSelected, RemovesByTitleTopmostFirst) {
     }
 }
 
+TEST(JobList, DeleteRowsRemovesExactlyThoseRows) {
+    // Used at the end of a run: by position, whatever the titles and the selection.
+    const std::string a = G("宝贝A");
+    const struct {
+        const char* name;
+        std::vector<std::size_t> rows;
+        std::vector<std::string> remainingAddresses;
+    } cases[] = {
+        {"same title, lower one only", {1}, {"u1", "u3", "u4"}},
+        {"any order, duplicates once", {3, 0, 3}, {"u2", "u3"}},
+        {"out of range ignored", {2, 9}, {"u1", "u2", "u4"}},
+        {"none", {}, {"u1", "u2", "u3", "u4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        JobList list;
+        for (const JobRow& row : {Row(a, "u1"), Row(a, "u2"), Row("x", "u3"), Row(a, "u4")}) list.AppendRow(row);
+        list.SelectRow(0);
+        EXPECT_EQ(list.DeleteRows(c.rows), 4 - c.remainingAddresses.size());
+        EXPECT_EQ(Addresses(list), c.remainingAddresses);
+    }
+}
+
 TEST(JobListCommands, ClearAndCurrentRowTexts) {
     JobList list;
     list.AppendRow({"t0", "", "http://a/0", "0"});

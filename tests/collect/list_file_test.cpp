@@ -21,10 +21,19 @@ TEST(ListFile, ParsesOnlyLinesWithFourFields) {
     const Case cases[] = {
         {"field order title, id, price, address", "A||123||9.90||B\r\n", {{"A", "9.90", "B", "123"}}},
         {"three fields skipped", "A||123||B\r\nC||1||2\r\n", {}},
-        {"five fields skipped", "A||1||2||3||4\r\n", {}},
+        // A title is the only field that can hold "||": the last three separators split the line.
+        {"extra separators belong to the title", "A||1||2||3||4\r\n", {{"A||1", "3", "4", "2"}}},
         {"empty fields kept, nothing trimmed", " A ||||||\r\n" + fullWidthBlank + "x||1|| 2 ||y",
          {{" A ", "", "", ""}, {fullWidthBlank + "x", " 2 ", "y", "1"}}},
         {"LF line ends and blank lines", "A||1||2||3\n\nB||4||5||6\n", {{"A", "2", "3", "1"}, {"B", "5", "6", "4"}}},
+        // With CR LF line ends, a bare LF or CR is part of a field.
+        {"bare LF inside a title of a CR LF file", "\n  A\n||7||1.00||u\r\nB||8||2||v\r\n",
+         {{"\n  A\n", "1.00", "u", "7"}, {"B", "2", "v", "8"}}},
+        {"mixed line ends: only CR LF ends a line", "A||1||2||3\nB\r\nC||4||5||6\r\n",
+         {{"A", "2", "3\nB", "1"}, {"C", "5", "6", "4"}}},
+        {"lines without a separator start the next title", "\r\nA\r\n||1||2||3\r\n", {{"\r\nA\r\n", "2", "3", "1"}}},
+        {"a skipped line does not start a title", "x||y\r\nA||1||2||3\r\n", {{"A", "2", "3", "1"}}},
+        {"a cut-off character before the separator", "A\xD5||1||2||3\r\n", {{"A\xD5", "2", "3", "1"}}},
         // "\x81|" is one character whose second byte is '|': no separator starts inside it.
         {"separator not inside a double-byte character", "\x81|||1||2||3\r\n", {{"\x81|", "2", "3", "1"}}},
         // An id is decimal digits (blanks around them kept as found); an empty one stays, as
@@ -64,6 +73,44 @@ TEST(ListFile, ExportThenImportRestoresTheRows) {
     std::vector<JobRow> expected = rows;
     expected[0].title = G("开头有空格的宝贝");
     EXPECT_EQ(imported.Rows(), expected);
+}
+
+TEST(ListFile, ExportedHostileTitlesImportBackUnchanged) {
+    // Titles are a page's whole title text: line breaks, separators, cut-off characters and
+    // characters whose second byte is "|" all occur. Each goes between two ordinary rows.
+    const std::vector<std::string> titles = {
+        "\n  " + G("夏季连衣裙") + "\n",
+        "\r\n  " + G("夏季连衣裙") + "\r\n",
+        "line1\r\n\r\nline3",
+        "\r\n",
+        "a\rb\r",
+        "",
+        G("半个字") + "\xD5",
+        "\xD5",
+        "a||b",
+        "a||1||2||3",
+        "|a|",
+        "||",
+        "\x81|",
+        "\x81|\x81|x\x81|",
+        "x" + G("　"),
+    };
+    TempFolder folder;
+    const auto file = folder.path() / "hostile.txt";
+    for (const std::string& title : titles) {
+        SCOPED_TRACE(::testing::PrintToString(title));
+        const std::vector<JobRow> rows = {
+            {G("前"), "1.00", "http://item.example/item.htm?id=1", "1"},
+            {title, "9.90", "https://item.example/item.htm?id=22", "22"},
+            {G("后"), "", "http://item.example/item.htm?id=333", "333"},
+        };
+        JobList list;
+        for (const JobRow& row : rows) list.AppendRow(row);
+        ASSERT_TRUE(ExportList(list, file).done);
+        JobList imported;
+        ASSERT_TRUE(ImportList(imported, file).done);
+        EXPECT_EQ(imported.Rows(), rows);
+    }
 }
 
 TEST(ListFile, ImportWithoutUsableLinesEmptiesTheListAndStillSucceeds) {

@@ -316,5 +316,56 @@ TEST_F(EngineRunTest, UnwritablePackageKeepsTheSucceededRowsListed) {
   EXPECT_EQ(recorder_.generating.back(), false);
 }
 
+TEST_F(EngineRunTest, RunEndRemovesExactlyTheRowsThatSucceededInThisRun) {
+  const struct {
+    const char* name;
+    std::vector<std::string> titles;     // row i has id i + 1
+    std::vector<std::size_t> selected;   // selected by the user before the run
+    bool earlierUnwritableRun;           // a first run over the same rows could not write
+    std::set<std::string> failing;       // ids failing in the (last) run
+    std::vector<std::string> remaining;  // ids left after it
+  } cases[] = {
+      {"a selection made before the run", {"a", "b", "c", "d", "e"}, {0, 2, 4}, false, {"3", "5"}, {"3", "5"}},
+      {"a failed item shares its title with a succeeded one", {"same", "same", "other"}, {}, false, {"1"}, {"1"}},
+      {"same title, lower one failed", {"same", "x", "same"}, {}, false, {"3"}, {"3"}},
+      {"rows left selected by a run that could not write", {"a", "b", "c"}, {}, true, {"1"}, {"1"}},
+      {"no item succeeds", {"a", "a"}, {0, 1}, false, {"1", "2"}, {"1", "2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine_.reset();
+    jobs_.DeleteAllRows();
+    recorder_.reports.clear();
+    for (std::size_t i = 0; i < c.titles.size(); ++i) {
+      const std::string id = std::to_string(i + 1);
+      jobs_.AppendRow({c.titles[i], "1.00", "https://item.test/item.htm?id=" + id, id});
+    }
+    for (std::size_t row : c.selected) jobs_.SelectRow(row);
+    FakeItems items;
+    if (c.earlierUnwritableRun) {
+      const std::filesystem::path blocker = root_ / "not-a-folder";
+      { std::ofstream(blocker) << "x"; }
+      const std::string folder = blocker.string() + "/";
+      Start(items, BaseSetup(), SavePathBox{false, folder + "pkg.csv", folder, "pkg"});
+      engine_->WaitUntilIdle();
+      ASSERT_EQ(jobs_.RowCount(), c.titles.size());
+      ASSERT_EQ(jobs_.SelectedRows().size(), c.titles.size());
+      items.failing = c.failing;
+      ASSERT_TRUE(engine_->StartGeneration(ChosenBox()).started);
+    } else {
+      items.failing = c.failing;
+      Start(items, BaseSetup(), ChosenBox());
+    }
+    engine_->WaitUntilIdle();
+    ASSERT_FALSE(recorder_.reports.empty());
+    EXPECT_TRUE(recorder_.reports.back().written);
+    EXPECT_EQ(recorder_.reports.back().failed, static_cast<int>(c.failing.size()));
+    std::vector<std::string> remaining;
+    for (const collect::JobRow& row : jobs_.Rows()) remaining.push_back(row.id);
+    EXPECT_EQ(remaining, c.remaining);
+    engine_.reset();  // before the items its pipeline uses
+  }
+}
+
 }  // namespace
 }  // namespace pelgrane::engine::testing

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "package/csv_headers.h"
+#include "package/description_links.h"
 #include "package/field_escape.h"
 #include "package/package_file.h"
+#include "package/promo_tables.h"
 #include "package/render_row.h"
 #include "rfc4180_reader.h"
 
@@ -145,6 +147,65 @@ TEST(HostileContent, EveryRowReadsBackWithItsFieldsIntact) {
         for (std::size_t i = 0; i < kHostile.size(); ++i) {
             SCOPED_TRACE("version " + std::to_string(version) + ", content #" + std::to_string(i));
             CheckRow((*records)[headerLines + i], version, kHostile[i], plain);
+        }
+    }
+}
+
+TEST(HostileContent, RowsStayReadableAfterTheCleanUp) {
+    // The clean-up runs over rendered rows and may leave a cut-off character (a lone lead
+    // byte) right before a closing placeholder.
+    enum class CleanUp { RemoveLinks, RewriteLinks, RemoveTables };
+    const struct {
+        const char* name;
+        std::string content;  // in title, description, wireless description and selling point
+        CleanUp cleanUp;
+        std::string expected;  // each of those fields in the file
+    } cases[] = {
+        {"lead byte before a removed closing link tag", "x\xD5</a>", CleanUp::RemoveLinks, "x\xD5"},
+        {"lead byte before a removed link", "\xB1<a href=\"u\">\xB1</a>", CleanUp::RemoveLinks, "\xB1\xB1"},
+        {"lead byte before a removed table", "x\xD5<table>promo</table>", CleanUp::RemoveTables, "x\xD5"},
+        {"lead byte before a removed upper-case table", "\xD5<TABLE border=1>\r\n<tr>1</tr></TABLE>",
+         CleanUp::RemoveTables, "\xD5"},
+        {"character ending in \"|\" before a removed tag", "\xD5|</a>", CleanUp::RemoveLinks, "\xD5|"},
+        {"rewritten link after a lead byte", "\xD5<a href=\"u\">\xD5</a>\xD5", CleanUp::RewriteLinks,
+         "\xD5<a href=\"X\xD5\">\xD5</a>\xD5"},
+    };
+    for (const auto& c : cases) {
+        for (int version : {4, 5}) {
+            SCOPED_TRACE(std::string(c.name) + ", version " + std::to_string(version));
+            ItemRecord record;
+            record.title = DoubleQuotes(c.content);
+            record.description = DoubleQuotes(c.content);
+            record.wireless_desc = DoubleQuotes(c.content);
+            record.subtitle = c.content;
+            record.num_id = "42";
+            // A second row behind it must survive too.
+            ItemRecord next;
+            next.title = "next";
+            std::string rows = RenderRow(record, version, kHost) + RenderRow(next, version, kHost);
+            switch (c.cleanUp) {
+                case CleanUp::RemoveLinks: rows = ProcessDescriptionLinks(rows, true, ""); break;
+                case CleanUp::RewriteLinks: rows = ProcessDescriptionLinks(rows, false, "X\xD5"); break;
+                case CleanUp::RemoveTables: rows = RemovePromoTables(rows); break;
+            }
+            auto records = ReadCsv(ComposePackageFile(rows, version));
+            ASSERT_TRUE(records.has_value()) << "the file does not parse";
+            const std::size_t headerLines = version == 4 ? 1 : 3;
+            const std::size_t width = version == 4 ? kColumnCount4 : kColumnCount5;
+            ASSERT_EQ(records->size(), headerLines + 2);
+            const CsvRecord& row = (*records)[headerLines];
+            ASSERT_EQ(row.size(), width);
+            EXPECT_EQ(row[0], c.expected);
+            EXPECT_EQ(row[version == 4 ? 24 : 20], c.expected);
+            if (version == 5) {
+                EXPECT_EQ(row[47], c.expected);
+                EXPECT_EQ(row[48], c.expected);
+                EXPECT_EQ(row[36], "42");
+            } else {
+                EXPECT_EQ(row[44], "42");
+            }
+            EXPECT_EQ((*records)[headerLines + 1].size(), width);
+            EXPECT_EQ((*records)[headerLines + 1][0], "next");
         }
     }
 }

@@ -101,6 +101,17 @@ INSTANTIATE_TEST_SUITE_P(
         DialectCase{"DigitClassIsAscii", "\\d+", "１2３4", {{"2"}, {"4"}}, {{"2"}, {"4"}}},
         DialectCase{"EscapedPunctuationIsLiteral", "\\(\\{\\/\\?\\.", "x({/?.", {{"({/?."}}, {{"({/?."}}},
         DialectCase{"VerticalBarInSet", "[<|\"]", "a|b", {{"|"}}, {{"|"}}},
+        // A backslash before a character that is neither letter nor digit is that character,
+        // in both dialects: no word boundaries or text anchors.
+        DialectCase{"EscapedTagAddressBrokenOverLines", "\\<img\\>http://(.*?)\\<\\/img\\>",
+                    "<img>http://a.cn/\r\np.jpg</img>", {{"<img>http://a.cn/\r\np.jpg</img>", "a.cn/\r\np.jpg"}},
+                    kNone},
+        DialectCase{"EscapedTagOnOneLine", "\\<img\\>http://(.*?)\\<\\/img\\>", "x<img>http://a.cn/p.jpg</img>",
+                    {{"<img>http://a.cn/p.jpg</img>", "a.cn/p.jpg"}}, {{"<img>http://a.cn/p.jpg</img>", "a.cn/p.jpg"}}},
+        DialectCase{"EscapedAngleBracketIsNoWordStart", "\\<b", "a b <b", {{"<b"}}, {{"<b"}}},
+        DialectCase{"BacktickAndQuoteEscapesAreNoAnchors", "x\\`\\'", "x`' x", {{"x`'"}}, {{"x`'"}}},
+        DialectCase{"EscapedBracketsInSet", "[\\<\\>]+", "a<>b", {{"<>"}}, {{"<>"}}},
+        DialectCase{"EscapedBackslashThenBracket", "\\\\<", "a\\<", {{"\\<"}}, {{"\\<"}}},
         DialectCase{"NothingMatches", "zzz", "abc", kNone, kNone}),
     [](const auto& info) { return std::string(info.param.name); });
 
