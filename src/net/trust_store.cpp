@@ -5,6 +5,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <filesystem>
+
 namespace pelgrane::net {
 namespace {
 
@@ -40,9 +42,16 @@ std::shared_ptr<const TrustStore> TrustStore::Build(std::string extraPem) {
   if (store == nullptr) return nullptr;
   std::string file, folder;
   DefaultLocations(file, folder);
-  // A missing system file or folder leaves fewer certificates trusted, never more.
-  if (!file.empty()) X509_STORE_load_file(store, file.c_str());
-  if (!folder.empty()) X509_STORE_load_path(store, folder.c_str());
+  // The hashed folder is read lazily, one issuer at a time, as verification asks; where it exists
+  // it holds the same certificates as the bundle file (the distribution writes both), so the
+  // file's 100-odd certificates are parsed only when there is no folder. A missing file or
+  // folder leaves fewer certificates trusted, never more.
+  std::error_code error;
+  if (!folder.empty() && std::filesystem::is_directory(folder, error)) {
+    X509_STORE_load_path(store, folder.c_str());
+  } else if (!file.empty()) {
+    X509_STORE_load_file(store, file.c_str());
+  }
   if (!extraPem.empty() && AddPemCertificates(store, extraPem) == 0) {
     X509_STORE_free(store);
     return nullptr;
