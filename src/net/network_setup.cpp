@@ -9,9 +9,17 @@
 namespace pelgrane::net {
 namespace {
 
-std::mutex gTrustMutex;
-std::shared_ptr<const TrustStore> gSystemStore;   // built on first use
-std::shared_ptr<const TrustStore> gTrustedStore;  // null = the system store alone
+struct TrustChoice {
+  std::mutex mutex;
+  std::shared_ptr<const TrustStore> system;   // built on first use
+  std::shared_ptr<const TrustStore> trusted;  // null = the system store alone
+};
+
+// Never destroyed: a store must not be freed after OpenSSL's own clean-up at exit.
+TrustChoice& Trust() {
+  static auto* choice = new TrustChoice;
+  return *choice;
+}
 
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -32,17 +40,19 @@ bool SetExtraCaFile(const std::string& path) {
     const std::string extra = ReadWholeFile(path);
     if (!extra.empty()) store = TrustStore::Build(extra);
   }
-  std::lock_guard lock(gTrustMutex);
-  gTrustedStore = std::move(store);
-  return path.empty() || gTrustedStore != nullptr;
+  TrustChoice& trust = Trust();
+  std::lock_guard lock(trust.mutex);
+  trust.trusted = std::move(store);
+  return path.empty() || trust.trusted != nullptr;
 }
 
 std::shared_ptr<const TrustStore> TrustedCaBundle() {
   InitializeNetwork();  // libcurl is asked where the system store lies
-  std::lock_guard lock(gTrustMutex);
-  if (gTrustedStore) return gTrustedStore;
-  if (!gSystemStore) gSystemStore = TrustStore::Build(std::string());
-  return gSystemStore;
+  TrustChoice& trust = Trust();
+  std::lock_guard lock(trust.mutex);
+  if (trust.trusted) return trust.trusted;
+  if (!trust.system) trust.system = TrustStore::Build(std::string());
+  return trust.system;
 }
 
 }  // namespace pelgrane::net
