@@ -24,8 +24,9 @@ constexpr long kCancelCheckMs = 200;
 // With nothing to do the thread still wakes now and then; a wakeup ends the wait earlier.
 constexpr long kQuietPollMs = 5000;
 // Kept-alive connections: five workers and the window thread each need one per host at a time;
-// a few more let a host's pool survive an abandoned transfer. Beyond the total, the longest
-// idle connection is closed.
+// a few more let a host's pool survive an abandoned transfer. Beyond the total, the oldest
+// idle connection is closed. TLS sessions are not shared: with connections kept, a run makes
+// only a handful of handshakes.
 constexpr long kMaxConnectionsPerHost = 8;
 constexpr long kMaxPooledConnections = 32;
 
@@ -233,9 +234,9 @@ class NetworkThread::Impl {
       set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
       set(CURLOPT_SSL_CTX_FUNCTION, OnSslContext);
       set(CURLOPT_SSL_CTX_DATA, static_cast<void*>(const_cast<TrustStore*>(s.caBundle.get())));
-      // Pooled connections and TLS sessions are matched on the CA settings: the extra
-      // certificates as a blob keep a connection verified under one trust from serving another.
-      // (libcurl also loads them into the context it then hands over, a cheap parse of a few.)
+      // Pooled connections are matched on the CA settings: the extra certificates as a blob keep
+      // a connection verified under one trust from serving a transfer under another. (libcurl
+      // also loads them into the context it then hands over: a cheap parse of a few.)
       if (!s.caBundle->extraPem().empty()) {
         curl_blob blob{const_cast<char*>(s.caBundle->extraPem().data()), s.caBundle->extraPem().size(),
                        CURL_BLOB_COPY};
