@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGUSR1);  // sent to the signal thread when the session is over
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   ConsoleOutput console(stdout, stderr, isatty(STDERR_FILENO) == 1);
@@ -35,13 +36,15 @@ int main(int argc, char** argv) {
 
   std::atomic<bool> finished{false};
   std::thread signalThread([&] {
-    const timespec tick{0, 200'000'000};
     while (!finished) {
-      if (sigtimedwait(&signals, nullptr, &tick) > 0) session.Interrupt();
+      const int signal = sigwaitinfo(&signals, nullptr);
+      if ((signal == SIGINT || signal == SIGTERM) && !finished) session.Interrupt();
     }
   });
   const int status = session.Run();
+  // The session is over: wake the signal thread at once instead of letting the exit wait for it.
   finished = true;
+  pthread_kill(signalThread.native_handle(), SIGUSR1);
   signalThread.join();
   return status;
 }

@@ -1,7 +1,5 @@
 #include "net/network_setup.h"
 
-#include <curl/curl.h>
-
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -11,8 +9,17 @@
 namespace pelgrane::net {
 namespace {
 
-std::mutex gTrustMutex;
-std::shared_ptr<const std::string> gTrustedBundle;
+struct TrustChoice {
+  std::mutex mutex;
+  std::shared_ptr<const TrustStore> system;   // built on first use
+  std::shared_ptr<const TrustStore> trusted;  // null = the system store alone
+};
+
+// Never destroyed: a store must not be freed after OpenSSL's own clean-up at exit.
+TrustChoice& Trust() {
+  static auto* choice = new TrustChoice;
+  return *choice;
+}
 
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -22,46 +29,30 @@ std::string ReadWholeFile(const std::string& path) {
   return content.str();
 }
 
-// The bundle libcurl trusts by default (the distribution's CA file).
-std::string SystemBundlePath() {
-  std::string path;
-  if (CURL* probe = curl_easy_init()) {
-    char* builtIn = nullptr;
-    if (curl_easy_getinfo(probe, CURLINFO_CAINFO, &builtIn) == CURLE_OK && builtIn != nullptr) path = builtIn;
-    curl_easy_cleanup(probe);
-  }
-  return path.empty() ? std::string("/etc/ssl/certs/ca-certificates.crt") : path;
-}
-
 }  // namespace
 
 void InitializeNetwork() { NetworkThread::Instance(); }
 
 bool SetExtraCaFile(const std::string& path) {
   InitializeNetwork();
-  if (path.empty()) {
-    std::lock_guard lock(gTrustMutex);
-    gTrustedBundle.reset();
-    return true;
+  std::shared_ptr<const TrustStore> store;
+  if (!path.empty()) {
+    const std::string extra = ReadWholeFile(path);
+    if (!extra.empty()) store = TrustStore::Build(extra);
   }
-  const std::string extra = ReadWholeFile(path);
-  const bool usable = extra.find("-----BEGIN CERTIFICATE-----") != std::string::npos;
-  std::shared_ptr<const std::string> bundle;
-  if (usable) {
-    // libcurl takes one CA bundle; joining keeps the system's certificates trusted as well.
-    std::string joined = ReadWholeFile(SystemBundlePath());
-    if (!joined.empty() && joined.back() != '\n') joined += '\n';
-    joined += extra;
-    bundle = std::make_shared<const std::string>(std::move(joined));
-  }
-  std::lock_guard lock(gTrustMutex);
-  gTrustedBundle = std::move(bundle);
-  return usable;
+  TrustChoice& trust = Trust();
+  std::lock_guard lock(trust.mutex);
+  trust.trusted = std::move(store);
+  return path.empty() || trust.trusted != nullptr;
 }
 
-std::shared_ptr<const std::string> TrustedCaBundle() {
-  std::lock_guard lock(gTrustMutex);
-  return gTrustedBundle;
+std::shared_ptr<const TrustStore> TrustedCaBundle() {
+  InitializeNetwork();  // libcurl is asked where the system store lies
+  TrustChoice& trust = Trust();
+  std::lock_guard lock(trust.mutex);
+  if (trust.trusted) return trust.trusted;
+  if (!trust.system) trust.system = TrustStore::Build(std::string());
+  return trust.system;
 }
 
 }  // namespace pelgrane::net

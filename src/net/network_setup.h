@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "net/trust_store.h"
+
 namespace pelgrane::net {
 
 // Starts libcurl and the network thread. Front ends call it early in main, before they start
@@ -16,7 +18,8 @@ void InitializeNetwork();
 // holds no certificate.
 bool SetExtraCaFile(const std::string& path);
 
-// The bundle a transfer should trust: null = libcurl's system default.
-std::shared_ptr<const std::string> TrustedCaBundle();
+// The store a transfer should trust (system store plus the extra CA file), built once per
+// SetExtraCaFile and shared by every transfer; never null.
+std::shared_ptr<const TrustStore> TrustedCaBundle();
 
 }  // namespace pelgrane::net

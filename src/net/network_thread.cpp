@@ -15,6 +15,7 @@
 
 #include "net/response_cookies.h"
 #include "net/set_cookie_line.h"
+#include "net/trust_store.h"
 
 namespace pelgrane::net {
 namespace {
@@ -24,6 +25,12 @@ namespace {
 constexpr long kCancelCheckMs = 200;
 // With nothing to do the thread still wakes now and then; a wakeup ends the wait earlier.
 constexpr long kQuietPollMs = 5000;
+// Kept-alive connections: five workers and the window thread each need one per host at a time;
+// a few more let a host's pool survive an abandoned transfer. Beyond the total, the oldest
+// idle connection is closed. TLS sessions are not shared: with connections kept, a run makes
+// only a handful of handshakes.
+constexpr long kMaxConnectionsPerHost = 8;
+constexpr long kMaxPooledConnections = 32;
 
 // Everything of one running transfer; owned by the network thread alone.
 struct Active {
@@ -79,6 +86,12 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   return length;
 }
 
+// Every TLS connection verifies against the one shared store instead of a bundle parsed anew.
+CURLcode OnSslContext(CURL*, void* sslContext, void* user) {
+  const auto* trust = static_cast<const TrustStore*>(user);
+  return trust->InstallInto(sslContext) ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+}
+
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) {
   auto* a = static_cast<Active*>(user);
   if (uploaded != a->bytesSent) {
@@ -109,6 +122,8 @@ class NetworkThread::Impl {
   Impl() {
     InitializeCurlOnce();
     multi_ = curl_multi_init();
+    curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxConnectionsPerHost);
+    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, kMaxPooledConnections);
     share_ = curl_share_init();
     curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
     // The store is reached through this handle; it never transfers anything.
@@ -218,14 +233,30 @@ class NetworkThread::Impl {
     set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     set(CURLOPT_FOLLOWLOCATION, s.followRedirects ? 1L : 0L);
     set(CURLOPT_MAXREDIRS, kMaxRedirects);
-    // Every request opens and closes its own connection.
-    set(CURLOPT_FRESH_CONNECT, 1L);
-    set(CURLOPT_FORBID_REUSE, 1L);
+    // Connections are kept alive and reused from the multi handle's pool; libcurl matches them on
+    // host, port, scheme, proxy and TLS settings, and closes one whose transfer ended abnormally.
+    // A transfer that carries credentials (server or proxy) uses a connection of its own, so
+    // a connection the server authenticated never carries anybody else's request.
+    if (!s.userName.empty() || !s.proxyUser.empty()) {
+      set(CURLOPT_FRESH_CONNECT, 1L);
+      set(CURLOPT_FORBID_REUSE, 1L);
+    }
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     if (s.caBundle) {
-      curl_blob blob{const_cast<char*>(s.caBundle->data()), s.caBundle->size(), CURL_BLOB_NOCOPY};
-      set(CURLOPT_CAINFO_BLOB, &blob);
+      // libcurl loads nothing itself; the shared store is installed into each new TLS context.
+      set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+      set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+      set(CURLOPT_SSL_CTX_FUNCTION, OnSslContext);
+      set(CURLOPT_SSL_CTX_DATA, static_cast<void*>(const_cast<TrustStore*>(s.caBundle.get())));
+      // Pooled connections are matched on the CA settings: the extra certificates as a blob keep
+      // a connection verified under one trust from serving a transfer under another. (libcurl
+      // also loads them into the context it then hands over: a cheap parse of a few.)
+      if (!s.caBundle->extraPem().empty()) {
+        curl_blob blob{const_cast<char*>(s.caBundle->extraPem().data()), s.caBundle->extraPem().size(),
+                       CURL_BLOB_COPY};
+        set(CURLOPT_CAINFO_BLOB, &blob);
+      }
     }
     // An empty proxy also keeps libcurl from taking one from the environment.
     set(CURLOPT_PROXY, s.proxy.c_str());

@@ -2,7 +2,9 @@
 // The one thread that runs every HTTP transfer of the process. It owns the curl multi handle
 // and the shared cookie store: libcurl cannot share one cookie store between transfers that
 // run on several threads at once, so all of them run here. Callers hand over a TransferSpec
-// and wait on the returned TransferState with their own deadline.
+// and wait on the returned TransferState with their own deadline. Connections are kept alive
+// in the multi handle's pool (bounded per host and in total); a transfer that ends abnormally
+// (cancelled, timed out, over a cap, failed mid-body, dropped at its deadline) closes its own.
 #include <memory>
 #include <string>
 #include <vector>

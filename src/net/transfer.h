@@ -10,6 +10,8 @@
 
 namespace pelgrane::net {
 
+class TrustStore;
+
 // A response body larger than this is not kept: the transfer stops and counts as failed,
 // so a hostile or broken server cannot exhaust memory.
 inline constexpr std::size_t kMaxResponseBodyBytes = 32u * 1024u * 1024u;
@@ -47,8 +49,8 @@ struct TransferSpec {
 
   // Set by another thread to abort the transfer (an engine stop); checked at least every 200 ms.
   const std::atomic<bool>* cancel = nullptr;
-  // PEM bundle trusted for TLS; null = libcurl's system default.
-  std::shared_ptr<const std::string> caBundle;
+  // Certificates trusted for TLS, parsed once and shared; null = libcurl's default store.
+  std::shared_ptr<const TrustStore> caBundle;
 };
 
 enum class TransferOutcome {

@@ -26,8 +26,8 @@
 namespace pelgrane::world {
 namespace {
 
-// An idle keep-alive connection is closed after this.
-constexpr std::chrono::seconds kKeepAliveIdle{30};
+// An idle keep-alive connection is closed after this unless a test sets another limit.
+constexpr std::chrono::seconds kDefaultKeepAliveIdle{30};
 constexpr std::chrono::seconds kHandshakeTimeout{10};
 
 // httplib does the HTTP parsing and answer writing; the world only borrows its request processing.
@@ -41,6 +41,7 @@ struct ConnectionContext {
   Connection* connection = nullptr;
   std::uint64_t recordSerial = 0;
   bool handlerReached = false;
+  int requestsBefore = 0;  // requests this connection carried before the current one
 };
 thread_local ConnectionContext* tCurrent = nullptr;
 
@@ -139,6 +140,14 @@ class TestWorld::Impl {
     std::lock_guard lock(configMutex_);
     trickleInterval_ = interval;
   }
+  void SetKeepAliveIdle(std::chrono::milliseconds idle) {
+    std::lock_guard lock(configMutex_);
+    keepAliveIdle_ = idle;
+  }
+  std::chrono::milliseconds KeepAliveIdle() const {
+    std::lock_guard lock(configMutex_);
+    return keepAliveIdle_;
+  }
   void Misbehave(const std::string& path, Misbehaviour m) {
     std::lock_guard lock(configMutex_);
     if (m == Misbehaviour::None) misbehaviours_.erase(path);
@@ -172,6 +181,15 @@ class TestWorld::Impl {
     std::unique_lock lock(recordMutex_);
     return recordChanged_.wait_for(lock, timeout, [&] { return abandoned_ >= count; });
   }
+  int IdleClosed() const {
+    std::lock_guard lock(recordMutex_);
+    return idleClosed_;
+  }
+  bool WaitForIdleClosed(int count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(recordMutex_);
+    return recordChanged_.wait_for(lock, timeout, [&] { return idleClosed_ >= count; });
+  }
+  int Accepted() const { return static_cast<int>(connectionSerial_.load()); }
 
  private:
   struct Worker {
@@ -226,7 +244,13 @@ class TestWorld::Impl {
     if (!connection.Handshake(kHandshakeTimeout)) return;
     ConnectionContext context{&connection};
     tCurrent = &context;
-    while (!stopping_ && connection.WaitForRequest(kKeepAliveIdle)) {
+    while (!stopping_) {
+      const std::chrono::milliseconds idle = KeepAliveIdle();
+      const auto waitStart = std::chrono::steady_clock::now();
+      if (!connection.WaitForRequest(idle)) {
+        if (!stopping_ && std::chrono::steady_clock::now() - waitStart >= idle) CountIdleClosed();
+        break;
+      }
       RecordedRequest request;
       const Connection::Peek peek = connection.PeekRequest(request);
       if (peek == Connection::Peek::Closed) break;
@@ -239,6 +263,7 @@ class TestWorld::Impl {
       if (!ok || closed || connection.hijacked() || !context.handlerReached || peek != Connection::Peek::Complete) {
         break;
       }
+      ++context.requestsBefore;
     }
     tCurrent = nullptr;
   }
@@ -264,6 +289,12 @@ class TestWorld::Impl {
   void CountAbandoned() {
     std::lock_guard lock(recordMutex_);
     ++abandoned_;
+    recordChanged_.notify_all();
+  }
+
+  void CountIdleClosed() {
+    std::lock_guard lock(recordMutex_);
+    ++idleClosed_;
     recordChanged_.notify_all();
   }
 
@@ -303,6 +334,14 @@ class TestWorld::Impl {
     if (!connection.Sleep(latency)) {
       connection.Hijack();  // the world is stopping: no answer
       return;
+    }
+    if (misbehaviour == Misbehaviour::DropWhenReused) {
+      // A server closing an idle connection just as the client reuses it: no byte comes back.
+      if (context.requestsBefore > 0) {
+        connection.Hijack();
+        return;
+      }
+      misbehaviour = Misbehaviour::None;
     }
     if (misbehaviour != Misbehaviour::None) {
       if (AnswerMisbehaving(misbehaviour, req, res, connection, trickleInterval, FixtureBody(req))) CountAbandoned();
@@ -355,6 +394,7 @@ class TestWorld::Impl {
   mutable std::mutex configMutex_;
   std::chrono::milliseconds latency_{0};
   std::chrono::milliseconds trickleInterval_{1000};
+  std::chrono::milliseconds keepAliveIdle_{kDefaultKeepAliveIdle};
   std::map<std::string, Misbehaviour> misbehaviours_;
   std::map<std::pair<std::string, std::string>, Handler> routes_;
 
@@ -363,6 +403,7 @@ class TestWorld::Impl {
   std::vector<Record> records_;
   std::uint64_t recordSerial_ = 0;
   int abandoned_ = 0;
+  int idleClosed_ = 0;
 };
 
 TestWorld::TestWorld(std::string fixturesDir) : TestWorld(WorldOptions{std::move(fixturesDir), 0, 0}) {}
@@ -385,6 +426,12 @@ void TestWorld::ClearRequests() { impl_->ClearRequests(); }
 bool TestWorld::WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const {
   return impl_->WaitForRequests(count, timeout);
 }
+void TestWorld::SetKeepAliveIdle(std::chrono::milliseconds idle) { impl_->SetKeepAliveIdle(idle); }
+int TestWorld::IdleConnectionsClosed() const { return impl_->IdleClosed(); }
+bool TestWorld::WaitForIdleConnectionsClosed(int count, std::chrono::milliseconds timeout) const {
+  return impl_->WaitForIdleClosed(count, timeout);
+}
+int TestWorld::ConnectionsAccepted() const { return impl_->Accepted(); }
 int TestWorld::AbandonedConnectionsClosed() const { return impl_->Abandoned(); }
 bool TestWorld::WaitForAbandonedConnectionsClosed(int count, std::chrono::milliseconds timeout) const {
   return impl_->WaitForAbandoned(count, timeout);

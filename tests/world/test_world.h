@@ -46,6 +46,7 @@ enum class Misbehaviour {
   GzipBomb,          // a small gzip file that inflates to kGzipBombInflatedSize zero bytes
   BrokenZip,         // a ZIP local header followed by garbage, no central directory
   Html404,           // status 404 with an HTML page instead of what was asked for
+  DropWhenReused,    // on a connection that already carried a request: read it, then close without an answer
 };
 
 // Size the gzip bomb inflates to: far beyond any sane cap on a downloaded or inflated answer.
@@ -75,6 +76,8 @@ class TestWorld {
 
   void SetLatency(std::chrono::milliseconds latency);  // added before every answer
   void SetTrickleInterval(std::chrono::milliseconds interval);  // default one second
+  // An idle kept-alive connection is closed by the world after this long (default 30 s).
+  void SetKeepAliveIdle(std::chrono::milliseconds idle);
   // Path without query matches every query; a key with "?" matches that exact target only.
   void Misbehave(const std::string& path, Misbehaviour m);
 
@@ -90,6 +93,11 @@ class TestWorld {
   // Connections the server saw closed by the client while it was still holding a NoAnswer/Trickle/TrickleBody response.
   int AbandonedConnectionsClosed() const;
   bool WaitForAbandonedConnectionsClosed(int count, std::chrono::milliseconds timeout) const;
+  // Kept-alive connections the world closed because they stayed idle for the keep-alive limit.
+  int IdleConnectionsClosed() const;
+  bool WaitForIdleConnectionsClosed(int count, std::chrono::milliseconds timeout) const;
+  // TCP connections accepted since the world started (plain and TLS).
+  int ConnectionsAccepted() const;
 
  private:
   class Impl;

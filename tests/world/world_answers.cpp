@@ -54,6 +54,7 @@ bool AnswerMisbehaving(Misbehaviour m, const httplib::Request& req, httplib::Res
   const std::string origin = host.empty() ? std::string() : scheme + host;
   switch (m) {
     case Misbehaviour::None:
+    case Misbehaviour::DropWhenReused:  // decided by the world from the connection's history
       return false;
     case Misbehaviour::NoAnswer:
       connection.Hijack();

@@ -217,6 +217,30 @@ TEST(TestWorld, ConnectionSerialTellsKeptAliveConnectionsApart) {
   EXPECT_TRUE(world.Requests().empty());
 }
 
+TEST(TestWorld, IdleLimitAndDropWhenReusedCloseConnections) {
+  TestWorld world(kFixtures);
+  const std::string get = "GET /world/page.html HTTP/1.1\r\nHost: h\r\n\r\n";
+  // A kept-alive connection that stays idle past the limit is closed and counted.
+  world.SetKeepAliveIdle(100ms);
+  RawClient idle(world.HttpPort());
+  idle.Send(get);
+  EXPECT_EQ(SplitAnswer(idle.ReadAnswer(5s)).status, 200);
+  EXPECT_TRUE(idle.SeesClose(5s));
+  EXPECT_TRUE(world.WaitForIdleConnectionsClosed(1, 5s));
+
+  // The first request of a connection is served; the next one on it gets no byte, only the close.
+  world.SetKeepAliveIdle(30s);
+  world.Misbehave("/world/page.html", Misbehaviour::DropWhenReused);
+  RawClient reused(world.HttpPort());
+  reused.Send(get);
+  EXPECT_EQ(SplitAnswer(reused.ReadAnswer(5s)).body, Fixture("world/page.html"));
+  reused.Send(get);
+  EXPECT_EQ(reused.ReadUntilClosed(5s), "");
+  EXPECT_EQ(world.Requests().size(), 3u);
+  EXPECT_EQ(world.ConnectionsAccepted(), 2);
+  EXPECT_EQ(world.IdleConnectionsClosed(), 1);
+}
+
 TEST(TestWorld, RoutesOverrideFixturesPerMethod) {
   TestWorld world(kFixtures);
   world.Route("POST", "/world/page.html", [](const httplib::Request& req, httplib::Response& res) {
