@@ -33,6 +33,7 @@ constexpr Field kFields[] = {
     {"endpoints", "uploadTutorialAddress", &DeploymentSettings::uploadTutorialAddress},
     {"network", "caFile", &DeploymentSettings::caFile},
     {"update", "latestVersion", &DeploymentSettings::latestVersion},
+    {"maker", "archiveSecret", &DeploymentSettings::archiveSecret},
 };
 
 }  // namespace
@@ -92,6 +93,7 @@ DeploymentLoad LoadDeploymentSettings(const std::filesystem::path& programFolder
         load.settings = DefaultDeploymentSettings();
     }
 
+    load.settings.programFolder = programFolder;
     CredentialLoad credentials = LoadCredentials(CredentialsFilePath(programFolder));
     load.settings.credentialList = std::move(credentials.pairs);
     for (auto& problem : credentials.problems) load.problems.push_back(std::move(problem));

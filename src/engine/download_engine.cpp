@@ -5,6 +5,7 @@
 
 #include "engine/default_package.h"
 #include "engine/engine_log_lines.h"
+#include "engine/worker_regexes.h"
 #include "package/render_row.h"
 #include "text/charset.h"
 
@@ -132,6 +133,7 @@ void DownloadEngine::RunWorker(int workerNumber) {
   collect::JobList& list = *setup_.jobList;
   int credentialCursor = 0;
   int lastJob = 0;
+  WorkerRegexes regexes;  // compiled once for all of this worker's items
 
   for (;;) {
     if (!Checkpoint()) return;
@@ -153,6 +155,10 @@ void DownloadEngine::RunWorker(int workerNumber) {
     context.fetchers = &setup_.fetchers;
     context.log = setup_.log;
     context.engineLock = &engineLock_;
+    context.regexes = &regexes;
+    context.options = setup_.options;
+    context.categoryCacheFolder = setup_.categoryCacheFolder;
+    context.now = setup_.now;
 
     Log(StartDownloadMessage(workerNumber, job, totalJobs_, list.Cell(row, collect::JobColumn::Title)));
     if (!setup_.pipeline.Run(context, kRetrievalStage, kRetrievalStage, checkpoint)) return;

@@ -2,6 +2,8 @@
 // What every item stage receives: who is working on which job, the item and its credential,
 // the record being filled, the texts the stages hand to each other, and the outside world
 // (requests, addresses, log) as injected pieces so that each stage can run without a network.
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -11,7 +13,13 @@
 #include "engine/item_fetchers.h"
 #include "package/item_record.h"
 
+namespace pelgrane::app {
+class LiveOptions;
+}
+
 namespace pelgrane::engine {
+
+class WorkerRegexes;
 
 // Writes one operation-log line; the sink puts the log timestamp in front of `message`,
 // which carries its own spacing and the closing CR LF. GBK text.
@@ -44,12 +52,19 @@ struct ItemContext {
   LogLine log;
   std::mutex* engineLock = nullptr;  // guards the category property cache
 
+  // Sale properties and category data.
+  WorkerRegexes* regexes = nullptr;             // the worker's own; null: the stage makes its own
+  const app::LiveOptions* options = nullptr;    // the sale options, read at the moment of use
+  std::filesystem::path categoryCacheFolder;    // options/ in the program folder; empty: no cache
+  std::function<std::chrono::system_clock::time_point()> now;  // null: the system clock
+
   // Requests through the injected fetchers; empty when none is wired.
   std::string PageGet(const std::string& address, const std::string& headerText) const;
   std::string ServiceGet(const std::string& address) const;
   std::string ServicePost(const std::string& address, const std::string& body) const;
   void Log(const std::string& message) const;
   const EngineEndpoints& Endpoints() const;
+  std::chrono::system_clock::time_point Now() const;
 };
 
 }  // namespace pelgrane::engine

@@ -8,12 +8,13 @@
 namespace pelgrane::engine {
 namespace {
 
-TEST(ItemPipelineTest, StandardHasElevenStagesInOrderWithOnlyTheFirstTwoBuilt) {
+TEST(ItemPipelineTest, StandardHasElevenStagesInOrderWithDescriptionAndPicturesNotBuilt) {
   const ItemPipeline pipeline = ItemPipeline::Standard();
   ASSERT_EQ(pipeline.stages.size(), 11u);
   for (std::size_t i = 0; i < pipeline.stages.size(); ++i) {
     EXPECT_EQ(pipeline.stages[i].order, static_cast<int>(i) + 1);
-    EXPECT_EQ(pipeline.stages[i].built, i < 2) << pipeline.stages[i].name;
+    const int order = pipeline.stages[i].order;
+    EXPECT_EQ(pipeline.stages[i].built, order != 9 && order != 10) << pipeline.stages[i].name;
     EXPECT_TRUE(pipeline.stages[i].run);
   }
   EXPECT_EQ(pipeline.stages[0].name, "RetrieveItem");
