@@ -57,6 +57,7 @@ struct ItemContext {
   const app::LiveOptions* options = nullptr;    // the sale options, read at the moment of use
   std::filesystem::path categoryCacheFolder;    // options/ in the program folder; empty: no cache
   std::function<std::chrono::system_clock::time_point()> now;  // null: the system clock
+  bool holdingEngineLock = false;  // set while LoadCategoryProps holds engineLock: no pause there
 
   // Requests through the injected fetchers; empty when none is wired.
   std::string PageGet(const std::string& address, const std::string& headerText) const;

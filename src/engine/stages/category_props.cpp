@@ -79,7 +79,12 @@ std::string LoadCategoryData(const ItemContext& context, std::string_view cid) {
 void LoadCategoryProps(ItemContext& context) {
   std::unique_lock<std::mutex> lock;
   if (context.engineLock != nullptr) lock = std::unique_lock<std::mutex>(*context.engineLock);
-  context.categoryProps = text::Utf8ToGbk(LoadCategoryData(context, context.record.cid));
+  // Requests made under the lock must not wait at a pause gate: the other workers would wait too.
+  context.holdingEngineLock = lock.owns_lock();
+  std::string data = LoadCategoryData(context, context.record.cid);
+  context.holdingEngineLock = false;
+  lock = {};
+  context.categoryProps = text::Utf8ToGbk(data);
 }
 
 }  // namespace pelgrane::engine::stages
