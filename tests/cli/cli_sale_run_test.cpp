@@ -198,6 +198,17 @@ TEST_F(CliSaleRunTest, ClothingAndFoodItemsFillTheSaleAndAttributeFields) {
   EXPECT_EQ(RequestsTo("/cat2.aspx"), 0);
 }
 
+TEST_F(CliSaleRunTest, WorkersNeedingOneCategoryFetchItOnce) {
+  // Five workers take these at once; the category data are fetched under engineLock, so the
+  // workers after the first find the fresh cache file.
+  const std::string package = Run({"501", "501", "501", "501", "501"}, 5, "same.csv");
+  EXPECT_EQ(RequestsTo("/apitools/ajax_props.do?act=props&cid=50000671"), 1);
+  EXPECT_EQ(RequestsTo("/sale/item.htm"), 5);
+  EXPECT_EQ(RowOf(package, "cateProps", "num_id", "501")["skuProps"],
+            "119.00:12::1627207:3232483;5919063:6536025;109.00:0::1627207:28341;20509:28316;"
+            "99.00:5::1627207:28320;20509:28314;");
+}
+
 TEST_F(CliSaleRunTest, TmallCustomValuesBecomeStandardIn4x) {
   fs::create_directories(home_ / "options");
   std::ofstream(home_ / "options" / "options.ini", std::ios::binary) << "[DL_PIC]\r\nzdyzbb=1\r\n[SAVE]\r\ntype=4\r\n";
