@@ -1,6 +1,7 @@
 #include "engine/stages/attribute_conversion.h"
 
 #include <random>
+#include <tuple>
 #include <utility>
 #include <vector>
 

@@ -3,6 +3,7 @@
 // write and only when it holds at least 700 bytes (shorter files are error answers). File names
 // are made only from a cid of decimal digits, so a page can never name another file.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>

@@ -3,7 +3,6 @@
 #include <array>
 #include <chrono>
 #include <charconv>
-#include <vector>
 
 #include "text/charset.h"
 #include "text/gbk_search.h"
