@@ -34,6 +34,7 @@ constexpr Field kFields[] = {
     {"endpoints", "uploadTutorialAddress", &DeploymentSettings::uploadTutorialAddress},
     {"network", "caFile", &DeploymentSettings::caFile},
     {"update", "latestVersion", &DeploymentSettings::latestVersion},
+    {"maker", "archiveSecret", &DeploymentSettings::archiveSecret},
 };
 
 // Lines written above a key in the default file.
@@ -103,6 +104,7 @@ DeploymentLoad LoadDeploymentSettings(const std::filesystem::path& programFolder
         load.settings = DefaultDeploymentSettings();
     }
 
+    load.settings.programFolder = programFolder;
     CredentialLoad credentials = LoadCredentials(CredentialsFilePath(programFolder));
     load.settings.credentialList = std::move(credentials.pairs);
     for (auto& problem : credentials.problems) load.problems.push_back(std::move(problem));

@@ -35,6 +35,10 @@ struct DeploymentSettings {
     std::string latestVersion;
     // From the credentials file.
     std::vector<CredentialPair> credentialList;
+    // [maker]: the secret that keys the category archive's file-name parameter (with the date).
+    std::string archiveSecret;
+    // The folder the settings were read from (set by LoadDeploymentSettings).
+    std::filesystem::path programFolder;
 };
 
 std::filesystem::path DeploymentFilePath(const std::filesystem::path& programFolder);

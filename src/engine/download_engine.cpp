@@ -6,6 +6,7 @@
 #include "engine/default_package.h"
 #include "engine/engine_log_lines.h"
 #include "engine/request_gate.h"
+#include "engine/worker_regexes.h"
 #include "package/render_row.h"
 #include "text/charset.h"
 
@@ -161,6 +162,7 @@ void DownloadEngine::RunWorker(int workerNumber) {
   collect::JobList& list = *setup_.jobList;
   int credentialCursor = 0;
   int lastJob = 0;
+  WorkerRegexes regexes;  // compiled once for all of this worker's items
 
   for (;;) {
     if (!Checkpoint()) return;
@@ -184,7 +186,9 @@ void DownloadEngine::RunWorker(int workerNumber) {
     context.engineLock = &engineLock_;
     context.pictureFolder = PictureFolderPath(packageFolder_ + packageBaseName_);
     context.formatVersion = formatVersion_;
+    context.regexes = &regexes;
     context.options = setup_.options;
+    context.categoryCacheFolder = setup_.categoryCacheFolder;
     context.now = setup_.now;
 
     Log(StartDownloadMessage(workerNumber, job, totalJobs_, list.Cell(row, collect::JobColumn::Title)));

@@ -65,6 +65,7 @@ struct EngineSetup {
   std::function<std::filesystem::path()> desktopFolder;         // default: DesktopFolder()
   std::function<std::chrono::system_clock::time_point()> now;   // default: the system clock
   EngineFrontEnd frontEnd;
+  std::filesystem::path categoryCacheFolder;  // options/ of the program folder; empty: no cache files
 };
 
 // What the save-path box shows when "生成数据包" is pressed.

@@ -13,6 +13,10 @@ struct EngineEndpoints {
   std::string topGatewayHost;     // open-platform REST gateway, plain HTTP
   std::string itemRelayHost;      // item relay service, plain HTTP
   std::string itemAddressPrefix;  // configured-address kind: prefix the item id is appended to
+  std::string openToolsHost;       // open-platform property tool, plain HTTP
+  std::string categoryLookupHost;  // category lookup service, plain HTTP
+  std::string makerServiceHost;    // maker's service (category archive, report), plain HTTP
+  std::string makerArchiveSecret;  // keys the archive file name (stages/archive_name.h)
 };
 
 }  // namespace pelgrane::engine

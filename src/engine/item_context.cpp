@@ -31,4 +31,8 @@ const EngineEndpoints& ItemContext::Endpoints() const {
   return endpoints != nullptr ? *endpoints : none;
 }
 
+std::chrono::system_clock::time_point ItemContext::Now() const {
+  return now ? now() : std::chrono::system_clock::now();
+}
+
 }  // namespace pelgrane::engine

@@ -3,6 +3,7 @@
 // the record being filled, the texts the stages hand to each other, and the outside world
 // (requests, addresses, log) as injected pieces so that each stage can run without a network.
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -14,7 +15,13 @@
 #include "engine/item_fetchers.h"
 #include "package/item_record.h"
 
+namespace pelgrane::app {
+class LiveOptions;
+}
+
 namespace pelgrane::engine {
+
+class WorkerRegexes;
 
 // Writes one operation-log line; the sink puts the log timestamp in front of `message`,
 // which carries its own spacing and the closing CR LF. GBK text.
@@ -47,6 +54,12 @@ struct ItemContext {
   LogLine log;
   std::mutex* engineLock = nullptr;  // guards the category property cache
 
+  // Sale properties and category data.
+  WorkerRegexes* regexes = nullptr;             // the worker's own; null: the stage makes its own
+  const app::LiveOptions* options = nullptr;    // the sale options, read at the moment of use
+  std::filesystem::path categoryCacheFolder;    // options/ in the program folder; empty: no cache
+  std::function<std::chrono::system_clock::time_point()> now;  // null: the system clock
+
   // Requests through the injected fetchers; empty when none is wired.
   std::string PageGet(const std::string& address, const std::string& headerText) const;
   std::string ServiceGet(const std::string& address) const;
@@ -55,15 +68,13 @@ struct ItemContext {
   const EngineEndpoints& Endpoints() const;
 
   // Pictures: the run's picture folder (UTF-8 path, absolute, without a trailing "/"; empty:
-  // no picture is written), the package format of the run, the options read when used
-  // (null: the defaults) and the clock that names .tbi pictures (null: the system clock).
+  // no picture is written) and the package format of the run. `now` also names .tbi pictures.
   std::string pictureFolder;
   int formatVersion = 5;
-  const app::LiveOptions* options = nullptr;
-  std::function<std::chrono::system_clock::time_point()> now;
 
   // ComHttpFetch GET through the injected fetchers; empty when none is wired.
   std::string ComGet(const std::string& address) const;
+  std::chrono::system_clock::time_point Now() const;
 };
 
 }  // namespace pelgrane::engine

@@ -2,9 +2,16 @@
 
 #include "engine/basic_info.h"
 #include "engine/item_retrieval.h"
-#include "engine/pending_stages.h"
 #include "media/description.h"
 #include "media/picture_stage.h"
+#include "engine/stages/attribute_conversion.h"
+#include "engine/stages/attribute_list.h"
+#include "engine/stages/category_props.h"
+#include "engine/stages/food_safety.h"
+#include "engine/stages/sale_options.h"
+#include "engine/stages/sale_values.h"
+#include "engine/stages/sku_list.h"
+#include "engine/stages/tmall_custom_values.h"
 
 namespace pelgrane::engine {
 
@@ -14,6 +21,14 @@ void RetrieveStage(ItemContext& context) {
   context.itemPage = RetrieveItem(context);
 }
 
+// Several stages also have a pure form over texts; these pick the form over the context.
+using StageFunction = void (*)(ItemContext&);
+
+void AttributeStage(ItemContext& context) {
+  stages::ReadAttributeList(context);
+  stages::ExtractFoodSafety(context);
+}
+
 }  // namespace
 
 ItemPipeline ItemPipeline::Standard() {
@@ -21,16 +36,16 @@ ItemPipeline ItemPipeline::Standard() {
   pipeline.stages = {
       {1, "RetrieveItem", true, RetrieveStage},
       {2, "ExtractBasicInfo", true, ExtractBasicInfo},
-      {3, "BuildSkuList", false, pending::BuildSkuList},
-      {4, "ReadAttributeList, ExtractFoodSafety", false, pending::ReadAttributesAndFoodSafety},
-      {5, "LoadCategoryProps", false, pending::LoadCategoryProps},
-      {6, "CollectSaleValues", false, pending::CollectSaleValues},
-      {7, "ConvertAttributes", false, pending::ConvertAttributes},
-      {8, "ApplySaleOptions", false, pending::ApplySaleOptions},
+      {3, "BuildSkuList", true, stages::BuildSkuList},
+      {4, "ReadAttributeList, ExtractFoodSafety", true, AttributeStage},
+      {5, "LoadCategoryProps", true, stages::LoadCategoryProps},
+      {6, "CollectSaleValues", true, static_cast<StageFunction>(stages::CollectSaleValues)},
+      {7, "ConvertAttributes", true, static_cast<StageFunction>(stages::ConvertAttributes)},
+      {8, "ApplySaleOptions", true, stages::ApplySaleOptions},
       {9, "FetchDescription", true, media::FetchDescription},
       {10, "LocaliseDescriptionPictures, FetchMainPictures, FetchSalePropertyPictures", true,
        media::AcquirePictures},
-      {11, "ConvertTmallCustomValues", false, pending::ConvertTmallCustomValues},
+      {11, "ConvertTmallCustomValues", true, static_cast<StageFunction>(stages::ConvertTmallCustomValues)},
   };
   return pipeline;
 }

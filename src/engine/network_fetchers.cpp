@@ -35,6 +35,10 @@ EngineEndpoints EndpointsFrom(const app::DeploymentSettings& deployment) {
   endpoints.topGatewayHost = deployment.topGatewayHost;
   endpoints.itemRelayHost = deployment.itemRelayHost;
   endpoints.itemAddressPrefix = deployment.itemAddressPrefix;
+  endpoints.openToolsHost = deployment.openToolsHost;
+  endpoints.categoryLookupHost = deployment.categoryLookupHost;
+  endpoints.makerServiceHost = deployment.makerServiceHost;
+  endpoints.makerArchiveSecret = deployment.archiveSecret;
   return endpoints;
 }
 

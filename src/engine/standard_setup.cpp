@@ -21,6 +21,7 @@ EngineSetup StandardEngineSetup(const app::DeploymentSettings& deployment, colle
   setup.fetchers = NetworkFetchers();
   setup.pipeline = ItemPipeline::Standard();
   setup.now = [&clock] { return clock.Now(); };
+  if (!deployment.programFolder.empty()) setup.categoryCacheFolder = deployment.programFolder / "options";
   return setup;
 }
 

@@ -8,13 +8,12 @@
 namespace pelgrane::engine {
 namespace {
 
-TEST(ItemPipelineTest, StandardHasElevenStagesInOrderWithTheBuiltOnesMarked) {
+TEST(ItemPipelineTest, StandardHasElevenBuiltStagesInOrder) {
   const ItemPipeline pipeline = ItemPipeline::Standard();
   ASSERT_EQ(pipeline.stages.size(), 11u);
   for (std::size_t i = 0; i < pipeline.stages.size(); ++i) {
     EXPECT_EQ(pipeline.stages[i].order, static_cast<int>(i) + 1);
-    const int order = static_cast<int>(i) + 1;
-    EXPECT_EQ(pipeline.stages[i].built, order <= 2 || order == 9 || order == 10) << pipeline.stages[i].name;
+    EXPECT_TRUE(pipeline.stages[i].built) << pipeline.stages[i].name;
     EXPECT_TRUE(pipeline.stages[i].run);
   }
   EXPECT_EQ(pipeline.stages[0].name, "RetrieveItem");
@@ -23,7 +22,7 @@ TEST(ItemPipelineTest, StandardHasElevenStagesInOrderWithTheBuiltOnesMarked) {
   EXPECT_EQ(pipeline.stages[10].name, "ConvertTmallCustomValues");
 }
 
-TEST(ItemPipelineTest, StagesNotBuiltYetFillNothing) {
+TEST(ItemPipelineTest, StagesOverAPageWithoutDataFillNothing) {
   const ItemPipeline pipeline = ItemPipeline::Standard();
   ItemContext context;
   context.itemId = "42";

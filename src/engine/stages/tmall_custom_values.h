@@ -1,0 +1,30 @@
+#pragma once
+// Stage 11 (option `zdyzbb`): Tmall's own colour and size property ids become the standard ones,
+// and custom colour and size values unknown to the category take the category's standard value
+// of the same position, in the aliases, the category properties, the SKU list and the picture
+// list alike.
+#include <string>
+#include <string_view>
+
+#include "engine/item_context.h"
+#include "engine/worker_regexes.h"
+
+namespace pelgrane::engine::stages {
+
+struct CustomValueTexts {
+  std::string propAlias;
+  std::string cateProps;
+  std::string skuProps;
+  std::string picture;
+};
+
+// Replaces `from` by `to` wherever `from` is not followed by another digit (so vid :12 never
+// rewrites the start of vid :123).
+std::string ReplaceId(std::string_view text, std::string_view from, std::string_view to);
+
+void ConvertTmallCustomValues(CustomValueTexts& texts, std::string_view categoryProps, WorkerRegexes& regexes);
+
+// Runs only while `zdyzbb` is on.
+void ConvertTmallCustomValues(ItemContext& context);
+
+}  // namespace pelgrane::engine::stages

@@ -1,0 +1,230 @@
+// Whole command-line runs against the loopback world's sale-property and category services: a
+// Tmall clothing item and a Taobao food item (its category known only to the lookup service) in
+// the 5.x layout, and a Tmall item with `zdyzbb` on in the 4.x layout. The rows are checked
+// field by field, and the category cache files the runs leave behind are checked too.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <vector>
+
+#include "cli/cli_run.h"
+#include "package/csv_headers.h"
+#include "support/temp_folder.h"
+#include "text/charset.h"
+#include "world/test_world.h"
+#include "world/world_sale_answers.h"
+
+namespace pelgrane::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using pelgrane::testing::G;
+using pelgrane::testing::ReadFile;
+
+constexpr const char* kArchiveSecret = "world-archive-secret";
+
+// Records of a CSV text: fields split at commas outside quotes, "" inside quotes is one quote.
+std::vector<std::vector<std::string>> CsvRecords(const std::string& text) {
+  std::vector<std::vector<std::string>> records(1);
+  std::string field;
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      records.back().push_back(field);
+      field.clear();
+    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      records.back().push_back(field);
+      field.clear();
+      records.emplace_back();
+      ++i;
+    } else {
+      field += c;
+    }
+  }
+  if (!field.empty() || !records.back().empty()) records.back().push_back(field);
+  if (records.back().empty()) records.pop_back();
+  return records;
+}
+
+// The row of item `numId`, as column name → value (UTF-8), named by the header record that
+// holds `anyColumn`.
+std::map<std::string, std::string> RowOf(const std::string& package, const std::string& anyColumn,
+                                         const std::string& numIdColumn, const std::string& numId) {
+  const auto records = CsvRecords(package);
+  const std::vector<std::string>* header = nullptr;
+  for (const auto& record : records) {
+    if (std::find(record.begin(), record.end(), anyColumn) != record.end()) header = &record;
+  }
+  std::map<std::string, std::string> row;
+  if (header == nullptr) return row;
+  const auto idColumn = std::find(header->begin(), header->end(), numIdColumn) - header->begin();
+  for (const auto& record : records) {
+    if (&record == header || record.size() != header->size() || record[idColumn] != numId) continue;
+    for (std::size_t i = 0; i < header->size(); ++i) row[text::GbkToUtf8((*header)[i])] = text::GbkToUtf8(record[i]);
+  }
+  return row;
+}
+
+class CliSaleRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(home_);
+    world_ = std::make_unique<world::TestWorld>(std::string());
+    world::AddSaleAnswers(*world_, std::string(PELGRANE_FIXTURES) + "/sale", kArchiveSecret);
+    const std::string host = world_->HttpHost();
+    std::ofstream(home_ / "deployment.ini")
+        << "[endpoints]\ntaobaoItemHost=" << host << "\ntmallDetailHost=detail.test\nstockDocumentHost="
+        << world_->HttpsHost() << "\nmobileDetailHost=" << host << "\nitemAddressPrefix=http://" << host
+        << world::SaleWorldPaths::itemPath << "?id=\nopenToolsHost=" << host << "\ncategoryLookupHost=" << host
+        << "\nmakerServiceHost=" << host << "\n[network]\ncaFile=" << world_->CaFile()
+        << "\n[maker]\narchiveSecret=" << kArchiveSecret << "\n";
+    const fs::path credentials = home_ / "credentials";
+    std::ofstream(credentials) << "first88 secretOne\nsecond88 secretTwo\n";
+    ::chmod(credentials.c_str(), 0600);
+    out_ = std::tmpfile();
+    err_ = std::tmpfile();
+  }
+  void TearDown() override {
+    world_.reset();
+    std::fclose(out_);
+    std::fclose(err_);
+  }
+
+  std::string Run(const std::vector<std::string>& ids, int format, const std::string& csv) {
+    std::string list;
+    for (const std::string& id : ids) {
+      list += "item" + id + "||" + id + "||1.00||http://" + world_->HttpHost() + "/item.htm?id=" + id + "\r\n";
+    }
+    const fs::path listFile = root_ / (csv + ".txt");
+    std::ofstream(listFile, std::ios::binary) << list;
+    CliArguments arguments;
+    arguments.home = home_.string();
+    arguments.listFile = listFile.string();
+    arguments.out = (root_ / csv).string();
+    arguments.formatVersion = format;
+    ConsoleOutput console(out_, err_, false);
+    CliSession session(arguments, console);
+    EXPECT_EQ(session.Run(), kExitDone);
+    return ReadFile(root_ / csv);
+  }
+
+  int RequestsTo(const std::string& path) {
+    int count = 0;
+    for (const auto& request : world_->Requests()) count += request.target.rfind(path, 0) == 0;
+    return count;
+  }
+
+  pelgrane::testing::TempFolder folder_;
+  fs::path root_ = folder_.path();
+  fs::path home_ = root_ / "home";
+  std::unique_ptr<world::TestWorld> world_;
+  std::FILE* out_ = nullptr;
+  std::FILE* err_ = nullptr;
+};
+
+TEST_F(CliSaleRunTest, ClothingAndFoodItemsFillTheSaleAndAttributeFields) {
+  const std::string package = Run({"501", "502"}, 5, "sale5.csv");
+
+  // Tmall clothing: SKU map (last SKU first, the negative pair gone), standard, alias and custom
+  // sale values, attributes by value, under a parent, riding on the brand, and user input.
+  auto clothing = RowOf(package, "cateProps", "num_id", "501");
+  ASSERT_FALSE(clothing.empty()) << package;
+  EXPECT_EQ(clothing["title"], "Pelgrane 纯棉T恤 男款");
+  EXPECT_EQ(clothing["skuProps"],
+            "119.00:12::1627207:3232483;5919063:6536025;109.00:0::1627207:28341;20509:28316;"
+            "99.00:5::1627207:28320;20509:28314;");
+  const std::regex clothingCateProps(
+      "1627207:28320;1627207:28341;1627207:3232483;20509:28314;20509:28316;5919063:6536025;"
+      "20000:3255561;20021:3323086;20608:3267959;122216507:44597;1627207:28341;122216348:573570674;"
+      "(999[0-9]{5}):573570674;");
+  std::smatch made;
+  ASSERT_TRUE(std::regex_match(clothing["cateProps"], made, clothingCateProps)) << clothing["cateProps"];
+  EXPECT_EQ(clothing["inputPids"], made[1].str() + ",122216348,20000,");
+  EXPECT_EQ(clothing["inputValues"], "夏季,七分袖,Pelgrane;型号;T100,");
+  EXPECT_EQ(clothing["propAlias"],
+            "1627207:28341:夜空黑;1627207:3232483:雾霾蓝''限定'';20509:28316:L(175/96A);1627207:28341:夜空黑;");
+  EXPECT_EQ(clothing["input_custom_cpv"], "5919063:6536025:官方标配;");
+  EXPECT_EQ(clothing["foodparame"], "");
+
+  // Taobao food: stock per SKU from the stock document, the food-safety block, 重量(g) as 净含量.
+  auto food = RowOf(package, "cateProps", "num_id", "502");
+  ASSERT_FALSE(food.empty()) << package;
+  EXPECT_EQ(food["title"], "山野 香辣花生 500g");
+  EXPECT_EQ(food["skuProps"], "26.00:20::122216431:3226293;25.00:10::122216431:3226292;");
+  EXPECT_EQ(food["cateProps"],
+            "122216431:3226292;122216431:3226293;20000:118093;31600:3266779;148242406:573570674;"
+            "122216431:3226292;122216431:3226293;");
+  EXPECT_EQ(food["inputPids"], "148242406,20000,");
+  EXPECT_EQ(food["inputValues"], "500,山野;系列;香辣系列,");
+  EXPECT_EQ(food["propAlias"], "122216431:3226293:麻辣味;122216431:3226293:麻辣味;");
+  EXPECT_EQ(food["input_custom_cpv"], "");
+  EXPECT_EQ(food["foodparame"],
+            "contact:0571-88886666;design_code:GB/T 22165;factory:杭州山野食品有限公司;"
+            "factory_site:浙江省杭州市西湖区;food_additive:无;mix:花生;period:180;plan_storage:阴凉干燥处，;"
+            "prd_license_no:SC11233010600123;product_date_end:2016-03-01;product_date_start:2016-01-05;"
+            "stock_date_end:2016-03-09;stock_date_start:2016-03-02;supplier:杭州山野食品有限公司;");
+
+  // The cache: the property tool's answer for the clothing category, the lookup service's text
+  // (as UTF-8) for the food category, after the archive had nothing and before the report.
+  const std::string fixtures = std::string(PELGRANE_FIXTURES) + "/sale/";
+  EXPECT_EQ(ReadFile(home_ / "options" / "50000671.txt"), ReadFile(fixtures + "props/50000671.json"));
+  EXPECT_EQ(ReadFile(home_ / "options" / "50008055.txt"),
+            text::GbkToUtf8(ReadFile(fixtures + "lookup/50008055.txt")));
+  EXPECT_EQ(RequestsTo("/pkvw_api/down.php?un="), 1);
+  EXPECT_EQ(RequestsTo("/cat2.aspx?cid=50008055"), 1);
+  EXPECT_EQ(RequestsTo("/pkvw_api/mem.php?id=502&cid=50008055"), 1);
+  EXPECT_EQ(RequestsTo("/pkvw_api/mem.php"), 1);
+
+  // A second run takes both categories from the cache.
+  world_->ClearRequests();
+  Run({"501", "502"}, 5, "again.csv");
+  EXPECT_EQ(RequestsTo("/apitools/"), 0);
+  EXPECT_EQ(RequestsTo("/cat2.aspx"), 0);
+}
+
+TEST_F(CliSaleRunTest, WorkersNeedingOneCategoryFetchItOnce) {
+  // Five workers take these at once; the category data are fetched under engineLock, so the
+  // workers after the first find the fresh cache file.
+  const std::string package = Run({"501", "501", "501", "501", "501"}, 5, "same.csv");
+  EXPECT_EQ(RequestsTo("/apitools/ajax_props.do?act=props&cid=50000671"), 1);
+  EXPECT_EQ(RequestsTo("/sale/item.htm"), 5);
+  EXPECT_EQ(RowOf(package, "cateProps", "num_id", "501")["skuProps"],
+            "119.00:12::1627207:3232483;5919063:6536025;109.00:0::1627207:28341;20509:28316;"
+            "99.00:5::1627207:28320;20509:28314;");
+}
+
+TEST_F(CliSaleRunTest, TmallCustomValuesBecomeStandardIn4x) {
+  fs::create_directories(home_ / "options");
+  std::ofstream(home_ / "options" / "options.ini", std::ios::binary) << "[DL_PIC]\r\nzdyzbb=1\r\n[SAVE]\r\ntype=4\r\n";
+  const std::string package = Run({"503"}, 4, "sale4.csv");
+  auto dress = RowOf(package, G("宝贝属性"), G("数字ID"), "503");
+  ASSERT_FALSE(dress.empty()) << package;
+  // Tmall's colour id 1627975 became 1627207; the custom colour and size took the category's
+  // first standard values, in the aliases, the properties and the SKU list alike.
+  EXPECT_EQ(dress["宝贝属性"], "1627207:28320;1627207:28341;20509:28314;20509:28314;20000:573570674;122276111:3267776;");
+  EXPECT_EQ(dress["销售属性组合"], "189.00:4::1627207:28341;20509:28314;199.00:3::1627207:28320;20509:28314;");
+  EXPECT_EQ(dress["销售属性别名"], "1627207:28320:雾霾蓝;1627207:28341:夜空黑;20509:28314:均码;;");
+  EXPECT_EQ(dress["用户输入ID串"], "20000,");
+  EXPECT_EQ(dress["用户输入名-值对"], "Pelgrane,");
+  EXPECT_EQ(ReadFile(home_ / "options" / "50000697.txt"),
+            ReadFile(std::string(PELGRANE_FIXTURES) + "/sale/props/50000697.json"));
+}
+
+}  // namespace
+}  // namespace pelgrane::cli
