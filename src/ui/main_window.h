@@ -57,6 +57,7 @@ class MainWindow : public QMainWindow {
   std::optional<BannerPicture> BannerPictureShown() const;
   const SkinShift& Skin() const { return skin_; }
   app::OperationLog& Log() { return log_; }
+  const app::LiveOptions& Options() const { return options_; }
   collect::JobList& Jobs() { return jobList_; }
   engine::DownloadEngine& Engine() { return *engine_; }
 
