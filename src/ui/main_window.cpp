@@ -119,8 +119,9 @@ MainWindow::MainWindow(const app::StartupResult& startup, WindowDialogs dialogs,
   connect(collect_->PauseButton(), &QPushButton::clicked, this, &MainWindow::TogglePause);
   connect(collect_->StopButton(), &QPushButton::clicked, this, &MainWindow::StopCommand);
 
-  // Start-up steps 8 and 9: the single-item view, 900 by 700.
-  banner_->Show(BannerPicture::SingleItem, QString());
+  // Start-up steps 8 and 9: the single-item view, 900 by 700. The banner carries the
+  // single-item text from the start, so the first view reads like the one command 1 shows.
+  banner_->Show(BannerPicture::SingleItem, HeaderCommandFor(1)->bannerText);
   setFixedSize(900, 700);
 }
 

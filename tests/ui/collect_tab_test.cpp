@@ -329,6 +329,29 @@ class CollectWorldTest : public QObject {
                     ->toPlainText()
                     .contains(QStringLiteral("宝贝列表完成 【共提取了：  3  个宝贝】")));
   }
+
+  // "生成数据包" runs the engine over the list and the window returns to idle at the end. The
+  // item services are not configured here, so every item fails; the run still ends properly.
+  void generationRunsAndEnds() {
+    TestHome home;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<MainWindow> window = MakeWindow(home, dialogs.Dialogs());
+    QVERIFY(window);
+    window->Jobs().AppendRow({G("连衣裙"), "", "http://a.test/1", "101"});
+    window->Jobs().AppendRow({G("衬衫"), "", "http://a.test/2", ""});  // no id: dropped at the start
+    dialogs.packageFileAnswers << FromPath((home.Path() / "pkg").string());
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("changeSavePath")), Qt::LeftButton);
+    auto* generate = window->findChild<QPushButton*>(QStringLiteral("generate"));
+    QTest::mouseClick(generate, Qt::LeftButton);
+    QVERIFY(window->Log().Text().find(G("  准备开始采集宝贝……")) != std::string::npos);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->Engine().Running(), 60000);
+    QTRY_VERIFY(generate->isEnabled());
+    QVERIFY(!window->findChild<QPushButton*>(QStringLiteral("pause"))->isEnabled());
+    QVERIFY(!window->findChild<QPushButton*>(QStringLiteral("stop"))->isEnabled());
+    QVERIFY(window->findChild<QPushButton*>(QStringLiteral("addToList"))->isEnabled());
+    QVERIFY(window->Log().Text().find(G(" 下载完成！成功： 0 失败：1")) != std::string::npos);
+    QVERIFY(dialogs.notices.empty());
+  }
 };
 
 PELGRANE_UI_TEST(CollectTabTest);
