@@ -74,6 +74,12 @@ class ScreenshotTest : public QObject {
     for (const auto& [colour, count] : colours) largest = std::max(largest, count);
     QVERIFY2(colours.size() > 100, qPrintable(QStringLiteral("%1 colours").arg(colours.size())));
     QVERIFY2(largest < samples * 7 / 10, "one colour covers most of the window");
+
+    // The settings tab too, for the eye.
+    window.HeaderCommand(4);
+    QTest::qWait(300);
+    const QPixmap settings = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    QVERIFY(settings.save(QString::fromStdString((folder / "pelgrane-settings.png").string())));
   }
 };
 
