@@ -135,10 +135,12 @@ class MainWindowTest : public QObject {
 
   void everyControlHasAnAccessibleName() {
     QStringList unnamed;
+    int controls = 0;
     for (QWidget* widget : window_->findChildren<QWidget*>()) {
       const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
                            qobject_cast<QAbstractItemView*>(widget) || qobject_cast<QPlainTextEdit*>(widget) ||
                            qobject_cast<QComboBox*>(widget) || qobject_cast<QSlider*>(widget);
+      if (control) ++controls;
       // Qt's own helper buttons (scroll arrows of the tab bar) are not ours.
       if (control && widget->accessibleName().isEmpty() && !widget->objectName().startsWith(QLatin1String("qt_")) &&
           !widget->inherits("QTabBar") && !widget->inherits("QHeaderView") &&
@@ -147,6 +149,7 @@ class MainWindowTest : public QObject {
       }
     }
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+    QVERIFY(controls > 30);  // the walk reached the tabs' controls
   }
 
  private:
