@@ -352,6 +352,41 @@ class CollectWorldTest : public QObject {
     QVERIFY(window->Log().Text().find(G(" 下载完成！成功： 0 失败：1")) != std::string::npos);
     QVERIFY(dialogs.notices.empty());
   }
+
+  // "停止" during a run: "取消" lets it go on; "否" ends it at once, writes nothing and keeps
+  // every row. The gateway answers slowly, so the items are still in flight when asked.
+  void stopEndsARunInFlight() {
+    world::TestWorld world(PELGRANE_FIXTURES);
+    world.SetLatency(std::chrono::seconds(20));
+    TestHome home(world.HttpHost(), world.CaFile(), "", "topGatewayHost=" + world.HttpHost() + "\n");
+    ScriptedDialogs dialogs;
+    std::unique_ptr<MainWindow> window = MakeWindow(home, dialogs.Dialogs());
+    QVERIFY(window);
+    window->Jobs().AppendRow({G("连衣裙"), "", "http://a.test/1", "101"});
+    window->Jobs().AppendRow({G("衬衫"), "", "http://a.test/2", "102"});
+    const std::filesystem::path package = home.Path() / "pkg.csv";
+    dialogs.packageFileAnswers << FromPath(package.string());
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("changeSavePath")), Qt::LeftButton);
+    auto* generate = window->findChild<QPushButton*>(QStringLiteral("generate"));
+    auto* stop = window->findChild<QPushButton*>(QStringLiteral("stop"));
+    QTest::mouseClick(generate, Qt::LeftButton);
+    QTRY_VERIFY(stop->isEnabled());
+    QVERIFY(!generate->isEnabled());
+    QVERIFY(!window->findChild<QPushButton*>(QStringLiteral("addToList"))->isEnabled());
+    QVERIFY(window->findChild<QPushButton*>(QStringLiteral("exportList"))->isEnabled());
+    QTRY_VERIFY(!world.Requests().empty());
+
+    dialogs.stopAnswer = engine::StopAnswer::Cancel;
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QVERIFY(window->Engine().Running());
+    dialogs.stopAnswer = engine::StopAnswer::No;
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QVERIFY(!window->Engine().Running());
+    QTRY_VERIFY(generate->isEnabled());
+    QVERIFY(!stop->isEnabled());
+    QCOMPARE(window->Jobs().RowCount(), 2u);
+    QVERIFY(!std::filesystem::exists(package));
+  }
 };
 
 PELGRANE_UI_TEST(CollectTabTest);

@@ -12,7 +12,8 @@
 
 namespace pelgrane::ui::testing {
 
-TestHome::TestHome(const std::string& taobaoItemHost, const std::string& caFile, const std::string& latestVersion) {
+TestHome::TestHome(const std::string& taobaoItemHost, const std::string& caFile, const std::string& latestVersion,
+                   const std::string& moreEndpoints) {
   std::string pattern = (std::filesystem::temp_directory_path() / "pelgrane-ui-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) qFatal("mkdtemp failed");
   path_ = pattern;
@@ -22,7 +23,7 @@ TestHome::TestHome(const std::string& taobaoItemHost, const std::string& caFile,
   }
   ::chmod((path_ / "credentials").c_str(), 0600);
   std::ofstream deployment(path_ / "deployment.ini");
-  deployment << "[endpoints]\ntaobaoItemHost=" << taobaoItemHost << "\ntmallDetailHost=detail.tmall.test\n"
+  deployment << "[endpoints]\ntaobaoItemHost=" << taobaoItemHost << "\ntmallDetailHost=detail.tmall.test\n" << moreEndpoints
              << "[network]\ncaFile=" << caFile << "\n[update]\nlatestVersion=" << latestVersion << "\n";
 }
 

@@ -20,9 +20,10 @@ namespace pelgrane::ui::testing {
 // A fresh program folder, removed with the object.
 class TestHome {
  public:
-  // `taobaoItemHost` may be a test world's "127.0.0.1:PORT"; `caFile` its CA.
+  // `taobaoItemHost` may be a test world's "127.0.0.1:PORT"; `caFile` its CA. `moreEndpoints`
+  // holds further "key=value" lines of the [endpoints] section.
   explicit TestHome(const std::string& taobaoItemHost = "item.taobao.test", const std::string& caFile = "",
-                    const std::string& latestVersion = "");
+                    const std::string& latestVersion = "", const std::string& moreEndpoints = "");
   ~TestHome();
   const std::filesystem::path& Path() const { return path_; }
   std::filesystem::path OptionsFile() const { return path_ / "options" / "options.ini"; }
