@@ -57,9 +57,9 @@ CollectTab::CollectTab(collect::JobList& jobList, app::OperationLog& log, const 
   addressLabel_->setBuddy(address_);
   add_ = Button(QStringLiteral("添加到列表"), "addToList", this);
   login_ = Button(QStringLiteral("3"), "loginBrowser", this);
-  login_->setAccessibleName(QStringLiteral("登录淘宝"));
   login_->setFixedSize(32, 30);
   login_->setToolTip(QStringLiteral("浏览器（在店铺采集不能列出宝贝的情况下，登陆一下淘宝即可列出）"));
+  login_->setAccessibleDescription(login_->toolTip());
   // The login browser window comes with the embedded browser; until then the button is inert.
   login_->setEnabled(false);
   add_->setFixedHeight(30);
