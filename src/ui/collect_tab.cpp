@@ -1,0 +1,302 @@
+#include "ui/collect_tab.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/save_path.h"
+#include "collect/add_to_list.h"
+#include "collect/job_list_commands.h"
+#include "collect/list_file.h"
+#include "collect/list_workbook.h"
+#include "collect/program_collect_environment.h"
+#include "engine/default_package.h"
+#include "ui/address_edit.h"
+#include "ui/job_list_view.h"
+#include "ui/log_view.h"
+#include "ui/multi_address_window.h"
+#include "ui/qt_text.h"
+
+namespace pelgrane::ui {
+namespace {
+
+QPushButton* Button(const QString& caption, const char* name, QWidget* parent) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(QLatin1String(name));
+  button->setAccessibleName(caption);
+  return button;
+}
+
+}  // namespace
+
+CollectTab::CollectTab(collect::JobList& jobList, app::OperationLog& log, const app::DeploymentSettings& deployment,
+                       std::filesystem::path programFolder, const WindowDialogs& dialogs, QWidget* parent)
+    : QWidget(parent),
+      jobList_(jobList),
+      programFolder_(std::move(programFolder)),
+      dialogs_(dialogs),
+      taobaoItemHost_(deployment.taobaoItemHost) {
+  setObjectName(QStringLiteral("collectTab"));
+  environment_ = collect::ProgramCollectEnvironment(log, jobList, deployment);
+  // Between rows and pages the listing lets the window handle what is pending.
+  environment_.letEventsRun = [] { QCoreApplication::processEvents(); };
+
+  // Address row.
+  addressLabel_ = new QLabel(QStringLiteral("商品地址："), this);
+  addressLabel_->setObjectName(QStringLiteral("addressLabel"));
+  address_ = new AddressEdit(this);
+  address_->setAccessibleName(addressLabel_->text());
+  addressLabel_->setBuddy(address_);
+  add_ = Button(QStringLiteral("添加到列表"), "addToList", this);
+  login_ = Button(QStringLiteral("3"), "loginBrowser", this);
+  login_->setFixedSize(32, 30);
+  login_->setToolTip(QStringLiteral("浏览器（在店铺采集不能列出宝贝的情况下，登陆一下淘宝即可列出）"));
+  login_->setAccessibleDescription(login_->toolTip());
+  // The login browser window comes with the embedded browser; until then the button is inert.
+  login_->setEnabled(false);
+  add_->setFixedHeight(30);
+
+  // Save-path row.
+  auto* saveLabel = new QLabel(QStringLiteral("保存路径："), this);
+  savePathBox_ = new QLineEdit(this);
+  savePathBox_->setObjectName(QStringLiteral("savePath"));
+  savePathBox_->setAccessibleName(saveLabel->text());
+  savePathBox_->setReadOnly(true);
+  saveLabel->setBuddy(savePathBox_);
+  change_ = Button(QStringLiteral("更改"), "changeSavePath", this);
+  ShowSavePathHint();
+
+  // The list and its buttons.
+  list_ = new JobListView(jobList, this);
+  list_->setFixedSize(564, 248);
+  auto* countCaption = new QLabel(QStringLiteral("宝贝数："), this);
+  count_ = new QLabel(QString::number(jobList.RowCount()), this);
+  count_->setObjectName(QStringLiteral("rowCount"));
+  count_->setAccessibleName(countCaption->text());
+  count_->setStyleSheet(QStringLiteral("font-weight: bold; color: #c0392b;"));
+  delete_ = Button(QStringLiteral("删除"), "deleteRows", this);
+  clear_ = Button(QStringLiteral("清空"), "clearList", this);
+  import_ = Button(QStringLiteral("导入列表"), "importList", this);
+  export_ = Button(QStringLiteral("导出列表"), "exportList", this);
+  generate_ = Button(QStringLiteral("生成数据包"), "generate", this);
+  pause_ = Button(QStringLiteral("暂停"), "pause", this);
+  stop_ = Button(QStringLiteral("停止"), "stop", this);
+  generate_->setStyleSheet(QStringLiteral("font-weight: bold;"));
+
+  // The operation log on its own page.
+  logPages_ = new QTabWidget(this);
+  log_ = new LogView(log, logPages_);
+  logPages_->addTab(log_, QStringLiteral("操作记录"));
+  logPages_->setAccessibleName(QStringLiteral("操作记录"));
+  log_->setFixedHeight(111);
+
+  // "列表菜单"
+  listMenu_ = new QMenu(QStringLiteral("列表菜单"), this);
+  listMenu_->setObjectName(QStringLiteral("listMenu"));
+  listMenu_->addAction(QStringLiteral("导出宝贝列表"), this, &CollectTab::ExportList);
+  listMenu_->addAction(QStringLiteral("用IE打开宝贝链接"), this, &CollectTab::OpenAddress);
+  listMenu_->addAction(QStringLiteral("用EXCEL打开宝贝列表"), this, &CollectTab::OpenInSpreadsheet);
+  listMenu_->addSeparator();
+  listMenu_->addAction(QStringLiteral("复制宝贝地址"), this, &CollectTab::CopyAddress);
+  listMenu_->addAction(QStringLiteral("复制宝贝名称"), this, &CollectTab::CopyTitle);
+  listMenu_->addAction(QStringLiteral("删除选中宝贝"), this, &CollectTab::DeleteSelected);
+  listMenu_->addSeparator();
+
+  // Layout: fixed sizes where the window's plan fixes them.
+  auto* addressRow = new QHBoxLayout;
+  addressRow->addWidget(addressLabel_);
+  addressRow->addWidget(address_, 1);
+  addressRow->addWidget(add_);
+  addressRow->addWidget(login_);
+  auto* saveRow = new QHBoxLayout;
+  saveRow->addWidget(saveLabel);
+  saveRow->addWidget(savePathBox_, 1);
+  saveRow->addWidget(change_);
+  const int labelWidth = qMax(addressLabel_->sizeHint().width(), saveLabel->sizeHint().width()) + 4;
+  addressLabel_->setFixedWidth(labelWidth);
+  saveLabel->setFixedWidth(labelWidth);
+  add_->setFixedWidth(96);
+  change_->setFixedWidth(96 + 32 + addressRow->spacing());
+  address_->setFixedHeight(28);
+  savePathBox_->setFixedHeight(28);
+
+  auto* side = new QVBoxLayout;
+  auto* countRow = new QHBoxLayout;
+  countRow->addWidget(countCaption);
+  countRow->addWidget(count_, 1);
+  side->addLayout(countRow);
+  for (QPushButton* b : {delete_, clear_, import_, export_}) side->addWidget(b);
+  side->addSpacing(10);
+  for (QPushButton* b : {generate_, pause_, stop_}) side->addWidget(b);
+  side->addStretch(1);
+  for (QPushButton* b : {delete_, clear_, import_, export_, generate_, pause_, stop_}) b->setFixedHeight(27);
+  auto* listRow = new QHBoxLayout;
+  listRow->addWidget(list_);
+  listRow->addLayout(side, 1);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(6, 8, 6, 6);
+  layout->setSpacing(6);
+  layout->addLayout(addressRow);
+  layout->addLayout(saveRow);
+  layout->addLayout(listRow);
+  layout->addWidget(logPages_);
+  layout->addStretch(1);
+
+  // The address box.
+  box_.SetCollectMode(collect::CollectMode::SingleItem);
+  ShowBoxText();
+  connect(address_, &QLineEdit::textEdited, this, [this](const QString& text) { box_.SetText(ToGbk(text)); });
+  connect(address_, &AddressEdit::leftPressed, this, [this] {
+    box_.OnLeftButtonPressed();
+    ShowBoxText();
+  });
+  connect(address_, &AddressEdit::leftReleased, address_, &QLineEdit::selectAll);
+  connect(address_, &AddressEdit::focusLost, this, [this] {
+    box_.OnFocusLost();
+    ShowBoxText();
+  });
+  connect(address_, &AddressEdit::doubleClicked, this, [this] {
+    MultiAddressWindow window(box_.MultiAddressEditorText(), taobaoItemHost_, this);
+    if (window.exec() == QDialog::Accepted) {
+      box_.AcceptMultiAddress(window.EditorText());
+      ShowBoxText();
+    }
+  });
+
+  connect(add_, &QPushButton::clicked, this, &CollectTab::AddToList);
+  connect(change_, &QPushButton::clicked, this, &CollectTab::ChooseSavePath);
+  connect(delete_, &QPushButton::clicked, this, &CollectTab::DeleteSelected);
+  connect(clear_, &QPushButton::clicked, this, &CollectTab::ClearList);
+  connect(import_, &QPushButton::clicked, this, &CollectTab::ImportList);
+  connect(export_, &QPushButton::clicked, this, &CollectTab::ExportList);
+  connect(list_->Model(), &JobListModel::countChanged, this,
+          [this](int count) { count_->setText(QString::number(count)); });
+  connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+    if (list_->isEnabled()) listMenu_->popup(list_->viewport()->mapToGlobal(position));
+  });
+  SetGenerating(false);
+}
+
+void CollectTab::ShowBoxText() {
+  const QString text = FromGbk(box_.Text());
+  if (address_->text() != text) address_->setText(text);
+}
+
+void CollectTab::ShowNotice(const app::Notice& notice) {
+  if (dialogs_.showNotice) dialogs_.showNotice(this, notice);
+}
+
+void CollectTab::SetCollectMode(collect::CollectMode mode, const QString& addressLabel) {
+  addressLabel_->setText(addressLabel);
+  address_->setAccessibleName(addressLabel);
+  box_.SetCollectMode(mode);
+  ShowBoxText();
+}
+
+void CollectTab::AddToList() {
+  box_.SetText(ToGbk(address_->text()));
+  const collect::PageRangeQuestion question = [this](int totalPages) -> std::optional<collect::PageRange> {
+    if (!dialogs_.askPageRange) return std::nullopt;
+    return dialogs_.askPageRange(this, totalPages);
+  };
+  collect::AddToList(box_, source_, environment_, question);
+  ShowBoxText();
+}
+
+void CollectTab::ChooseSavePath() {
+  const QString chosen = dialogs_.choosePackageFile ? dialogs_.choosePackageFile(this) : QString();
+  if (chosen.isEmpty()) return;
+  const app::SavePathChoice choice = app::ChooseSavePath(ToPath(chosen));
+  savePathBox_->setText(FromPath(choice.boxText));
+  savePath_.showsHint = false;
+  savePath_.packagePath = choice.boxText;
+  savePath_.packageFolder = choice.packageFolder;
+  savePath_.packageBaseName = choice.packageBaseName;
+  if (choice.notice) {
+    // The box is emptied: the next run finds neither a path nor the hint, like the box shows.
+    ShowNotice(*choice.notice);
+  }
+}
+
+void CollectTab::DeleteSelected() { collect::DeleteSelected(jobList_); }
+
+void CollectTab::ClearList() { collect::ClearList(jobList_); }
+
+void CollectTab::ImportList() {
+  const QString file = dialogs_.openListFile ? dialogs_.openListFile(this) : QString();
+  if (file.isEmpty()) return;
+  const collect::ListFileOutcome outcome = collect::ImportList(jobList_, ToPath(file));
+  if (outcome.notice) ShowNotice(*outcome.notice);
+}
+
+void CollectTab::ExportList() {
+  if (jobList_.RowCount() == 0) return;  // an empty list opens no dialog
+  const QString file = dialogs_.saveListFile ? dialogs_.saveListFile(this) : QString();
+  if (file.isEmpty()) return;
+  const collect::ListFileOutcome outcome = collect::ExportList(jobList_, ToPath(file));
+  if (outcome.notice) ShowNotice(*outcome.notice);
+}
+
+void CollectTab::CopyTitle() {
+  QGuiApplication::clipboard()->setText(FromGbk(collect::CurrentRowText(jobList_, collect::JobColumn::Title)));
+}
+
+void CollectTab::CopyAddress() {
+  QGuiApplication::clipboard()->setText(FromGbk(collect::CurrentRowText(jobList_, collect::JobColumn::Address)));
+}
+
+void CollectTab::OpenAddress() {
+  const std::string address = collect::AddressToOpen(jobList_);
+  if (address.empty() || !dialogs_.openUrl) return;
+  const QUrl url(FromGbk(address), QUrl::StrictMode);
+  // Only a well-formed web address goes to the desktop's opener.
+  const QString scheme = url.scheme().toLower();
+  if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) dialogs_.openUrl(url);
+}
+
+void CollectTab::OpenInSpreadsheet() {
+  const std::filesystem::path file = collect::ListWorkbookPath(programFolder_);
+  if (!collect::WriteListWorkbook(jobList_.Rows(), file)) return;
+  QCoreApplication::processEvents();
+  if (dialogs_.openUrl) dialogs_.openUrl(QUrl::fromLocalFile(FromPath(file.string())));
+}
+
+void CollectTab::SetGenerating(bool generating) {
+  for (QWidget* w : std::initializer_list<QWidget*>{generate_, add_, import_, change_, list_, delete_, clear_}) {
+    w->setEnabled(!generating);
+  }
+  pause_->setEnabled(generating);
+  stop_->setEnabled(generating);
+}
+
+void CollectTab::ShowSavePath(const std::string& packagePath) {
+  const app::SavePathChoice choice = app::ChooseSavePath(packagePath);
+  savePathBox_->setText(FromPath(packagePath));
+  savePath_.showsHint = false;
+  savePath_.packagePath = packagePath;
+  savePath_.packageFolder = choice.packageFolder;
+  savePath_.packageBaseName = choice.packageBaseName;
+}
+
+void CollectTab::ShowSavePathHint() {
+  savePathBox_->setText(FromGbk(engine::SavePathHintText()));
+  savePath_ = engine::SavePathBox{};
+}
+
+void CollectTab::ClearPastedAddresses() { box_.ClearPastedAddresses(); }
+
+void CollectTab::SetPauseCaption(const QString& caption) {
+  pause_->setText(caption);
+  pause_->setAccessibleName(caption);
+}
+
+}  // namespace pelgrane::ui

@@ -1,0 +1,72 @@
+#include "ui/desktop_startup.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/processor_affinity.h"
+#include "app/startup.h"
+#include "app/version_check.h"
+#include "net/network_setup.h"
+#include "ui/qt_text.h"
+#include "ui/splash_window.h"
+
+namespace pelgrane::ui {
+namespace {
+
+void LetSplashPaint() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+void Pause(int milliseconds) {
+  QEventLoop loop;
+  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+}  // namespace
+
+DesktopStart StartDesktop(const std::filesystem::path& programFolder, const WindowDialogs& dialogs) {
+  net::InitializeNetwork();
+  SplashWindow splash;
+  splash.show();
+  splash.SetStatus(QStringLiteral("正在连接服务器--"));
+  LetSplashPaint();
+
+  // Deployment settings, the options file and the credential list.
+  app::StartupResult startup = app::StartCore(programFolder);
+  for (const std::string& problem : startup.problems) std::fprintf(stderr, "pelgrane: %s\n", problem.c_str());
+  splash.SetStatus(QStringLiteral("正在加载预定信息--"));
+  splash.SetProgress(65);
+  LetSplashPaint();
+  if (startup.failure) {
+    splash.SetStatus(FromGbk(startup.failure->text));
+    LetSplashPaint();
+    if (dialogs.showNotice) dialogs.showNotice(&splash, *startup.failure);
+    return {};
+  }
+  const app::DeploymentSettings& deployment = *startup.deployment;
+  if (!deployment.caFile.empty() && !net::SetExtraCaFile(deployment.caFile)) {
+    std::fprintf(stderr, "pelgrane: caFile %s holds no readable certificate; using the system store only\n",
+                 deployment.caFile.c_str());
+  }
+
+  DesktopStart start;
+  start.window = std::make_unique<MainWindow>(startup, dialogs);
+  splash.SetProgress(85);
+  LetSplashPaint();
+  start.window->LoadSettings();
+  splash.SetProgress(100);
+  LetSplashPaint();
+  Pause(300);
+  splash.close();
+  start.window->show();
+
+  // Every thread, the workers started later included, shares the first processor.
+  if (!app::BindProcessToFirstProcessor()) std::fprintf(stderr, "pelgrane: could not bind to the first processor\n");
+  if (const auto notice = app::CheckLatestVersion(deployment.latestVersion)) {
+    if (dialogs.showNotice) dialogs.showNotice(start.window.get(), *notice);
+  }
+  return start;
+}
+
+}  // namespace pelgrane::ui

@@ -1,0 +1,268 @@
+#include "ui/main_window.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/version_check.h"
+#include "engine/standard_setup.h"
+#include "ui/banner.h"
+#include "ui/collect_tab.h"
+#include "ui/qt_text.h"
+#include "ui/settings_tab.h"
+
+namespace pelgrane::ui {
+namespace {
+
+// The right-hand pane and the help tab show the maker's pages in an embedded browser; until
+// that browser is built they show which page belongs there.
+QWidget* PagePlaceholder(const QString& title, const std::string& address, const QString& name, QWidget* parent) {
+  auto* frame = new QFrame(parent);
+  frame->setObjectName(name);
+  frame->setFrameShape(QFrame::StyledPanel);
+  frame->setAccessibleName(title);
+  frame->setAutoFillBackground(true);
+  frame->setBackgroundRole(QPalette::Base);
+  auto* heading = new QLabel(title, frame);
+  heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
+  auto* page = new QLabel(address.empty() ? QString() : FromPath(address), frame);
+  page->setWordWrap(true);
+  page->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  page->setAccessibleName(title);
+  auto* layout = new QVBoxLayout(frame);
+  layout->addWidget(heading);
+  layout->addWidget(page);
+  layout->addStretch(1);
+  return frame;
+}
+
+QSlider* SkinSlider(const QString& name, int maximum, int position, QWidget* parent) {
+  auto* slider = new QSlider(Qt::Horizontal, parent);
+  slider->setObjectName(name);
+  slider->setAccessibleName(name);
+  slider->setToolTip(name);
+  slider->setRange(0, maximum);
+  slider->setValue(position);
+  slider->setFixedSize(150, 12);
+  return slider;
+}
+
+}  // namespace
+
+template <typename Work>
+void MainWindow::Queue(Work work) {
+  QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+MainWindow::MainWindow(const app::StartupResult& startup, WindowDialogs dialogs, QWidget* parent)
+    : QMainWindow(parent), startup_(startup), dialogs_(std::move(dialogs)) {
+  setObjectName(QStringLiteral("mainWindow"));
+  setWindowTitle(QString::fromUtf8(app::kProgramCaption.data(), static_cast<int>(app::kProgramCaption.size())));
+  setAccessibleName(windowTitle());
+  const app::DeploymentSettings& deployment = *startup_.deployment;
+
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(BuildHeader());
+  layout->addWidget(BuildBannerRow());
+
+  tabs_ = new QTabWidget(central);
+  tabs_->setObjectName(QStringLiteral("mainTabs"));
+  tabs_->setAccessibleName(QStringLiteral("选项卡"));
+  tabs_->setFixedWidth(702);
+  collect_ = new CollectTab(jobList_, log_, deployment, startup_.programFolder, dialogs_, tabs_);
+  settings_ = new SettingsTab(startup_.optionsFile, options_, dialogs_, tabs_);
+  tabs_->addTab(collect_, QStringLiteral("采集"));
+  tabs_->addTab(settings_, QStringLiteral("配置"));
+  tabs_->addTab(PagePlaceholder(QStringLiteral("使用帮助"), deployment.helpPageAddress, QStringLiteral("helpPage"), tabs_),
+                QStringLiteral("帮助"));
+
+  QWidget* rightPane =
+      PagePlaceholder(QStringLiteral("开始页"), deployment.startPageAddress, QStringLiteral("startPage"), central);
+  rightPane->setFixedWidth(184);
+  auto* body = new QHBoxLayout;
+  body->setContentsMargins(0, 6, 8, 4);
+  body->setSpacing(6);
+  body->addWidget(tabs_);
+  body->addWidget(rightPane);
+  layout->addLayout(body, 1);
+  setCentralWidget(central);
+
+  BuildMenu();
+  BuildStatusBar();
+  ApplySkin(skin_);
+
+  // The engine as the command line wires it, with this window's hooks queued onto its thread.
+  engine::EngineSetup setup = engine::StandardEngineSetup(deployment, jobList_, log_, options_);
+  setup.frontEnd.setGenerating = [this](bool generating) { Queue([this, generating] { SetGenerating(generating); }); };
+  setup.frontEnd.showSavePath = [this](const std::string& path) { Queue([this, path] { collect_->ShowSavePath(path); }); };
+  setup.frontEnd.showSavePathHint = [this] { Queue([this] { collect_->ShowSavePathHint(); }); };
+  setup.frontEnd.clearPastedAddresses = [this] { Queue([this] { collect_->ClearPastedAddresses(); }); };
+  setup.frontEnd.setPauseCaption = [this](const std::string& caption) {
+    const QString text = FromGbk(caption);
+    Queue([this, text] { collect_->SetPauseCaption(text); });
+  };
+  engine_ = std::make_unique<engine::DownloadEngine>(std::move(setup));
+
+  connect(collect_->GenerateButton(), &QPushButton::clicked, this, &MainWindow::StartGeneration);
+  connect(collect_->PauseButton(), &QPushButton::clicked, this, &MainWindow::TogglePause);
+  connect(collect_->StopButton(), &QPushButton::clicked, this, &MainWindow::StopCommand);
+
+  // Start-up steps 8 and 9: the single-item view, 900 by 700. The banner carries the
+  // single-item text from the start, so the first view reads like the one command 1 shows.
+  banner_->Show(BannerPicture::SingleItem, HeaderCommandFor(1)->bannerText);
+  setFixedSize(900, 700);
+}
+
+MainWindow::~MainWindow() {
+  engine_.reset();             // workers stop before anything they report to goes away
+  delete takeCentralWidget();  // the views unsubscribe while the log and the list still exist
+}
+
+QWidget* MainWindow::BuildHeader() {
+  auto* strip = new HeaderStrip(this);
+  auto* row = new QHBoxLayout(strip);
+  row->setContentsMargins(8, 2, 8, 2);
+  row->setSpacing(2);
+  static const char* glyphs[6] = {"单", "列", "店", "配", "帮", "退"};
+  for (int n = 1; n <= 6; ++n) {
+    const HeaderCommandInfo info = *HeaderCommandFor(n);
+    auto* button = new QToolButton(strip);
+    button->setObjectName(QStringLiteral("header%1").arg(n));
+    button->setText(info.toolbarCaption);
+    button->setAccessibleName(info.toolbarCaption);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(30, 30));
+    button->setFixedSize(72, 60);
+    button->setStyleSheet(QStringLiteral(
+        "QToolButton { color: white; border: none; border-radius: 4px; }"
+        "QToolButton:hover { background: rgba(255,255,255,45); }"
+        "QToolButton:pressed { background: rgba(0,0,0,40); }"));
+    button->setProperty("glyph", QString::fromUtf8(glyphs[n - 1]));
+    connect(button, &QToolButton::clicked, this, [this, n] { HeaderCommand(n); });
+    headerButtons_[n - 1] = button;
+    row->addWidget(button);
+  }
+  row->addStretch(1);
+  return strip;
+}
+
+QWidget* MainWindow::BuildBannerRow() {
+  banner_ = new Banner(this);
+  auto* sliders = new QVBoxLayout;
+  sliders->setContentsMargins(0, 1, 10, 1);
+  sliders->setSpacing(0);
+  // Positions that pass the start-up values 180, -14 and 10.
+  hue_ = SkinSlider(QStringLiteral("色调"), 2 * kHueSliderOffset, skin_.hue + kHueSliderOffset, banner_);
+  saturation_ = SkinSlider(QStringLiteral("饱和度"), 2 * kPercentSliderOffset, skin_.saturation + kPercentSliderOffset,
+                           banner_);
+  brightness_ = SkinSlider(QStringLiteral("亮度"), 2 * kPercentSliderOffset, skin_.brightness + kPercentSliderOffset,
+                           banner_);
+  for (QSlider* slider : {hue_, saturation_, brightness_}) {
+    sliders->addWidget(slider);
+    connect(slider, &QSlider::sliderReleased, this, &MainWindow::OnSliderReleased);
+    // Keyboard and wheel changes have no release; they recolour when they happen.
+    connect(slider, &QSlider::valueChanged, this, [this, slider] {
+      if (!slider->isSliderDown()) OnSliderReleased();
+    });
+  }
+  auto* row = new QHBoxLayout(banner_);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addStretch(1);
+  row->addLayout(sliders);
+  return banner_;
+}
+
+void MainWindow::BuildMenu() {
+  QMenu* menu = menuBar()->addMenu(QStringLiteral("功能菜单"));
+  menu->setObjectName(QStringLiteral("functionMenu"));
+  for (int n = 1; n <= 6; ++n) {
+    const HeaderCommandInfo info = *HeaderCommandFor(n);
+    QAction* action = menu->addAction(info.menuCaption, this, [this, n] { HeaderCommand(n); });
+    action->setObjectName(QStringLiteral("menu%1").arg(n));
+  }
+}
+
+void MainWindow::BuildStatusBar() {
+  auto* version = new QLabel(QStringLiteral("版本号：V3.58"), this);
+  auto* credit = new QLabel(QStringLiteral("Pelgrane 开发组 出品"), this);
+  for (QLabel* panel : {version, credit}) {
+    panel->setFixedWidth(150);
+    panel->setAccessibleName(panel->text());
+    statusBar()->addWidget(panel);
+  }
+  version->setObjectName(QStringLiteral("versionPanel"));
+  credit->setObjectName(QStringLiteral("creditPanel"));
+}
+
+void MainWindow::LoadSettings() { settings_->LoadSettings(); }
+
+QToolButton* MainWindow::HeaderButton(int n) const { return n >= 1 && n <= 6 ? headerButtons_[n - 1] : nullptr; }
+
+QString MainWindow::BannerText() const { return banner_->Text(); }
+
+std::optional<BannerPicture> MainWindow::BannerPictureShown() const { return banner_->Picture(); }
+
+void MainWindow::HeaderCommand(int n) {
+  const std::optional<HeaderCommandInfo> info = HeaderCommandFor(n);
+  if (!info) return;
+  if (info->exits) {
+    RequestExit();
+    return;
+  }
+  if (info->picture) banner_->Show(*info->picture, info->bannerText);
+  if (info->mode) collect_->SetCollectMode(*info->mode, info->addressLabel);
+  if (info->tab) tabs_->setCurrentIndex(static_cast<int>(*info->tab));
+}
+
+void MainWindow::StartGeneration() {
+  const engine::StartOutcome outcome = engine_->StartGeneration(collect_->SavePath());
+  if (outcome.notice && dialogs_.showNotice) dialogs_.showNotice(this, *outcome.notice);
+}
+
+void MainWindow::TogglePause() { engine_->TogglePause(); }
+
+void MainWindow::StopCommand() {
+  engine_->StopCommand([this] { return dialogs_.askStop ? dialogs_.askStop(this) : engine::StopAnswer::Cancel; });
+}
+
+void MainWindow::SetGenerating(bool generating) { collect_->SetGenerating(generating); }
+
+void MainWindow::ApplySkin(const SkinShift& shift) {
+  skin_ = shift;
+  setPalette(SkinPaletteFor(shift));
+  banner_->SetSkin(shift);
+  if (auto* strip = findChild<HeaderStrip*>()) strip->SetSkin(shift);
+  const QColor glyphColour = SkinAccent(shift);
+  for (QToolButton* button : headerButtons_) {
+    if (button != nullptr) button->setIcon(HeaderIcon(button->property("glyph").toString(), glyphColour));
+  }
+}
+
+void MainWindow::OnSliderReleased() {
+  ApplySkin(SkinShift{hue_->value() - kHueSliderOffset, saturation_->value() - kPercentSliderOffset,
+                      brightness_->value() - kPercentSliderOffset});
+}
+
+void MainWindow::RequestExit() {
+  if (dialogs_.confirmExit && dialogs_.confirmExit(this)) emit exitConfirmed();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  RequestExit();
+}
+
+}  // namespace pelgrane::ui

@@ -1,0 +1,80 @@
+#include "ui/window_dialogs.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "ui/exit_confirm_window.h"
+#include "ui/page_range_window.h"
+#include "ui/qt_text.h"
+
+namespace pelgrane::ui {
+namespace {
+
+const QString kListFilter = QStringLiteral("宝贝列表文件(*.txt)");
+const QString kPackageFilter = QStringLiteral("逗号分隔符文件(*.csv)");
+
+QString SaveFileName(QWidget* parent, const QString& filter, const QString& suffix) {
+  QFileDialog dialog(parent);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(filter);
+  dialog.setDefaultSuffix(suffix);
+  // Overwriting is what the command does; the file is replaced whole.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front();
+}
+
+}  // namespace
+
+WindowDialogs StandardDialogs() {
+  WindowDialogs dialogs;
+  dialogs.openListFile = [](QWidget* parent) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(kListFilter);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().front();
+  };
+  dialogs.saveListFile = [](QWidget* parent) { return SaveFileName(parent, kListFilter, QStringLiteral("txt")); };
+  dialogs.choosePackageFile = [](QWidget* parent) {
+    return SaveFileName(parent, kPackageFilter, QStringLiteral("csv"));
+  };
+  dialogs.showNotice = [](QWidget* parent, const app::Notice& notice) {
+    QMessageBox box(QMessageBox::NoIcon, FromGbk(notice.title), FromGbkLines(notice.text), QMessageBox::Ok,
+                    parent);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    box.exec();
+  };
+  dialogs.askPageRange = [](QWidget* parent, int totalPages) -> std::optional<collect::PageRange> {
+    PageRangeWindow window(totalPages, parent);
+    window.exec();
+    return window.Range();
+  };
+  dialogs.askStop = [](QWidget* parent) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("是否将已完成的宝贝生成数据包！"),
+                    QStringLiteral("点< 是 >---中止并将已完成的宝贝生成数据包！\n\n点< 否 >---直接中止！\n\n"
+                                   "点<取消>---不中止返回继续处理！"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+    switch (box.exec()) {
+      case QMessageBox::Yes: return engine::StopAnswer::Yes;
+      case QMessageBox::No: return engine::StopAnswer::No;
+      default: return engine::StopAnswer::Cancel;
+    }
+  };
+  dialogs.confirmExit = [](QWidget* parent) {
+    ExitConfirmWindow window(parent);
+    return window.exec() == QDialog::Accepted;
+  };
+  dialogs.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+  return dialogs;
+}
+
+}  // namespace pelgrane::ui

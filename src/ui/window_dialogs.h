@@ -1,0 +1,39 @@
+#pragma once
+// Every dialog, message box and outside opener the window uses, behind one struct of functions,
+// so that tests answer them instead of a user (KeePassXC's GUI tests do the same with their
+// message-box and file-dialog hooks). StandardDialogs() gives the real Qt ones.
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+#include "app/notice.h"
+#include "collect/page_range.h"
+#include "engine/download_engine.h"
+
+class QWidget;
+
+namespace pelgrane::ui {
+
+struct WindowDialogs {
+  // "导入列表": an existing ".txt" item list file; empty when cancelled.
+  std::function<QString(QWidget* parent)> openListFile;
+  // "导出列表": a ".txt" file to write (need not exist); empty when cancelled.
+  std::function<QString(QWidget* parent)> saveListFile;
+  // "更改": the package file to write; empty when cancelled.
+  std::function<QString(QWidget* parent)> choosePackageFile;
+  // A message box from the core (its title may be empty).
+  std::function<void(QWidget* parent, const app::Notice& notice)> showNotice;
+  // More than 35 result pages: the page-range window.
+  std::function<std::optional<collect::PageRange>(QWidget* parent, int totalPages)> askPageRange;
+  // "停止": the three-answer question.
+  std::function<engine::StopAnswer(QWidget* parent)> askStop;
+  // "退出系统": the exit confirmation; true for "确 定".
+  std::function<bool(QWidget* parent)> confirmExit;
+  // An address or a local file for the desktop's opener (never a shell command line).
+  std::function<bool(const QUrl& url)> openUrl;
+};
+
+WindowDialogs StandardDialogs();
+
+}  // namespace pelgrane::ui

@@ -1,0 +1,80 @@
+#include "ui_test_support.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <QTest>
+#include <fstream>
+
+#include "app/startup.h"
+#include "text/charset.h"
+#include "ui/qt_text.h"
+
+namespace pelgrane::ui::testing {
+
+TestHome::TestHome(const std::string& taobaoItemHost, const std::string& caFile, const std::string& latestVersion,
+                   const std::string& moreEndpoints) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "pelgrane-ui-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) qFatal("mkdtemp failed");
+  path_ = pattern;
+  {
+    std::ofstream credentials(path_ / "credentials");
+    credentials << "key0012 secretA\nkey0034 secretB\n";
+  }
+  ::chmod((path_ / "credentials").c_str(), 0600);
+  std::ofstream deployment(path_ / "deployment.ini");
+  deployment << "[endpoints]\ntaobaoItemHost=" << taobaoItemHost << "\ntmallDetailHost=detail.tmall.test\n" << moreEndpoints
+             << "[network]\ncaFile=" << caFile << "\n[update]\nlatestVersion=" << latestVersion << "\n";
+}
+
+TestHome::~TestHome() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+WindowDialogs ScriptedDialogs::Dialogs() {
+  WindowDialogs dialogs;
+  dialogs.openListFile = [this](QWidget*) { return openListAnswers.isEmpty() ? QString() : openListAnswers.takeFirst(); };
+  dialogs.saveListFile = [this](QWidget*) {
+    ++saveListAsked;
+    return saveListAnswers.isEmpty() ? QString() : saveListAnswers.takeFirst();
+  };
+  dialogs.choosePackageFile = [this](QWidget*) {
+    return packageFileAnswers.isEmpty() ? QString() : packageFileAnswers.takeFirst();
+  };
+  dialogs.showNotice = [this](QWidget*, const app::Notice& notice) { notices.push_back(notice); };
+  dialogs.askPageRange = [this](QWidget*, int) { return pageRangeAnswer; };
+  dialogs.askStop = [this](QWidget*) { return stopAnswer; };
+  dialogs.confirmExit = [this](QWidget*) {
+    ++exitAsked;
+    return exitAnswer;
+  };
+  dialogs.openUrl = [this](const QUrl& url) {
+    openedUrls.push_back(url);
+    return true;
+  };
+  return dialogs;
+}
+
+std::unique_ptr<MainWindow> MakeWindow(const TestHome& home, const WindowDialogs& dialogs) {
+  app::StartupResult startup = app::StartCore(home.Path());
+  if (startup.failure) {
+    QTest::qFail("start-up failed", __FILE__, __LINE__);
+    return nullptr;
+  }
+  auto window = std::make_unique<MainWindow>(startup, dialogs);
+  window->LoadSettings();
+  return window;
+}
+
+std::string G(const char* utf8) { return text::Utf8ToGbk(utf8); }
+
+QString Q(const std::string& gbk) { return FromGbk(gbk); }
+
+QString NoticeTexts(const std::vector<app::Notice>& notices) {
+  QStringList texts;
+  for (const app::Notice& notice : notices) texts << FromGbk(notice.title) + QStringLiteral(": ") + FromGbk(notice.text);
+  return texts.join(QStringLiteral(" | "));
+}
+
+}  // namespace pelgrane::ui::testing

@@ -1,0 +1,62 @@
+#pragma once
+// What the window tests share: a program folder with two key pairs and deployment settings
+// that point at a test world, dialogs answered by the test, and the real main window built on
+// them the way start-up builds it (without the splash).
+#include <QApplication>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/notice.h"
+#include "ui/main_window.h"
+#include "ui/window_dialogs.h"
+
+namespace pelgrane::ui::testing {
+
+// A fresh program folder, removed with the object.
+class TestHome {
+ public:
+  // `taobaoItemHost` may be a test world's "127.0.0.1:PORT"; `caFile` its CA. `moreEndpoints`
+  // holds further "key=value" lines of the [endpoints] section.
+  explicit TestHome(const std::string& taobaoItemHost = "item.taobao.test", const std::string& caFile = "",
+                    const std::string& latestVersion = "", const std::string& moreEndpoints = "");
+  ~TestHome();
+  const std::filesystem::path& Path() const { return path_; }
+  std::filesystem::path OptionsFile() const { return path_ / "options" / "options.ini"; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Dialog answers queued by the test, and a record of what the window showed.
+struct ScriptedDialogs {
+  QStringList openListAnswers;
+  QStringList saveListAnswers;
+  QStringList packageFileAnswers;
+  std::vector<app::Notice> notices;
+  std::vector<QUrl> openedUrls;
+  int saveListAsked = 0;
+  int exitAsked = 0;
+  bool exitAnswer = false;
+  std::optional<collect::PageRange> pageRangeAnswer;
+  engine::StopAnswer stopAnswer = engine::StopAnswer::Cancel;
+
+  // Functions that read and write this object; it must outlive the window.
+  WindowDialogs Dialogs();
+};
+
+// The real main window over `home`, settings loaded; null (with a test failure) when start-up fails.
+std::unique_ptr<MainWindow> MakeWindow(const TestHome& home, const WindowDialogs& dialogs);
+
+// GBK bytes for a UTF-8 literal, and the reverse.
+std::string G(const char* utf8);
+QString Q(const std::string& gbk);
+
+// The notice texts as UTF-8, for failure messages.
+QString NoticeTexts(const std::vector<app::Notice>& notices);
+
+}  // namespace pelgrane::ui::testing
