@@ -1,18 +1,27 @@
 // pelgrane-world: the loopback test world as a program, for benchmarks and the demo.
 //   pelgrane-world --port N [--https-port M] --fixtures DIR
+//   pelgrane-world --demo [--demo-home DIR] [--port N] [--https-port M] --fixtures DIR
 // Prints the addresses it listens on and the CA file to trust, then serves until SIGINT/SIGTERM.
+// With --demo it also serves the demo shop and, given --demo-home, writes a program folder's
+// deployment settings and credentials for it there.
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "world/demo_shop.h"
 #include "world/test_world.h"
 
 namespace {
 
 int Usage(const char* message) {
-  std::fprintf(stderr, "pelgrane-world: %s\nusage: pelgrane-world --port N [--https-port M] --fixtures DIR\n",
+  std::fprintf(stderr, "pelgrane-world: %s\nusage: pelgrane-world --port N [--https-port M] --fixtures DIR\n"
+               "       pelgrane-world --demo [--demo-home DIR] [--port N] [--https-port M] --fixtures DIR\n",
                message);
   return 2;
 }
@@ -25,14 +34,40 @@ bool ParsePort(const char* text, int& port) {
   return true;
 }
 
+// The demo program folder: deployment settings pointing at this world and the demo
+// credentials, readable by the owner only (the program refuses looser credentials).
+bool WriteDemoHome(const pelgrane::world::TestWorld& world, const std::string& home) {
+  std::error_code error;
+  std::filesystem::create_directories(home, error);
+  const std::filesystem::path folder(home);
+  const std::filesystem::path credentials = folder / "credentials";
+  std::filesystem::remove(credentials, error);
+  {
+    std::ofstream file(credentials);
+    if (!file) return false;
+    ::chmod(credentials.c_str(), 0600);
+    file << pelgrane::world::kDemoCredentials;
+    if (!file.flush()) return false;
+  }
+  std::ofstream deployment(folder / "deployment.ini", std::ios::binary | std::ios::trunc);
+  deployment << pelgrane::world::DemoDeploymentSettings(world);
+  return static_cast<bool>(deployment.flush());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   pelgrane::world::WorldOptions options;
   bool havePort = false;
   bool haveFixtures = false;
+  bool demo = false;
+  std::string demoHome;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--demo") {
+      demo = true;
+      continue;
+    }
     if (i + 1 >= argc) return Usage(("missing value after " + arg).c_str());
     const char* value = argv[++i];
     if (arg == "--port") {
@@ -43,11 +78,15 @@ int main(int argc, char** argv) {
     } else if (arg == "--fixtures") {
       options.fixturesDir = value;
       haveFixtures = true;
+    } else if (arg == "--demo-home") {
+      demoHome = value;
     } else {
       return Usage(("unknown option " + arg).c_str());
     }
   }
-  if (!havePort || !haveFixtures) return Usage("--port and --fixtures are required");
+  if (!demo && !havePort) return Usage("--port is required");
+  if (!haveFixtures) return Usage("--fixtures is required");
+  if (!demo && !demoHome.empty()) return Usage("--demo-home needs --demo");
 
   // Block the stop signals in every thread (the world's threads inherit the mask) and take them here.
   sigset_t stopSignals;
@@ -57,8 +96,14 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   try {
     pelgrane::world::TestWorld world(options);
+    if (demo) pelgrane::world::AddDemoShop(world, options.fixturesDir);
+    if (!demoHome.empty() && !WriteDemoHome(world, demoHome)) {
+      std::fprintf(stderr, "pelgrane-world: cannot write the demo program folder %s\n", demoHome.c_str());
+      return 1;
+    }
     std::printf("http %s\nhttps %s\nca %s\n", world.HttpHost().c_str(), world.HttpsHost().c_str(),
                 world.CaFile().c_str());
+    if (demo) std::printf("shop https://%s/\n", world.HttpsHost().c_str());
     std::fflush(stdout);
     int signal = 0;
     sigwait(&stopSignals, &signal);
