@@ -11,6 +11,7 @@ packages=(
   libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth ca-certificates xdg-user-dirs
+  dpkg-dev
   fonts-noto-cjk
 )
 
