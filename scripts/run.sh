@@ -91,7 +91,11 @@ fi
 echo "Demo shop $shop (loopback test world; nothing reaches the Internet); program folder $demo_home" >&2
 
 if has_display; then
-  echo "In the window: choose the shop mode, paste $shop into the address box, add it and start." >&2
+  # The shop's item list as a list file too, for the window's list import.
+  list="$demo_home/demo-shop-items.txt"
+  "$build/src/cli/pelgrane-cli" --home "$demo_home" --mode shop --export-list "$list" "$shop" >/dev/null 2>&1 || true
+  echo "In the window: choose the shop mode, paste $shop into the address box and add it" >&2
+  echo "(or import the list $list), then start." >&2
   PELGRANE_HOME="$demo_home" "$build/src/ui/pelgrane"
   exit $?
 fi
