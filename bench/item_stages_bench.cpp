@@ -56,7 +56,8 @@ void InsertAfter(std::string& text, const std::string& marker, const std::string
 // The fixture page with its main pictures, subtitle and description address, padded to
 // kPageSize half after <body> and half before </body>.
 std::string ItemPage(const std::string& fixture, bool tmall) {
-  std::string page = ReadFixture(fixture);
+  // The Tmall fixture is UTF-8 and the Taobao fixture GBK: work in GBK, answer in each one's own.
+  std::string page = tmall ? Utf8ToGbk(ReadFixture(fixture)) : ReadFixture(fixture);
   std::string parts;
   if (tmall) {
     parts = Utf8ToGbk("<p> \t新款\t上市 </p>\n") + "\"descUrl\":\"//desc.mem/desc/tmall.htm?id=501\"\n";
@@ -74,7 +75,7 @@ std::string ItemPage(const std::string& fixture, bool tmall) {
   InsertAfter(page, "<body>", PageFiller(padding / 2) + parts);
   const std::size_t end = page.rfind("</body>");
   page.insert(end == std::string::npos ? page.size() : end, PageFiller(padding - padding / 2));
-  return page;
+  return tmall ? pelgrane::text::GbkToUtf8(page) : page;
 }
 
 // Category data (UTF-8 JSON as the property tool answers) padded with further properties and

@@ -39,9 +39,14 @@ struct LineText {
   std::string gbk;
   std::u32string decoded;
 
+  bool reencoded = false;  // gbk is not the text given
+
   explicit LineText(std::string_view text) : gbk(text), decoded(GbkToUtf32(gbk)) {
     // Should the decoder ever split the bytes differently, work on its re-encoded form.
-    if (CountCharacters(gbk) != decoded.size()) gbk = Utf32ToGbk(decoded);
+    if (CountCharacters(gbk) != decoded.size()) {
+      gbk = Utf32ToGbk(decoded);
+      reencoded = true;
+    }
   }
 
   // Turns the character spans found in `decoded` into byte spans of `gbk`, in one walk.
@@ -88,6 +93,22 @@ struct LineText {
     return result;
   }
 };
+
+// The text decoded for matching, reusing this thread's last decoded text when `text` has the
+// same bytes: the stages run many patterns in a row over one item page or category data, and
+// decoding it anew for each pattern cost far more than the matching. Texts above the size
+// bound are not kept, so a huge page does not stay in memory after its item.
+std::shared_ptr<const LineText> DecodeForMatching(std::string_view text) {
+  constexpr std::size_t kKeptSizeBound = 4 * 1024 * 1024;
+  thread_local std::shared_ptr<const LineText> last;
+  if (last && !last->reencoded && last->gbk.size() == text.size() &&
+      std::equal(text.begin(), text.end(), last->gbk.begin())) {
+    return last;
+  }
+  auto decoded = std::make_shared<const LineText>(text);
+  last = text.size() <= kKeptSizeBound ? decoded : nullptr;
+  return decoded;
+}
 
 class LineEngine {
  public:
@@ -175,7 +196,8 @@ bool RegexPattern::Create(std::string_view pattern, bool ignoreCase, bool multiL
 
 std::string RegexPattern::Replace(std::string_view text, std::string_view replacement) const {
   if (!engine_) return std::string(text);
-  const detail::LineText line(text);
+  const auto decoded = detail::DecodeForMatching(text);
+  const detail::LineText& line = *decoded;
   auto matches = engine_->FindAll(line.decoded, allMatches_);
   if (!matches) return std::string(text);
   line.ToByteSpans(*matches);
@@ -185,7 +207,8 @@ std::string RegexPattern::Replace(std::string_view text, std::string_view replac
 int RegexPattern::Execute(std::string_view text) {
   matches_.clear();
   if (!engine_) return 0;
-  const detail::LineText line(text);
+  const auto decoded = detail::DecodeForMatching(text);
+  const detail::LineText& line = *decoded;
   auto matches = engine_->FindAll(line.decoded, allMatches_);
   if (!matches) return 0;
   line.ToByteSpans(*matches);
@@ -228,7 +251,7 @@ bool RegexSearch::Search(std::string_view pattern, std::string_view text, bool c
                          bool allMatches) {
   pattern_ = std::string(pattern);
   matches_.clear();
-  text_ = std::make_shared<const detail::LineText>(text);
+  text_ = detail::DecodeForMatching(text);
   const auto engine = detail::LineEngine::Compile(pattern, !caseSensitive, multiLine);
   if (!engine) return false;
   auto matches = engine->FindAll(text_->decoded, allMatches);
