@@ -94,19 +94,27 @@ struct LineText {
   }
 };
 
-// The text decoded for matching, reusing this thread's last decoded text when `text` has the
-// same bytes: the stages run many patterns in a row over one item page or category data, and
-// decoding it anew for each pattern cost far more than the matching. Texts above the size
-// bound are not kept, so a huge page does not stay in memory after its item.
+// The text decoded for matching, reusing one of this thread's last decoded texts when `text`
+// has the same bytes: the stages run many patterns by turns over the item page, the category
+// data and the description, and decoding them anew for each pattern cost more than the
+// matching. Texts above the size bound are not kept, so a huge page does not stay in memory.
 std::shared_ptr<const LineText> DecodeForMatching(std::string_view text) {
   constexpr std::size_t kKeptSizeBound = 4 * 1024 * 1024;
-  thread_local std::shared_ptr<const LineText> last;
-  if (last && !last->reencoded && last->gbk.size() == text.size() &&
-      std::equal(text.begin(), text.end(), last->gbk.begin())) {
-    return last;
+  constexpr std::size_t kKept = 4;
+  thread_local std::shared_ptr<const LineText> kept[kKept];  // most recently used first
+  for (std::size_t i = 0; i < kKept; ++i) {
+    const std::shared_ptr<const LineText>& entry = kept[i];
+    if (entry && !entry->reencoded && entry->gbk.size() == text.size() &&
+        std::equal(text.begin(), text.end(), entry->gbk.begin())) {
+      std::rotate(kept, kept + i, kept + i + 1);
+      return kept[0];
+    }
   }
   auto decoded = std::make_shared<const LineText>(text);
-  last = text.size() <= kKeptSizeBound ? decoded : nullptr;
+  if (text.size() <= kKeptSizeBound) {
+    std::rotate(kept, kept + kKept - 1, kept + kKept);
+    kept[0] = decoded;
+  }
   return decoded;
 }
 
