@@ -23,6 +23,7 @@
 #include "package/render_row.h"
 #include "text/charset.h"
 #include "text/gbk_search.h"
+#include "text/regex_service.h"
 
 namespace {
 
@@ -158,9 +159,29 @@ void BM_PerlRemoveTables(benchmark::State& state) {
   SetBytes(state);
 }
 
+// The patterns the one-pass removals stand for, run by the regex service as the run end did
+// before: the "before" figures.
+void BM_TablePatternRegex(benchmark::State& state) {
+  static const pelgrane::text::CompiledRegex table =
+      pelgrane::text::RegexCompile(R"(<TABLE[\s>](?:(?!\|\*\|)[\s\S])*?</TABLE>)");
+  for (auto _ : state) benchmark::DoNotOptimize(pelgrane::text::RegexReplaceAll(table, Rows(), ""));
+  SetBytes(state);
+}
+
+void BM_LinkPatternRegex(benchmark::State& state) {
+  static const pelgrane::text::CompiledRegex href =
+      pelgrane::text::RegexCompile(R"re(href=""((?:(?!\|\*\|)[\s\S])*?)"")re");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(pelgrane::text::RegexReplaceAll(href, Rows(), "href=\"\"http://shop.mem/\"\""));
+  }
+  SetBytes(state);
+}
+
 BENCHMARK(BM_RemovePromoTables)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TablePatternRegex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PerlRemoveTables)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProcessDescriptionLinks)->ArgName("remove")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinkPatternRegex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComposePackageFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunEnd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WritePackageFile)->Unit(benchmark::kMillisecond);
