@@ -10,23 +10,18 @@ constexpr std::string_view kDelimiter = "|*|";
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// The first place at or after `from` where `lowerNeedle` stands, ASCII letter case ignored.
+// The first place at or after `from` where `lowerNeedle` stands, ASCII letter case ignored;
+// the needle starts with '<', so the search jumps from one '<' to the next.
 std::size_t FindIgnoringCase(std::string_view text, std::string_view lowerNeedle, std::size_t from) {
-  const char first = lowerNeedle.front();
-  const char firstUpper = static_cast<char>(first - 'a' + 'A');
-  for (std::size_t pos = from; pos + lowerNeedle.size() <= text.size(); ++pos) {
-    // Jump to the next '<' (both needles start with it); a byte scan, as the patterns were.
-    const void* found = std::memchr(text.data() + pos, first == '<' ? '<' : first, text.size() - pos);
-    if (first != '<') {
-      const void* upper = std::memchr(text.data() + pos, firstUpper, text.size() - pos);
-      if (found == nullptr || (upper != nullptr && upper < found)) found = upper;
-    }
+  while (from < text.size()) {
+    const void* found = std::memchr(text.data() + from, '<', text.size() - from);
     if (found == nullptr) return std::string_view::npos;
-    pos = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+    const auto pos = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
     if (pos + lowerNeedle.size() > text.size()) return std::string_view::npos;
     std::size_t k = 1;
     while (k < lowerNeedle.size() && Lower(text[pos + k]) == lowerNeedle[k]) ++k;
     if (k == lowerNeedle.size()) return pos;
+    from = pos + 1;
   }
   return std::string_view::npos;
 }
