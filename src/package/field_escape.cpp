@@ -88,13 +88,17 @@ void AppendField(std::string& row, std::string_view content, bool quoted, QuoteF
     row += quotePlaceholder;
 }
 
-std::string ResolvePlaceholders(std::string_view rows) {
+void AppendResolvedPlaceholders(std::string& out, std::string_view rows) {
     // Byte-exact: whatever the clean-up did to the characters around a placeholder, "|*|"
-    // is a delimiter and every other byte is copied.
-    std::string out;
-    out.reserve(rows.size());
+    // is a delimiter and every other byte is copied. Runs without an escape byte or a "|" are
+    // copied whole (the package text is tens of megabytes at the end of a large run).
     std::size_t i = 0;
     while (i < rows.size()) {
+        std::size_t stop = i;
+        while (stop < rows.size() && rows[stop] != kEscape && rows[stop] != quotePlaceholder.front()) ++stop;
+        out.append(rows, i, stop - i);
+        i = stop;
+        if (i >= rows.size()) break;
         if (rows[i] == kEscape) {
             if (const std::size_t taken = AppendUnescaped(out, rows, i)) {
                 i += taken;
@@ -108,6 +112,12 @@ std::string ResolvePlaceholders(std::string_view rows) {
         }
         out += rows[i++];
     }
+}
+
+std::string ResolvePlaceholders(std::string_view rows) {
+    std::string out;
+    out.reserve(rows.size());
+    AppendResolvedPlaceholders(out, rows);
     return out;
 }
 

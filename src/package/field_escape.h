@@ -37,5 +37,7 @@ void AppendField(std::string& row, std::string_view content, bool quoted, QuoteF
 
 // Rendered rows → file text: placeholders become double quotes, content escapes are undone.
 std::string ResolvePlaceholders(std::string_view rows);
+// The same, appended to `out`.
+void AppendResolvedPlaceholders(std::string& out, std::string_view rows);
 
 }  // namespace pelgrane::package

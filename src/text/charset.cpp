@@ -1,6 +1,8 @@
 #include "text/charset.h"
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 #include <opencc/opencc.h>
 
 #include "text/gbk_search.h"
@@ -41,7 +43,59 @@ std::string GbkToUtf8(std::string_view gbk) {
   return IconvConvert(gbk, kGbk, "UTF-8", kUtf8Replacement, GbkStep);
 }
 
-std::u32string GbkToUtf32(std::string_view gbk) {
+namespace {
+
+constexpr char32_t kNotInTable = 0xFFFFFFFF;
+
+// The GBK code table as iconv decodes it, read from iconv once: single bytes 0x00–0x80 and
+// every lead/trail pair. Entries iconv does not map cleanly are kNotInTable, and a text that
+// holds one is decoded by iconv itself, so the table never gives other characters than iconv.
+struct GbkTable {
+  std::vector<char32_t> single = std::vector<char32_t>(0x81, kNotInTable);
+  std::vector<char32_t> pairs = std::vector<char32_t>(0x7E * 0xC0, kNotInTable);
+
+  static std::size_t PairIndex(unsigned char lead, unsigned char trail) {
+    return static_cast<std::size_t>(lead - 0x81) * 0xC0 + (trail - 0x40);
+  }
+
+  static std::u32string Decode(std::string_view bytes) {
+    // An unmapped character gives kNotInTable (four 0xFF bytes) and is skipped as GbkStep
+    // skips it, so the characters stay in step with the bytes.
+    static const char kMarker[4] = {'\xFF', '\xFF', '\xFF', '\xFF'};
+    const std::string wide = IconvConvert(bytes, kGbk, "UTF-32LE", std::string_view(kMarker, 4), GbkStep);
+    std::u32string out(wide.size() / 4, U'\0');
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const auto* p = reinterpret_cast<const unsigned char*>(wide.data() + i * 4);
+      out[i] = static_cast<char32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<char32_t>(p[3]) << 24));
+    }
+    return out;
+  }
+
+  GbkTable() {
+    std::string bytes;
+    for (int b = 0; b <= 0x80; ++b) bytes += static_cast<char>(b);
+    const std::u32string decoded = Decode(bytes);
+    if (decoded.size() == single.size()) std::copy(decoded.begin(), decoded.end(), single.begin());
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+      // A lead's pairs go to iconv in one call, used only when each gave one character.
+      std::string row;
+      for (int trail = 0x40; trail <= 0xFE; ++trail) {
+        if (trail == 0x7F) continue;
+        row += static_cast<char>(lead);
+        row += static_cast<char>(trail);
+      }
+      const std::u32string rowDecoded = Decode(row);
+      if (rowDecoded.size() != row.size() / 2) continue;
+      std::size_t k = 0;
+      for (int trail = 0x40; trail <= 0xFE; ++trail) {
+        if (trail == 0x7F) continue;
+        pairs[PairIndex(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail))] = rowDecoded[k++];
+      }
+    }
+  }
+};
+
+std::u32string IconvGbkToUtf32(std::string_view gbk) {
   static const char32_t replacement = U'\uFFFD';
   const std::string bytes = IconvConvert(
       gbk, kGbk, "UTF-32LE",
@@ -51,6 +105,32 @@ std::u32string GbkToUtf32(std::string_view gbk) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + i * 4);
     out[i] = static_cast<char32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<char32_t>(p[3]) << 24));
   }
+  return out;
+}
+
+}  // namespace
+
+std::u32string GbkToUtf32(std::string_view gbk) {
+  // Decoding page text for the line dialect's patterns is most of an item's parsing; iconv
+  // costs about 60 instructions a byte, the table a few.
+  static const GbkTable table;
+  std::u32string out(gbk.size(), U'\0');
+  std::size_t n = 0;
+  for (std::size_t pos = 0; pos < gbk.size();) {
+    const auto lead = static_cast<unsigned char>(gbk[pos]);
+    char32_t c = kNotInTable;
+    if (lead <= 0x80) {
+      c = table.single[lead];
+      ++pos;
+    } else if (lead <= 0xFE && pos + 1 < gbk.size()) {
+      const auto trail = static_cast<unsigned char>(gbk[pos + 1]);
+      if (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) c = table.pairs[GbkTable::PairIndex(lead, trail)];
+      pos += 2;
+    }
+    if (c == kNotInTable || c == U'\uFFFD') return IconvGbkToUtf32(gbk);
+    out[n++] = c;
+  }
+  out.resize(n);
   return out;
 }
 

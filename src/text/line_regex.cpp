@@ -39,9 +39,14 @@ struct LineText {
   std::string gbk;
   std::u32string decoded;
 
+  bool reencoded = false;  // gbk is not the text given
+
   explicit LineText(std::string_view text) : gbk(text), decoded(GbkToUtf32(gbk)) {
     // Should the decoder ever split the bytes differently, work on its re-encoded form.
-    if (CountCharacters(gbk) != decoded.size()) gbk = Utf32ToGbk(decoded);
+    if (CountCharacters(gbk) != decoded.size()) {
+      gbk = Utf32ToGbk(decoded);
+      reencoded = true;
+    }
   }
 
   // Turns the character spans found in `decoded` into byte spans of `gbk`, in one walk.
@@ -88,6 +93,30 @@ struct LineText {
     return result;
   }
 };
+
+// The text decoded for matching, reusing one of this thread's last decoded texts when `text`
+// has the same bytes: the stages run many patterns by turns over the item page, the category
+// data and the description, and decoding them anew for each pattern cost more than the
+// matching. Texts above the size bound are not kept, so a huge page does not stay in memory.
+std::shared_ptr<const LineText> DecodeForMatching(std::string_view text) {
+  constexpr std::size_t kKeptSizeBound = 4 * 1024 * 1024;
+  constexpr std::size_t kKept = 4;
+  thread_local std::shared_ptr<const LineText> kept[kKept];  // most recently used first
+  for (std::size_t i = 0; i < kKept; ++i) {
+    const std::shared_ptr<const LineText>& entry = kept[i];
+    if (entry && !entry->reencoded && entry->gbk.size() == text.size() &&
+        std::equal(text.begin(), text.end(), entry->gbk.begin())) {
+      std::rotate(kept, kept + i, kept + i + 1);
+      return kept[0];
+    }
+  }
+  auto decoded = std::make_shared<const LineText>(text);
+  if (text.size() <= kKeptSizeBound) {
+    std::rotate(kept, kept + kKept - 1, kept + kKept);
+    kept[0] = decoded;
+  }
+  return decoded;
+}
 
 class LineEngine {
  public:
@@ -175,7 +204,8 @@ bool RegexPattern::Create(std::string_view pattern, bool ignoreCase, bool multiL
 
 std::string RegexPattern::Replace(std::string_view text, std::string_view replacement) const {
   if (!engine_) return std::string(text);
-  const detail::LineText line(text);
+  const auto decoded = detail::DecodeForMatching(text);
+  const detail::LineText& line = *decoded;
   auto matches = engine_->FindAll(line.decoded, allMatches_);
   if (!matches) return std::string(text);
   line.ToByteSpans(*matches);
@@ -185,7 +215,8 @@ std::string RegexPattern::Replace(std::string_view text, std::string_view replac
 int RegexPattern::Execute(std::string_view text) {
   matches_.clear();
   if (!engine_) return 0;
-  const detail::LineText line(text);
+  const auto decoded = detail::DecodeForMatching(text);
+  const detail::LineText& line = *decoded;
   auto matches = engine_->FindAll(line.decoded, allMatches_);
   if (!matches) return 0;
   line.ToByteSpans(*matches);
@@ -228,7 +259,7 @@ bool RegexSearch::Search(std::string_view pattern, std::string_view text, bool c
                          bool allMatches) {
   pattern_ = std::string(pattern);
   matches_.clear();
-  text_ = std::make_shared<const detail::LineText>(text);
+  text_ = detail::DecodeForMatching(text);
   const auto engine = detail::LineEngine::Compile(pattern, !caseSensitive, multiLine);
   if (!engine) return false;
   auto matches = engine->FindAll(text_->decoded, allMatches);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "package/package_writer.h"
 #include "package/promo_tables.h"
 #include "text/charset.h"
+#include "text/regex_service.h"
 
 namespace pelgrane::package {
 namespace {
@@ -40,6 +42,28 @@ TEST(RemovePromoTablesTest, Cases) {
   for (const auto& c : cases) EXPECT_EQ(RemovePromoTables(c.rows), c.expected) << c.name;
 }
 
+// The one-pass removal against the pattern it stands for, run by the regex service, on texts
+// built from the pieces that matter: opening tags in both cases with every kind of follower,
+// closing tags, field delimiters (also split), GBK characters whose second byte is '|' or a
+// letter, and line breaks.
+TEST(RemovePromoTablesTest, SameAsThePatternOnMixedPieces) {
+  const text::CompiledRegex pattern = text::RegexCompile(R"(<TABLE[\s>](?:(?!\|\*\|)[\s\S])*?</TABLE>)");
+  const std::vector<std::string> pieces = {
+      "<table ", "<TABLE>", "<TaBlE\t", "<table\r\n", "<tablex", "<table", "</table>", "</TABLE>", "</Table",
+      "|*|", "|*", "|", "*|", "x", "\r\n", "\x81|", "\xB1T", "\xA1<", "<", ">", " "};
+  std::uint32_t seed = 15;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string rows;
+    const int count = 1 + static_cast<int>(next() % 24);
+    for (int i = 0; i < count; ++i) rows += pieces[next() % pieces.size()];
+    ASSERT_EQ(RemovePromoTables(rows), text::RegexReplaceAll(pattern, rows, "")) << rows;
+  }
+}
+
 TEST(ProcessDescriptionLinksTest, RemovingLinksKeepsTheirText) {
   EXPECT_EQ(ProcessDescriptionLinks("x<a href=\"\"http://s/1\"\" target=\"\"_blank\"\">Buy</a>y", true, ""),
             "x" "Buy" "y");
@@ -59,6 +83,29 @@ TEST(ProcessDescriptionLinksTest, ReplacingKeepsTheAnchorAndTakesTheLinkLiterall
   EXPECT_EQ(ProcessDescriptionLinks("|*|<a x|*|,|*|y>z|*|", true, ""), "|*|<a x|*|,|*|y>z|*|");
   // A plain quoted attribute (not inside a package row) is not touched.
   EXPECT_EQ(ProcessDescriptionLinks("<a href=\"u\">1</a>", false, "X"), "<a href=\"u\">1</a>");
+}
+
+// Both link treatments against the patterns they stand for, on texts built from the pieces
+// that matter (tags in both cases, doubled and single quotes, field delimiters, GBK bytes).
+TEST(ProcessDescriptionLinksTest, SameAsThePatternsOnMixedPieces) {
+  const text::CompiledRegex tags = text::RegexCompile(R"(<a((?:(?!\|\*\|).)+?)>|</a>)");
+  const text::CompiledRegex href = text::RegexCompile(R"re(href=""((?:(?!\|\*\|)[\s\S])*?)"")re");
+  const std::vector<std::string> pieces = {
+      "<a ", "<A", "<a>", "</a>", "</A>", "</a", "<abbr>", "href=\"\"", "HrEf=\"\"", "href=\"", "ref=\"\"",
+      "\"\"", "\"", ">", "<", "|*|", "|*", "|", "x", "\r\n", "\x81|", "\xB1" "a", "="};
+  std::uint32_t seed = 16;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string rows;
+    const int count = 1 + static_cast<int>(next() % 24);
+    for (int i = 0; i < count; ++i) rows += pieces[next() % pieces.size()];
+    ASSERT_EQ(ProcessDescriptionLinks(rows, true, ""), text::RegexReplaceAll(tags, rows, "")) << rows;
+    ASSERT_EQ(ProcessDescriptionLinks(rows, false, "L"), text::RegexReplaceAll(href, rows, "href=\"\"L\"\""))
+        << rows;
+  }
 }
 
 class WritePackageTest : public ::testing::Test {

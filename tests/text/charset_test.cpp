@@ -33,6 +33,52 @@ TEST(Charset, GbkRoundTripsThroughUtf8AndUtf32) {
   EXPECT_EQ(Utf32ToGbk(U"a😀b"), "a?b");
 }
 
+// GbkToUtf32 decodes through a table read from iconv; GbkToUtf8 goes through iconv itself.
+// Every single byte, every lead/trail pair (mapped or not) and texts with stray bytes must
+// decode to the same characters both ways.
+TEST(Charset, GbkToUtf32AgreesWithIconvOnEveryCode) {
+  auto utf8Of = [](const std::u32string& wide) {
+    std::string out;
+    for (const char32_t c : wide) {
+      if (c < 0x80) {
+        out += static_cast<char>(c);
+      } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+      } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+      } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+      }
+    }
+    return out;
+  };
+  for (int b = 0; b <= 0xFF; ++b) {
+    const std::string text = "a" + std::string(1, static_cast<char>(b)) + "z";
+    ASSERT_EQ(utf8Of(GbkToUtf32(text)), GbkToUtf8(text)) << "byte " << b;
+  }
+  std::string allPairs;
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    std::string row;
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+      ASSERT_EQ(utf8Of(GbkToUtf32(pair)), GbkToUtf8(pair)) << "pair " << lead << " " << trail;
+      row += pair;
+    }
+    allPairs += row;
+  }
+  EXPECT_EQ(utf8Of(GbkToUtf32(allPairs)), GbkToUtf8(allPairs));
+  for (const std::string& text : {kGbkChinese + "\xFF" + kGbkChinese, std::string("\x80\x81\x30x\xD6"),
+                                  std::string("a\0b", 3) + kGbkChinese}) {
+    EXPECT_EQ(utf8Of(GbkToUtf32(text)), GbkToUtf8(text));
+  }
+}
+
 TEST(Charset, Big5BecomesSimplifiedGbk) {
   // "體育" (Big5 C5E9 A87C) → "体育" in GBK.
   EXPECT_EQ(Big5ToSimplifiedGbk("\xC5\xE9\xA8\x7C"), Utf8ToGbk("体育"));
