@@ -28,8 +28,10 @@ std::filesystem::path FinalTarget(const std::filesystem::path& path) {
 // process and call; O_EXCL below refuses a name that exists anyway.
 std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
   static std::atomic<unsigned> serial{0};
-  return target.parent_path() / ("." + target.filename().string() + ".partial-" +
-                                 std::to_string(::getpid()) + "-" + std::to_string(serial++));
+  // A name near the 255-byte limit leaves no room for the additions: then a short one.
+  const std::string base = target.filename().string().size() <= 200 ? target.filename().string() : "pelgrane";
+  return target.parent_path() / ("." + base + ".partial-" + std::to_string(::getpid()) + "-" +
+                                 std::to_string(serial++));
 }
 
 int OpenFolder(const std::filesystem::path& target) {

@@ -6,6 +6,7 @@
 // outside the package and options folders, and not crash. Deadlines are shortened to seconds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,7 @@ const std::vector<Service> kServices = {
 struct Behaviour {
   const char* name;
   Misbehaviour misbehaviour;
+  std::vector<std::string> onlyFor = {};  // the services whose answers are packed; empty: all
 };
 
 const std::vector<Behaviour> kBehaviours = {
@@ -71,9 +73,10 @@ const std::vector<Behaviour> kBehaviours = {
     {"HugeHeaders", Misbehaviour::HugeHeaders},
     {"RedirectLoop", Misbehaviour::RedirectLoop},
     {"HugeBody", Misbehaviour::HugeBody},
-    {"GzipBomb", Misbehaviour::GzipBomb},
-    {"BrokenZip", Misbehaviour::BrokenZip},
-    {"ClimbingZip", Misbehaviour::ClimbingZip},
+    // Packed answers come from the category services; the item document stands for the rest.
+    {"GzipBomb", Misbehaviour::GzipBomb, {"ItemDocument", "LookupService", "MakerArchive"}},
+    {"BrokenZip", Misbehaviour::BrokenZip, {"ItemDocument", "LookupService", "MakerArchive"}},
+    {"ClimbingZip", Misbehaviour::ClimbingZip, {"ItemDocument", "LookupService", "MakerArchive"}},
     {"BadBytes", Misbehaviour::BadBytes},
     {"BacktrackBait", Misbehaviour::BacktrackBait},
     {"Html404", Misbehaviour::Html404},
@@ -87,7 +90,12 @@ struct MatrixCase {
 std::vector<MatrixCase> AllCases() {
   std::vector<MatrixCase> cases;
   for (std::size_t s = 0; s < kServices.size(); ++s) {
-    for (std::size_t b = 0; b < kBehaviours.size(); ++b) cases.push_back({s, b});
+    for (std::size_t b = 0; b < kBehaviours.size(); ++b) {
+      const auto& only = kBehaviours[b].onlyFor;
+      if (only.empty() || std::find(only.begin(), only.end(), kServices[s].name) != only.end()) {
+        cases.push_back({s, b});
+      }
+    }
   }
   return cases;
 }

@@ -87,6 +87,11 @@ TEST_F(FileReplaceTest, ReplacesWithTheSameBytesAndKeepsTheEarlierMode) {
   ASSERT_TRUE(WritePackageFile("|*|U|*|\r\n", 4, link).written);
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(Read(target_), ComposePackageFile("|*|U|*|\r\n", 4));
+
+  // A file name at the length limit still gets its package.
+  const fs::path longName = folder_ / (std::string(251, 'n') + ".csv");
+  ASSERT_TRUE(WritePackageFile("|*|V|*|\r\n", 5, longName).written);
+  EXPECT_EQ(Read(longName), ComposePackageFile("|*|V|*|\r\n", 5));
 }
 
 TEST_F(FileReplaceTest, WriteFailingHalfWayLeavesTheEarlierFileAndNoLeftover) {

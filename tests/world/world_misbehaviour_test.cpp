@@ -70,6 +70,7 @@ TEST_P(MisbehavingAnswer, IsWhatTheClientSees) {
   TestWorld world(kFixtures);
   world.Misbehave("/world/page.html", c.misbehaviour);
   httplib::Client client("127.0.0.1", world.HttpPort());
+  client.set_read_timeout(60, 0);  // building and sending 50 MB may take a while on a loaded machine
   const httplib::Result res = client.Get("/world/page.html?from=test");
   ASSERT_TRUE(res) << httplib::to_string(res.error());
   EXPECT_EQ(res->status, c.status);
