@@ -7,22 +7,32 @@
 
 namespace pelgrane::engine {
 
-ItemFetchers NetworkFetchers() {
+ItemFetchers NetworkFetchers(const FetchDeadlines& deadlines) {
   ItemFetchers fetchers;
-  fetchers.pageGet = [](const std::string& address, const std::string& headerText) {
+  fetchers.pageGet = [deadlines](const std::string& address, const std::string& headerText) {
     net::PageRequestOptions options;
     options.headers = headerText;
+    if (deadlines.pageSeconds > 0) options.timeoutSeconds = deadlines.pageSeconds;
     return net::PageRequest(address, options);
   };
-  fetchers.serviceGet = [](const std::string& address) { return net::ServiceRequest(address); };
-  fetchers.servicePost = [](const std::string& address, const std::string& body) {
+  fetchers.serviceGet = [deadlines](const std::string& address) {
+    net::ServiceRequestOptions options;
+    options.timeoutSeconds = deadlines.serviceSeconds;
+    return net::ServiceRequest(address, options);
+  };
+  fetchers.servicePost = [deadlines](const std::string& address, const std::string& body) {
     net::ServiceRequestOptions options;
     options.method = "POST";
     options.postBody = body;
+    options.timeoutSeconds = deadlines.serviceSeconds;
     return net::ServiceRequest(address, options);
   };
   fetchers.bindStopFlag = [](const std::atomic<bool>* flag) { net::SetThreadCancelFlag(flag); };
-  fetchers.comGet = [](const std::string& address) { return net::ComHttpFetch(address); };
+  fetchers.comGet = [deadlines](const std::string& address) {
+    net::ComFetchOptions options;
+    options.timeoutSeconds = deadlines.pictureSeconds;
+    return net::ComHttpFetch(address, options);
+  };
   return fetchers;
 }
 

@@ -16,8 +16,8 @@ struct PackageWriteOutcome {
   std::string reason;  // why the file could not be written (system text), empty on success
 };
 
-// Composes the file from the rows and writes it whole to `packagePath`, creating the file
-// or replacing its content.
+// Composes the file from the rows and puts it at `packagePath` through ReplaceFileWhole: a
+// failure (full disk, kill, crash) leaves an earlier file at that path as it was.
 PackageWriteOutcome WritePackageFile(std::string_view packageRows, int formatVersion,
                                      const std::filesystem::path& packagePath);
 

@@ -14,6 +14,7 @@
 #include "collect_test_support.h"
 #include "net/cookie_store.h"
 #include "net/network_setup.h"
+#include "net/page_request.h"
 #include "text/gbk_search.h"
 #include "world/test_world.h"
 
@@ -430,6 +431,62 @@ TEST_F(CollectWorld, AFailedResultPageIsCountedAndTheNextOneFollows) {
   };
   EXPECT_EQ(tail, expected);
 }
+
+// The shop search pages in the hostile-server matrix: the analysis request or the page reading
+// misbehaves in every way the world knows. Collection ends within the deadlines of its requests
+// (shortened to 1 s here), adds only rows with item ids, and ends every log line.
+struct HostileShopCase {
+  const char* name;
+  world::Misbehaviour misbehaviour;
+};
+
+class HostileShop : public CollectWorld, public ::testing::WithParamInterface<HostileShopCase> {};
+
+TEST_P(HostileShop, ListingEndsAndAddsOnlyWholeRows) {
+  environment_.fetchPage = [](const std::string& address) {
+    net::PageRequestOptions options;
+    options.timeoutSeconds = 1;
+    return net::PageRequest(address, options);
+  };
+  world_.SetTrickleInterval(std::chrono::milliseconds(300));
+  const std::string page = ReadFixture("shop/template1.html");
+  ServeShop("/search.htm", [page](int) { return page; });
+  for (const bool analysis : {true, false}) {
+    SCOPED_TRACE(analysis ? "analysis request" : "page request");
+    jobs_.DeleteAllRows();
+    world_.ClearRequests();
+    const std::string path = "/" + shopHost_ + "/search.htm";
+    world_.Misbehave(analysis ? path : path + "?search=y&pageNum=1", GetParam().misbehaviour);
+    const auto started = std::chrono::steady_clock::now();
+    Add(CollectMode::Shop, "https://" + shopHost_ + "/");
+    const auto took = std::chrono::steady_clock::now() - started;
+    world_.Misbehave(analysis ? path : path + "?search=y&pageNum=1", world::Misbehaviour::None);
+    // Each request at most its 1 s limit (a redirect loop is one request of many hops).
+    EXPECT_LT(took, std::chrono::seconds(static_cast<int>(world_.Requests().size()) + 10));
+    EXPECT_GT(world_.Requests().size(), 0u);
+    for (const JobRow& row : jobs_.Rows()) {
+      EXPECT_FALSE(row.id.empty());
+      EXPECT_EQ(row.id.find_first_not_of("0123456789"), std::string::npos) << row.id;
+    }
+    LoggedLines();  // every line stamped and ended
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Matrix, HostileShop,
+    ::testing::Values(HostileShopCase{"NoAnswer", world::Misbehaviour::NoAnswer},
+                      HostileShopCase{"Trickle", world::Misbehaviour::Trickle},
+                      HostileShopCase{"TrickleBody", world::Misbehaviour::TrickleBody},
+                      HostileShopCase{"TruncatedBody", world::Misbehaviour::TruncatedBody},
+                      HostileShopCase{"HugeHeaders", world::Misbehaviour::HugeHeaders},
+                      HostileShopCase{"RedirectLoop", world::Misbehaviour::RedirectLoop},
+                      HostileShopCase{"HugeBody", world::Misbehaviour::HugeBody},
+                      HostileShopCase{"GzipBomb", world::Misbehaviour::GzipBomb},
+                      HostileShopCase{"BrokenZip", world::Misbehaviour::BrokenZip},
+                      HostileShopCase{"BadBytes", world::Misbehaviour::BadBytes},
+                      HostileShopCase{"BacktrackBait", world::Misbehaviour::BacktrackBait},
+                      HostileShopCase{"Html404", world::Misbehaviour::Html404}),
+    [](const ::testing::TestParamInfo<HostileShopCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace pelgrane::collect

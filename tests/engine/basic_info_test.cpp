@@ -54,6 +54,8 @@ TEST(ExtractCidTest, ItemLinkFirstThenDataAttribute) {
 
 TEST(SplitLocationTest, ProvinceAndCity) {
   const std::string longCity(120, 'c');
+  std::string multiByteCity;  // 49 double-byte characters, 98 bytes
+  for (int i = 0; i < 49; ++i) multiByteCity += G("市");
   const struct {
     std::string location, state, city;
   } cases[] = {
@@ -65,6 +67,10 @@ TEST(SplitLocationTest, ProvinceAndCity) {
       {G("广东") + longCity, G("广东"), longCity.substr(0, 100)},
       // 99 single bytes then a double-byte character: the cut never halves it.
       {G("广东") + std::string(99, 'c') + G("市"), G("广东"), std::string(99, 'c')},
+      // A character ending exactly at the cap stays whole; one whose lead byte would be the
+      // 100th byte after double-byte characters is dropped whole.
+      {G("广东") + std::string(98, 'c') + G("市") + "x", G("广东"), std::string(98, 'c') + G("市")},
+      {G("广东") + multiByteCity + "c" + G("市"), G("广东"), multiByteCity + "c"},
   };
   for (const auto& c : cases) {
     const LocationParts parts = SplitLocation(c.location);

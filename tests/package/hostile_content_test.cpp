@@ -27,6 +27,7 @@ const std::vector<std::string> kHostile = {
     "\"\"\"",
     "a,b,,c,",
     "line1\r\nline2\nline3\r",
+    "a\rb",  // a bare CR alone must make the field quoted as well
     "\r\n",
     "|*|",
     "x|*|y|*|z",

@@ -30,6 +30,11 @@ TEST(Charset, GbkRoundTripsThroughUtf8AndUtf32) {
   EXPECT_EQ(Utf32ToGbk(wide), gbk);
   // A lone lead byte at the end decodes to a replacement, not to silence.
   EXPECT_EQ(GbkToUtf32("a\xD6"), U"a\uFFFD");
+  // An unmapped pair is still one character down to the lowest trail byte (0x40, "@"): one
+  // replacement, the "@" does not come out on its own. 0x7F is no trail byte.
+  EXPECT_EQ(GbkToUtf32("a\xA1\x40" "b"), U"a\uFFFDb");
+  EXPECT_EQ(GbkToUtf8("a\xA1\x40" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(GbkToUtf32("a\xA1\x7F" "b"), U"a\uFFFD\x7F" "b");
   EXPECT_EQ(Utf32ToGbk(U"a😀b"), "a?b");
 }
 

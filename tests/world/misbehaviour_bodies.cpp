@@ -96,4 +96,73 @@ std::string HugeHeaderLines() {
   return lines;
 }
 
+const std::string& HugeBody() {
+  static const std::string body = [] {
+    std::string page = "<html><head><title>huge</title></head><body>";
+    const std::string tail = "</body></html>";
+    page.resize(kHugeBodySize - tail.size(), 'x');
+    return page + tail;
+  }();
+  return body;
+}
+
+namespace {
+
+void AppendLittleEndian16(std::string& out, unsigned value) {
+  out += static_cast<char>(value & 0xFF);
+  out += static_cast<char>((value >> 8) & 0xFF);
+}
+
+}  // namespace
+
+std::string ClimbingZipBody() {
+  const std::string name = kClimbingMemberName;
+  const std::string data = "climbed out of the folder\r\n";
+  const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(data.data()),
+                          static_cast<uInt>(data.size()));
+  // Local header: signature, version 10, flags 0, stored, time/date 0, CRC, sizes, name length.
+  std::string local("PK\x03\x04\x0a\x00\x00\x00\x00\x00\x00\x00\x00\x00", 14);
+  AppendLittleEndian32(local, crc);
+  AppendLittleEndian32(local, static_cast<uLong>(data.size()));
+  AppendLittleEndian32(local, static_cast<uLong>(data.size()));
+  AppendLittleEndian16(local, static_cast<unsigned>(name.size()));
+  AppendLittleEndian16(local, 0);
+  local += name + data;
+  // Central directory entry for the member at offset 0, then the end record.
+  std::string central("PK\x01\x02\x14\x00\x0a\x00\x00\x00\x00\x00\x00\x00\x00\x00", 16);
+  AppendLittleEndian32(central, crc);
+  AppendLittleEndian32(central, static_cast<uLong>(data.size()));
+  AppendLittleEndian32(central, static_cast<uLong>(data.size()));
+  AppendLittleEndian16(central, static_cast<unsigned>(name.size()));
+  central += std::string(12, '\0');  // extra, comment, disk, attributes
+  AppendLittleEndian32(central, 0);    // local header offset
+  central += name;
+  std::string end("PK\x05\x06\x00\x00\x00\x00\x01\x00\x01\x00", 12);
+  AppendLittleEndian32(end, static_cast<uLong>(central.size()));
+  AppendLittleEndian32(end, static_cast<uLong>(local.size()));
+  AppendLittleEndian16(end, 0);
+  return local + central + end;
+}
+
+std::string BadBytesBody() {
+  const std::string nul(1, '\0');
+  return "<html><head><meta charset=\"utf-8\"><title>\xFF\xFE" + nul + "\xC3\x28\xE4\xB8</title>" +
+         "\"title\":\"\x80" + nul + "\xED\xA0\x80\" \"region\" value=\"\xD6" + nul + "\" " +
+         "\"sendCity\":\"\xF0\x9F\x98\" \"stock\":\"" + nul + "1\" data-catid=\"" + nul + "\" " +
+         "<img src=\"http://127.0.0.1:1/\xFF" + nul + ".jpg\"></head><body>\xA1\x40\xA1\x7F" + nul +
+         "</body></html>\xB1";
+}
+
+const std::string& BacktrackBaitBody() {
+  static const std::string body = [] {
+    const std::string piece =
+        "<title><img src=\"<a href=\"\"title\":\"\"reservePrice\":\"skuMap\":{\";\"" "<table<div "
+        "data-catid=\"\"wholeSibUrl\":\"//\"props\":[{\"name\":\"";
+    std::string page = "<html><body>";
+    while (page.size() < (1u << 20)) page += piece + std::string(64, ' ') + piece + std::string(64, 'a');
+    return page;
+  }();
+  return body;
+}
+
 }  // namespace pelgrane::world

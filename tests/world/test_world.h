@@ -47,10 +47,18 @@ enum class Misbehaviour {
   BrokenZip,         // a ZIP local header followed by garbage, no central directory
   Html404,           // status 404 with an HTML page instead of what was asked for
   DropWhenReused,    // on a connection that already carried a request: read it, then close without an answer
+  HugeBody,          // a 200 answer whose HTML body is kHugeBodySize bytes
+  ClimbingZip,       // a well-formed ZIP whose one member is named "../../pelgrane-climbed.txt"
+  BadBytes,          // an HTML page holding invalid UTF-8, stray GBK lead bytes and NUL bytes
+  BacktrackBait,     // a page of endless opening markers and quotes that never close
 };
 
 // Size the gzip bomb inflates to: far beyond any sane cap on a downloaded or inflated answer.
 inline constexpr std::size_t kGzipBombInflatedSize = 256u * 1024u * 1024u;
+// Size of the body sent by Misbehaviour::HugeBody: past any sane cap on a downloaded answer.
+inline constexpr std::size_t kHugeBodySize = 50u * 1024u * 1024u;
+// The member name of Misbehaviour::ClimbingZip.
+inline constexpr const char* kClimbingMemberName = "../../pelgrane-climbed.txt";
 // Minimum size of the header block sent by Misbehaviour::HugeHeaders.
 inline constexpr std::size_t kHugeHeadersSize = 8 * 1024;
 

@@ -119,6 +119,18 @@ bool AnswerMisbehaving(Misbehaviour m, const httplib::Request& req, httplib::Res
       res.status = 404;
       res.set_content(Html404Body(), "text/html");
       return false;
+    case Misbehaviour::HugeBody:
+      res.set_content(HugeBody(), "text/html");
+      return false;
+    case Misbehaviour::ClimbingZip:
+      res.set_content(ClimbingZipBody(), "application/zip");
+      return false;
+    case Misbehaviour::BadBytes:
+      res.set_content(BadBytesBody(), "text/html");
+      return false;
+    case Misbehaviour::BacktrackBait:
+      res.set_content(BacktrackBaitBody(), "text/html");
+      return false;
   }
   return false;
 }

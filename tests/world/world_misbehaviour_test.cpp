@@ -70,6 +70,7 @@ TEST_P(MisbehavingAnswer, IsWhatTheClientSees) {
   TestWorld world(kFixtures);
   world.Misbehave("/world/page.html", c.misbehaviour);
   httplib::Client client("127.0.0.1", world.HttpPort());
+  client.set_read_timeout(60, 0);  // building and sending 50 MB may take a while on a loaded machine
   const httplib::Result res = client.Get("/world/page.html?from=test");
   ASSERT_TRUE(res) << httplib::to_string(res.error());
   EXPECT_EQ(res->status, c.status);
@@ -112,6 +113,34 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"Html404", Misbehaviour::Html404, 404, "text/html",
                    [](const TestWorld&, const httplib::Response& res) {
                      EXPECT_NE(res.body.find("<html>"), std::string::npos);
+                   }},
+        AnswerCase{"HugeBody", Misbehaviour::HugeBody, 200, "text/html",
+                   [](const TestWorld&, const httplib::Response& res) {
+                     EXPECT_EQ(res.body.size(), kHugeBodySize);
+                     EXPECT_EQ(res.body.rfind("</html>"), kHugeBodySize - 7);
+                   }},
+        AnswerCase{"ClimbingZip", Misbehaviour::ClimbingZip, 200, "application/zip",
+                   [](const TestWorld&, const httplib::Response& res) {
+                     ASSERT_TRUE(ZipOpens(res.body));
+                     zip_error_t error;
+                     zip_error_init(&error);
+                     zip_source_t* source = zip_source_buffer_create(res.body.data(), res.body.size(), 0, &error);
+                     zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+                     ASSERT_NE(archive, nullptr);
+                     EXPECT_EQ(zip_get_num_entries(archive, 0), 1);
+                     EXPECT_STREQ(zip_get_name(archive, 0, ZIP_FL_ENC_RAW), kClimbingMemberName);
+                     zip_discard(archive);
+                     zip_error_fini(&error);
+                   }},
+        AnswerCase{"BadBytes", Misbehaviour::BadBytes, 200, "text/html",
+                   [](const TestWorld&, const httplib::Response& res) {
+                     EXPECT_NE(res.body.find('\0'), std::string::npos);
+                     EXPECT_NE(res.body.find("\xC3\x28"), std::string::npos);
+                   }},
+        AnswerCase{"BacktrackBait", Misbehaviour::BacktrackBait, 200, "text/html",
+                   [](const TestWorld&, const httplib::Response& res) {
+                     EXPECT_GE(res.body.size(), 1u << 20);
+                     EXPECT_EQ(res.body.find("</title>"), std::string::npos);
                    }}),
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 

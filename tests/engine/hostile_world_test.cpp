@@ -1,0 +1,276 @@
+// Every outside service a run talks to, misbehaving in every way the test world knows: a run of
+// four items (a Taobao and a Tmall item with descriptions and pictures, a Tmall clothing item on
+// the property tool, a Taobao food item on the stock document, the maker's archive and the lookup
+// service) must end within the sum of its request deadlines, write a package whose every row
+// reads back as one record of its layout's width, keep every item that succeeded, write nothing
+// outside the package and options folders, and not crash. Deadlines are shortened to seconds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/deployment_settings.h"
+#include "engine/network_fetchers.h"
+#include "engine_harness.h"
+#include "net/network_setup.h"
+#include "package/csv_headers.h"
+#include "package/rfc4180_reader.h"
+#include "text/gbk_search.h"
+#include "text/markers.h"
+#include "world/media_routes.h"
+#include "world/test_world.h"
+#include "world/world_sale_answers.h"
+
+namespace pelgrane::engine::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using world::Misbehaviour;
+
+const std::string kFixtures = PELGRANE_FIXTURES;
+constexpr const char* kArchiveSecret = "world-archive-secret";
+const std::vector<std::string> kItems = {"201", "202", "501", "502"};
+
+// Short deadlines: a page or service request gives up after 1 s, a picture after 1 s without a
+// byte or 4 s in all.
+constexpr FetchDeadlines kDeadlines{1, 1, 1};
+constexpr auto kLongestRequest = 4s;
+
+struct Service {
+  const char* name;
+  std::vector<std::string> paths;  // what misbehaves
+};
+
+const std::vector<Service> kServices = {
+    {"ItemDocument", {"/mx/item.htm", "/item_get"}},
+    {"StockDocument", {"/json/sib.htm"}},
+    {"MobileDetail", {"/cache/wdetail/5.0/"}},
+    {"Descriptions", {"/cache/wdesc/5.0", "/cache/mdesc/5.0", "/media/desc/tmall.htm"}},
+    {"PropertyTool", {"/apitools/ajax_props.do"}},
+    {"MakerArchive", {"/pkvw_api/down.php", "/pkvw_api/mem.php"}},
+    {"LookupService", {"/cat2.aspx"}},
+    // The picture both media items show, as main picture and in their descriptions.
+    {"PictureHost", {"/media/pic/a.jpg"}},
+};
+
+struct Behaviour {
+  const char* name;
+  Misbehaviour misbehaviour;
+  std::vector<std::string> onlyFor = {};  // the services whose answers are packed; empty: all
+};
+
+const std::vector<Behaviour> kBehaviours = {
+    {"NoAnswer", Misbehaviour::NoAnswer},
+    {"Trickle", Misbehaviour::Trickle},
+    {"TrickleBody", Misbehaviour::TrickleBody},
+    {"TruncatedBody", Misbehaviour::TruncatedBody},
+    {"HugeHeaders", Misbehaviour::HugeHeaders},
+    {"RedirectLoop", Misbehaviour::RedirectLoop},
+    {"HugeBody", Misbehaviour::HugeBody},
+    // Packed answers come from the category services; the item document stands for the rest.
+    {"GzipBomb", Misbehaviour::GzipBomb, {"ItemDocument", "LookupService", "MakerArchive"}},
+    {"BrokenZip", Misbehaviour::BrokenZip, {"ItemDocument", "LookupService", "MakerArchive"}},
+    {"ClimbingZip", Misbehaviour::ClimbingZip, {"ItemDocument", "LookupService", "MakerArchive"}},
+    {"BadBytes", Misbehaviour::BadBytes},
+    {"BacktrackBait", Misbehaviour::BacktrackBait},
+    {"Html404", Misbehaviour::Html404},
+};
+
+struct MatrixCase {
+  std::size_t service;
+  std::size_t behaviour;
+};
+
+std::vector<MatrixCase> AllCases() {
+  std::vector<MatrixCase> cases;
+  for (std::size_t s = 0; s < kServices.size(); ++s) {
+    for (std::size_t b = 0; b < kBehaviours.size(); ++b) {
+      const auto& only = kBehaviours[b].onlyFor;
+      if (only.empty() || std::find(only.begin(), only.end(), kServices[s].name) != only.end()) {
+        cases.push_back({s, b});
+      }
+    }
+  }
+  return cases;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// Every file below `folder`, as paths relative to it.
+std::set<std::string> FilesBelow(const fs::path& folder) {
+  std::set<std::string> files;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
+       it.increment(error)) {
+    if (!it->is_directory()) files.insert(fs::relative(it->path(), folder).string());
+  }
+  return files;
+}
+
+class HostileWorld : public EngineHarness, public ::testing::WithParamInterface<MatrixCase> {
+ protected:
+  void SetUp() override {
+    EngineHarness::SetUp();
+    net::InitializeNetwork();
+    world_ = std::make_unique<world::TestWorld>(kFixtures);
+    ASSERT_TRUE(net::SetExtraCaFile(world_->CaFile()));
+    world::AddMediaRoutes(*world_, kFixtures);
+    world::AddSaleAnswers(*world_, kFixtures + "/sale", kArchiveSecret);
+    world_->SetTrickleInterval(300ms);
+    // One item document for both retrieval kinds: the media items from their templates, the
+    // sale items from theirs.
+    const std::string host = world_->HttpHost();
+    const std::string stockHost = world_->HttpsHost();
+    const auto document = [host, stockHost](const std::string& id) {
+      if (id == "201" || id == "202") {
+        return Replace(ReadFile(kFixtures + "/media/templates/media/item/item.htm@id=" + id), "{{host}}", host);
+      }
+      return Replace(ReadFile(kFixtures + "/sale/item/" + id + ".htm"), "@STOCK_HOST@", stockHost);
+    };
+    world_->Route("GET", "/mx/item.htm", [document](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(document(req.get_param_value("id")), "text/html");
+    });
+    world_->Route("POST", "/item_get", [document](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(document(text::TextBetween(req.body, "_id=", "&m=")), "text/html");
+    });
+    fs::create_directories(root_ / "home" / "options");
+    for (const std::string& id : kItems) AddRows(1, std::stoi(id));
+  }
+  void TearDown() override {
+    engine_.reset();
+    world_.reset();
+    net::SetExtraCaFile("");
+    EngineHarness::TearDown();
+  }
+
+  EngineSetup HostileSetup() {
+    EngineSetup setup = BaseSetup();
+    app::DeploymentSettings deployment;
+    const std::string host = world_->HttpHost();
+    deployment.taobaoItemHost = host;
+    deployment.tmallDetailHost = "detail.test";
+    deployment.stockDocumentHost = world_->HttpsHost();
+    deployment.mobileDetailHost = host;
+    deployment.itemAddressPrefix = "http://" + host + "/mx/item.htm?id=";
+    deployment.itemRelayHost = host;
+    deployment.openToolsHost = host;
+    deployment.categoryLookupHost = host;
+    deployment.makerServiceHost = host;
+    deployment.archiveSecret = kArchiveSecret;
+    setup.endpoints = EndpointsFrom(deployment);
+    setup.credentials = {{"page88", "page-secret"}, {"relay99", "relay-secret"}};
+    setup.fetchers = NetworkFetchers(kDeadlines);
+    setup.categoryCacheFolder = root_ / "home" / "options";
+    return setup;
+  }
+
+  int RequestsTo(const std::vector<std::string>& paths) const {
+    int count = 0;
+    for (const auto& request : world_->Requests()) {
+      for (const std::string& path : paths) count += request.target.rfind(path, 0) == 0;
+    }
+    return count;
+  }
+
+  std::unique_ptr<world::TestWorld> world_;
+};
+
+TEST_P(HostileWorld, RunEndsInTimeAndKeepsEverythingItGot) {
+  const Service& service = kServices[GetParam().service];
+  const Behaviour& behaviour = kBehaviours[GetParam().behaviour];
+  const int formatVersion = GetParam().behaviour % 2 == 0 ? 5 : 4;
+  options_.SetMirrored(app::MirroredSettings{true, 2, formatVersion});
+  for (const std::string& path : service.paths) world_->Misbehave(path, behaviour.misbehaviour);
+
+  engine_ = std::make_unique<DownloadEngine>(HostileSetup());
+  const SavePathBox box = ChosenBox();
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(engine_->StartGeneration(box).started);
+  engine_->WaitUntilIdle();
+  const auto took = std::chrono::steady_clock::now() - started;
+
+  // The misbehaving service was asked at all, so the case tests something.
+  EXPECT_GT(RequestsTo(service.paths), 0) << "nobody asked " << service.name;
+
+  // Within the sum of the deadlines of the requests made (each one at most the longest limit),
+  // with room for a loaded machine.
+  const auto bound = kLongestRequest * static_cast<int>(world_->Requests().size()) + 15s;
+  EXPECT_LT(took, bound) << "the run took "
+                         << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+
+  // The report, the package and the job list agree: what succeeded is in the file, what failed
+  // stays in the list.
+  ASSERT_TRUE(recorder_.WaitFor([&] { return !recorder_.reports.empty(); }, 30s));
+  const RunReport report = recorder_.reports.back();
+  EXPECT_EQ(report.totalJobs, 4);
+  EXPECT_EQ(report.succeeded + report.failed, 4);
+  ASSERT_TRUE(report.written) << "the package was not written";
+  EXPECT_EQ(static_cast<int>(jobs_.RowCount()), report.failed);
+
+  const std::string file = ReadFile(box.packagePath);
+  const std::string_view header = formatVersion == 4 ? package::header4 : package::header5;
+  ASSERT_EQ(file.rfind(header, 0), 0u);
+  const auto headerRecords = package::testing::ReadCsv(header);
+  const auto records = package::testing::ReadCsv(file);
+  ASSERT_TRUE(headerRecords.has_value());
+  ASSERT_TRUE(records.has_value()) << "the package does not read back as CSV";
+  const std::size_t width = formatVersion == 4 ? 46 : 50;
+  std::set<std::string> idsInFile;
+  ASSERT_GE(records->size(), headerRecords->size());
+  const std::size_t idColumn = formatVersion == 4 ? 43 : 36;
+  for (std::size_t r = headerRecords->size(); r < records->size(); ++r) {
+    ASSERT_EQ((*records)[r].size(), width) << "row " << r;
+    idsInFile.insert((*records)[r][idColumn]);
+  }
+  EXPECT_EQ(records->size() - headerRecords->size(), static_cast<std::size_t>(report.succeeded));
+  EXPECT_EQ(idsInFile.size(), static_cast<std::size_t>(report.succeeded));
+  std::set<std::string> idsLeft;
+  for (const auto& row : jobs_.Rows()) idsLeft.insert(row.id);
+  for (const std::string& id : kItems) {
+    EXPECT_NE(idsInFile.count(id) + idsLeft.count(id), 0u) << "item " << id << " was lost";
+  }
+
+  // Files only in the package folder (the package and its pictures) and the options folder.
+  for (const std::string& file : FilesBelow(root_)) {
+    const bool allowed = file.rfind("out/", 0) == 0 || file.rfind("home/options/", 0) == 0;
+    EXPECT_TRUE(allowed) << "written outside: " << file;
+    EXPECT_EQ(file.find("pelgrane-climbed"), std::string::npos) << file;
+  }
+  for (const fs::path& above : {root_.parent_path(), fs::current_path()}) {
+    EXPECT_FALSE(fs::exists(above / "pelgrane-climbed.txt")) << above;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrix, HostileWorld, ::testing::ValuesIn(AllCases()),
+                         [](const ::testing::TestParamInfo<MatrixCase>& info) {
+                           return std::string(kServices[info.param.service].name) + "_" +
+                                  kBehaviours[info.param.behaviour].name;
+                         });
+
+// Without misbehaviour every item succeeds and every service of the matrix is asked: the
+// matrix's cases start from a run that reaches all of them.
+class WellBehavedWorld : public HostileWorld {};
+
+TEST_F(WellBehavedWorld, GivesEveryItemAndAsksEveryService) {
+  options_.SetMirrored(app::MirroredSettings{true, 2, 5});
+  engine_ = std::make_unique<DownloadEngine>(HostileSetup());
+  ASSERT_TRUE(engine_->StartGeneration(ChosenBox()).started);
+  engine_->WaitUntilIdle();
+  ASSERT_TRUE(recorder_.WaitFor([&] { return !recorder_.reports.empty(); }, 30s));
+  EXPECT_EQ(recorder_.reports.back().succeeded, 4);
+  for (const Service& service : kServices) EXPECT_GT(RequestsTo(service.paths), 0) << service.name;
+}
+
+}  // namespace
+}  // namespace pelgrane::engine::testing
