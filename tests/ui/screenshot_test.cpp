@@ -19,6 +19,7 @@
 #include "ui/desktop_startup.h"
 #include "ui/event_loop_wait.h"
 #include "ui/multi_address_window.h"
+#include "ui/web_browser.h"
 #include "ui_test_support.h"
 #include "world/test_world.h"
 
@@ -86,6 +87,7 @@ class ScreenshotTest : public QObject {
 }  // namespace pelgrane::ui::testing
 
 int main(int argc, char** argv) {
+  pelgrane::ui::PrepareWebEngine();
   QApplication application(argc, argv);
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 9));
