@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTest>
@@ -233,6 +234,29 @@ class GenerationWorldTest : public QObject {
     QCOMPARE(window->SystemMenu()->actions().front()->text(), QStringLiteral("退出程序"));
     window->SystemMenu()->actions().front()->trigger();
     QCOMPARE(dialogs.exitAsked, 2);
+  }
+
+  // "确 定" of the exit question while workers run: the window says so and, as the program
+  // then does, is destroyed at once; the workers end and no package is written.
+  void exitWhileRunningWritesNothing() {
+    world::TestWorld world(std::string{});
+    world.SetLatency(std::chrono::seconds(20));
+    TestHome home(world.HttpHost(), world.CaFile(), "", ItemEndpoints(world), kConfiguredCredentials);
+    ScriptedDialogs dialogs;
+    std::unique_ptr<MainWindow> window = MakeWindow(home, dialogs.Dialogs());
+    QVERIFY(window);
+    AddItems(window->Jobs(), 601, 603);
+    const std::filesystem::path package = home.Path() / "pkg.csv";
+    dialogs.packageFileAnswers << FromPath(package.string());
+    QTest::mouseClick(Find<QPushButton>(*window, "changeSavePath"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
+    QTRY_VERIFY(!world.Requests().empty());
+    QSignalSpy exits(window.get(), &MainWindow::exitConfirmed);
+    dialogs.exitAnswer = true;
+    window->SystemMenu()->actions().front()->trigger();
+    QCOMPARE(exits.count(), 1);
+    window.reset();
+    QVERIFY(!std::filesystem::exists(package));
   }
 
   // A run refused for its size still chose the default package: the next run writes there.
