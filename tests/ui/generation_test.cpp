@@ -259,6 +259,43 @@ class GenerationWorldTest : public QObject {
     QVERIFY(!std::filesystem::exists(package));
   }
 
+  // "停止" → "否" after the run defaulted the package: the box keeps that package, and the
+  // next run writes it.
+  void stopNoKeepsTheDefaultPackage() {
+    std::unique_ptr<world::TestWorld> world = ItemWorld({});
+    world->SetLatency(std::chrono::seconds(20));
+    TestHome home(world->HttpHost(), world->CaFile(), "", ItemEndpoints(*world), kConfiguredCredentials);
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QByteArray::fromStdString(home.Path().string()));
+    qunsetenv("XDG_CONFIG_HOME");
+    ScriptedDialogs dialogs;
+    std::unique_ptr<MainWindow> window = MakeWindow(home, dialogs.Dialogs());
+    QVERIFY(window);
+    AddItems(window->Jobs(), 701, 702);
+    QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
+    qputenv("HOME", oldHome);
+    if (!oldConfig.isEmpty()) qputenv("XDG_CONFIG_HOME", oldConfig);
+    QTRY_VERIFY(!window->Collect()->SavePath().showsHint);
+    const engine::SavePathBox box = window->Collect()->SavePath();
+    QVERIFY(box.packagePath.rfind((home.Path() / "Desktop").string(), 0) == 0);
+    QTRY_VERIFY(!world->Requests().empty());
+    dialogs.stopAnswer = engine::StopAnswer::No;
+    QTest::mouseClick(Find<QPushButton>(*window, "stop"), Qt::LeftButton);
+    QVERIFY(!window->Engine().Running());
+    QTRY_VERIFY(Find<QPushButton>(*window, "generate")->isEnabled());
+    QVERIFY(!std::filesystem::exists(box.packagePath));
+    QCOMPARE(window->Collect()->SavePath().packagePath, box.packagePath);
+    QCOMPARE(window->Collect()->SavePath().packageFolder, box.packageFolder);
+    QCOMPARE(window->Collect()->SavePath().packageBaseName, box.packageBaseName);
+
+    world->SetLatency(std::chrono::milliseconds(0));
+    QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(window->Report() != nullptr, 60000);
+    QCOMPARE(window->Report()->SucceededLabel()->text(), QStringLiteral("成功下载： 2"));
+    QVERIFY(ReadBytes(box.packagePath).find(G("宝贝702")) != std::string::npos);
+  }
+
   // A run refused for its size still chose the default package: the next run writes there.
   void refusedRunKeepsTheDefaultPackage() {
     TestHome home;
