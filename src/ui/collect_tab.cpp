@@ -60,8 +60,6 @@ CollectTab::CollectTab(collect::JobList& jobList, app::OperationLog& log, const 
   login_->setFixedSize(32, 30);
   login_->setToolTip(QStringLiteral("浏览器（在店铺采集不能列出宝贝的情况下，登陆一下淘宝即可列出）"));
   login_->setAccessibleDescription(login_->toolTip());
-  // The login browser window comes with the embedded browser; until then the button is inert.
-  login_->setEnabled(false);
   add_->setFixedHeight(30);
 
   // Save-path row.
@@ -90,6 +88,10 @@ CollectTab::CollectTab(collect::JobList& jobList, app::OperationLog& log, const 
   pause_ = Button(QStringLiteral("暂停"), "pause", this);
   stop_ = Button(QStringLiteral("停止"), "stop", this);
   generate_->setStyleSheet(QStringLiteral("font-weight: bold;"));
+  report_ = Button(QString(), "openReport", this);
+  report_->setAccessibleName(QStringLiteral("完成报告"));
+  report_->setFixedSize(16, 48);
+  report_->hide();
 
   // The operation log on its own page.
   logPages_ = new QTabWidget(this);

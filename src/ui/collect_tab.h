@@ -63,6 +63,9 @@ class CollectTab : public QWidget {
   QPushButton* PauseButton() const { return pause_; }
   QPushButton* StopButton() const { return stop_; }
   QPushButton* LoginButton() const { return login_; }
+  // The narrow captionless button beside the list, hidden: pressing it opens the completion
+  // report, so that the report is always made on the window thread.
+  QPushButton* ReportButton() const { return report_; }
   QMenu* ListMenu() const { return listMenu_; }
   JobListView* ListView() const { return list_; }
 
@@ -94,6 +97,7 @@ class CollectTab : public QWidget {
   QPushButton* generate_;
   QPushButton* pause_;
   QPushButton* stop_;
+  QPushButton* report_;
   QTabWidget* logPages_;
   LogView* log_;
   QMenu* listMenu_;

@@ -7,9 +7,11 @@
 #include "net/wait_hook.h"
 #include "ui/desktop_startup.h"
 #include "ui/event_loop_wait.h"
+#include "ui/web_browser.h"
 
 int main(int argc, char** argv) {
   using namespace pelgrane;
+  pelgrane::ui::PrepareWebEngine();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Pelgrane"));
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

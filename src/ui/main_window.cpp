@@ -1,6 +1,9 @@
 #include "ui/main_window.h"
 
 #include <QCloseEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QSystemTrayIcon>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,32 +20,32 @@
 #include "engine/standard_setup.h"
 #include "ui/banner.h"
 #include "ui/collect_tab.h"
+#include "ui/completion_report_window.h"
 #include "ui/qt_text.h"
+#include "ui/login_browser_window.h"
 #include "ui/settings_tab.h"
+#include "ui/web_browser.h"
 
 namespace pelgrane::ui {
 namespace {
 
-// The right-hand pane and the help tab show the maker's pages in an embedded browser; until
-// that browser is built they show which page belongs there.
-QWidget* PagePlaceholder(const QString& title, const std::string& address, const QString& name, QWidget* parent) {
-  auto* frame = new QFrame(parent);
-  frame->setObjectName(name);
-  frame->setFrameShape(QFrame::StyledPanel);
-  frame->setAccessibleName(title);
-  frame->setAutoFillBackground(true);
-  frame->setBackgroundRole(QPalette::Base);
-  auto* heading = new QLabel(title, frame);
-  heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
-  auto* page = new QLabel(address.empty() ? QString() : FromPath(address), frame);
-  page->setWordWrap(true);
-  page->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  page->setAccessibleName(title);
-  auto* layout = new QVBoxLayout(frame);
-  layout->addWidget(heading);
-  layout->addWidget(page);
-  layout->addStretch(1);
-  return frame;
+// The window's small icon, painted like the header buttons (the notification icon shows it).
+QIcon WindowIcon() {
+  QPixmap pixmap(32, 32);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(QColor(0x2c, 0x6e, 0xb5));
+  painter.setPen(Qt::NoPen);
+  painter.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+  painter.setPen(Qt::white);
+  QFont font = painter.font();
+  font.setBold(true);
+  font.setPixelSize(20);
+  painter.setFont(font);
+  painter.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("P"));
+  painter.end();
+  return QIcon(pixmap);
 }
 
 QSlider* SkinSlider(const QString& name, int maximum, int position, QWidget* parent) {
@@ -85,11 +88,11 @@ MainWindow::MainWindow(const app::StartupResult& startup, WindowDialogs dialogs,
   settings_ = new SettingsTab(startup_.optionsFile, options_, dialogs_, tabs_);
   tabs_->addTab(collect_, QStringLiteral("采集"));
   tabs_->addTab(settings_, QStringLiteral("配置"));
-  tabs_->addTab(PagePlaceholder(QStringLiteral("使用帮助"), deployment.helpPageAddress, QStringLiteral("helpPage"), tabs_),
+  tabs_->addTab(MakeBrowserPane(QStringLiteral("使用帮助"), deployment.helpPageAddress, QStringLiteral("helpPage"), tabs_),
                 QStringLiteral("帮助"));
 
   QWidget* rightPane =
-      PagePlaceholder(QStringLiteral("开始页"), deployment.startPageAddress, QStringLiteral("startPage"), central);
+      MakeBrowserPane(QStringLiteral("开始页"), deployment.startPageAddress, QStringLiteral("startPage"), central);
   rightPane->setFixedWidth(184);
   auto* body = new QHBoxLayout;
   body->setContentsMargins(0, 6, 8, 4);
@@ -109,6 +112,12 @@ MainWindow::MainWindow(const app::StartupResult& startup, WindowDialogs dialogs,
   setup.frontEnd.showSavePath = [this](const std::string& path) { Queue([this, path] { collect_->ShowSavePath(path); }); };
   setup.frontEnd.showSavePathHint = [this] { Queue([this] { collect_->ShowSavePathHint(); }); };
   setup.frontEnd.clearPastedAddresses = [this] { Queue([this] { collect_->ClearPastedAddresses(); }); };
+  setup.frontEnd.openReport = [this](const engine::RunReport& report) {
+    Queue([this, report] {
+      pendingReport_ = report;
+      collect_->ReportButton()->click();
+    });
+  };
   setup.frontEnd.setPauseCaption = [this](const std::string& caption) {
     const QString text = FromGbk(caption);
     Queue([this, text] { collect_->SetPauseCaption(text); });
@@ -118,6 +127,9 @@ MainWindow::MainWindow(const app::StartupResult& startup, WindowDialogs dialogs,
   connect(collect_->GenerateButton(), &QPushButton::clicked, this, &MainWindow::StartGeneration);
   connect(collect_->PauseButton(), &QPushButton::clicked, this, &MainWindow::TogglePause);
   connect(collect_->StopButton(), &QPushButton::clicked, this, &MainWindow::StopCommand);
+  connect(collect_->LoginButton(), &QPushButton::clicked, this, &MainWindow::OpenLoginBrowser);
+  connect(collect_->ReportButton(), &QPushButton::clicked, this, &MainWindow::OpenCompletionReport);
+  BuildTrayIcon();
 
   // Start-up steps 8 and 9: the single-item view, 900 by 700. The banner carries the
   // single-item text from the start, so the first view reads like the one command 1 shows.
@@ -126,6 +138,7 @@ MainWindow::MainWindow(const app::StartupResult& startup, WindowDialogs dialogs,
 }
 
 MainWindow::~MainWindow() {
+  if (tray_ != nullptr) tray_->hide();
   engine_.reset();             // workers stop before anything they report to goes away
   delete takeCentralWidget();  // the views unsubscribe while the log and the list still exist
 }
@@ -256,12 +269,56 @@ void MainWindow::OnSliderReleased() {
                       brightness_->value() - kPercentSliderOffset});
 }
 
+void MainWindow::BuildTrayIcon() {
+  setWindowIcon(WindowIcon());
+  systemMenu_ = new QMenu(QStringLiteral("系统菜单"), this);
+  systemMenu_->setObjectName(QStringLiteral("systemMenu"));
+  QAction* quit = systemMenu_->addAction(QStringLiteral("退出程序"), this, &MainWindow::RequestExit);
+  quit->setObjectName(QStringLiteral("quitProgram"));
+  tray_ = new QSystemTrayIcon(windowIcon(), this);
+  tray_->setObjectName(QStringLiteral("trayIcon"));
+  tray_->setToolTip(windowTitle().left(127));
+  // The right button opens the context menu; the platform shows it.
+  tray_->setContextMenu(systemMenu_);
+  connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::DoubleClick) ShowFromTray();
+  });
+  // Shown whether or not a notification area exists now: Qt adds the icon when one appears
+  // (also when the desktop's panel restarts).
+  tray_->show();
+}
+
+void MainWindow::ShowFromTray() {
+  showNormal();
+  raise();
+  activateWindow();
+}
+
+void MainWindow::OpenLoginBrowser() {
+  LoginBrowserWindow window(startup_.deployment->loginPageAddress, this);
+  window.exec();
+}
+
+CompletionReportWindow* MainWindow::Report() const { return report_.data(); }
+
+void MainWindow::OpenCompletionReport() {
+  if (report_) report_->close();  // one report at a time: the newest run's
+  const app::DeploymentSettings& deployment = *startup_.deployment;
+  report_ = new CompletionReportWindow(pendingReport_, deployment.failureHelpAddress, deployment.uploadTutorialAddress,
+                                       dialogs_, this);
+  report_->show();
+}
+
 void MainWindow::RequestExit() {
   if (dialogs_.confirmExit && dialogs_.confirmExit(this)) emit exitConfirmed();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   event->ignore();
+  if (dialogs_.trayAvailable && dialogs_.trayAvailable()) {
+    hide();
+    return;
+  }
   RequestExit();
 }
 

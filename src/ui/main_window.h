@@ -5,6 +5,7 @@
 // and wires them the way the command line does: the engine's standard set-up, with the front-end
 // hooks queued onto the window thread so that no worker ever waits for it.
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 
 #include "app/live_options.h"
@@ -17,6 +18,8 @@
 #include "ui/window_dialogs.h"
 
 class QLabel;
+class QMenu;
+class QSystemTrayIcon;
 class QSlider;
 class QTabWidget;
 class QToolButton;
@@ -24,6 +27,7 @@ class QToolButton;
 namespace pelgrane::ui {
 
 class Banner;
+class CompletionReportWindow;
 class CollectTab;
 class SettingsTab;
 
@@ -45,6 +49,14 @@ class MainWindow : public QMainWindow {
   void StopCommand();
   // Idle or generating: the control states of both.
   void SetGenerating(bool generating);
+  // "3": the login browser (modal).
+  void OpenLoginBrowser();
+  // The hidden report button's command: the report of the run that just ended.
+  void OpenCompletionReport();
+  // A double-click on the notification icon: the window back in its normal state.
+  void ShowFromTray();
+  // "退出程序" of "系统菜单", "退出系统" and the close box without a notification area.
+  void RequestExit();
   // Recolours the window (the sliders call it on release).
   void ApplySkin(const SkinShift& shift);
 
@@ -60,14 +72,18 @@ class MainWindow : public QMainWindow {
   const app::LiveOptions& Options() const { return options_; }
   collect::JobList& Jobs() { return jobList_; }
   engine::DownloadEngine& Engine() { return *engine_; }
+  QSystemTrayIcon* TrayIcon() const { return tray_; }
+  QMenu* SystemMenu() const { return systemMenu_; }
+  CompletionReportWindow* Report() const;
 
  signals:
   // "确 定" in the exit confirmation.
   void exitConfirmed();
 
  protected:
-  // Closing asks the exit question (the notification-area icon that would keep a hidden
-  // window reachable is not built yet).
+  // Closing hides the window while the notification icon keeps it reachable; on a desktop
+  // without a notification area a hidden window could never come back, so it asks the exit
+  // question instead.
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -75,7 +91,7 @@ class MainWindow : public QMainWindow {
   QWidget* BuildBannerRow();
   void BuildMenu();
   void BuildStatusBar();
-  void RequestExit();
+  void BuildTrayIcon();
   void OnSliderReleased();
   // Queues `work` onto the window thread (the engine's hooks run on workers).
   template <typename Work>
@@ -96,6 +112,10 @@ class MainWindow : public QMainWindow {
   QTabWidget* tabs_ = nullptr;
   CollectTab* collect_ = nullptr;
   SettingsTab* settings_ = nullptr;
+  QSystemTrayIcon* tray_ = nullptr;
+  QMenu* systemMenu_ = nullptr;
+  engine::RunReport pendingReport_;
+  QPointer<CompletionReportWindow> report_;
 
   // Last member: destroyed first, which stops a run and joins its workers before the log and
   // the list they write to go away.

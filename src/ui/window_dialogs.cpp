@@ -1,6 +1,7 @@
 #include "ui/window_dialogs.h"
 
 #include <QDesktopServices>
+#include <QSystemTrayIcon>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -73,6 +74,7 @@ WindowDialogs StandardDialogs() {
     ExitConfirmWindow window(parent);
     return window.exec() == QDialog::Accepted;
   };
+  dialogs.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
   dialogs.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
   return dialogs;
 }

@@ -30,6 +30,8 @@ struct WindowDialogs {
   std::function<engine::StopAnswer(QWidget* parent)> askStop;
   // "退出系统": the exit confirmation; true for "确 定".
   std::function<bool(QWidget* parent)> confirmExit;
+  // Whether the desktop has a notification area now (closing hides the window only then).
+  std::function<bool()> trayAvailable;
   // An address or a local file for the desktop's opener (never a shell command line).
   std::function<bool(const QUrl& url)> openUrl;
 };

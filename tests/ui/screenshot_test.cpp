@@ -19,8 +19,14 @@
 #include "ui/desktop_startup.h"
 #include "ui/event_loop_wait.h"
 #include "ui/multi_address_window.h"
+#include "ui/web_browser.h"
 #include "ui_test_support.h"
 #include "world/test_world.h"
+
+#ifdef PELGRANE_WEBENGINE
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#endif
 
 namespace pelgrane::ui::testing {
 
@@ -30,7 +36,13 @@ class ScreenshotTest : public QObject {
   void windowWithThreeItems() {
     QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"), "run under xvfb-run with QT_QPA_PLATFORM=xcb");
     world::TestWorld world(PELGRANE_FIXTURES);
-    TestHome home(world.HttpHost(), world.CaFile());
+    // The right-hand pane shows a start page of the world when the embedded browser is built.
+    world.Route("GET", "/start.htm", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("<html><head><meta charset=\"utf-8\"></head><body style=\"font-family: sans-serif\">"
+                      "<h3>开始页</h3><p>使用帮助</p><p>上传教程</p><p>常见问题</p></body></html>",
+                      "text/html; charset=utf-8");
+    });
+    TestHome home(world.HttpHost(), world.CaFile(), "", "startPageAddress=http://" + world.HttpHost() + "/start.htm\n");
     ScriptedDialogs dialogs;
     DesktopStart start = StartDesktop(home.Path(), dialogs.Dialogs());
     QVERIFY(start.window);
@@ -49,6 +61,13 @@ class ScreenshotTest : public QObject {
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("addToList")), Qt::LeftButton);
     QCOMPARE(window.Jobs().RowCount(), 3u);
     QTRY_COMPARE(window.Collect()->ListView()->model()->rowCount(), 3);
+#ifdef PELGRANE_WEBENGINE
+    if (auto* pane = qobject_cast<QWebEngineView*>(window.findChild<QWidget*>(QStringLiteral("startPage")))) {
+      QTRY_VERIFY_WITH_TIMEOUT(pane->page()->url().path() == QLatin1String("/start.htm") &&
+                                   !pane->page()->isLoading() && !pane->page()->title().isEmpty(),
+                               30000);
+    }
+#endif
     QTest::qWait(500);  // let the last repaint reach the screen
 
     const QRect frame = window.frameGeometry();
@@ -86,6 +105,7 @@ class ScreenshotTest : public QObject {
 }  // namespace pelgrane::ui::testing
 
 int main(int argc, char** argv) {
+  pelgrane::ui::PrepareWebEngine();
   QApplication application(argc, argv);
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 9));

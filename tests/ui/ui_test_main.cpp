@@ -9,9 +9,11 @@
 
 #include "net/wait_hook.h"
 #include "ui/event_loop_wait.h"
+#include "ui/web_browser.h"
 #include "ui_test_registry.h"
 
 int main(int argc, char** argv) {
+  pelgrane::ui::PrepareWebEngine();
   QApplication application(argc, argv);
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 9));

@@ -13,13 +13,12 @@
 namespace pelgrane::ui::testing {
 
 TestHome::TestHome(const std::string& taobaoItemHost, const std::string& caFile, const std::string& latestVersion,
-                   const std::string& moreEndpoints) {
+                   const std::string& moreEndpoints, const std::string& credentials) {
   std::string pattern = (std::filesystem::temp_directory_path() / "pelgrane-ui-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) qFatal("mkdtemp failed");
   path_ = pattern;
   {
-    std::ofstream credentials(path_ / "credentials");
-    credentials << "key0012 secretA\nkey0034 secretB\n";
+    std::ofstream(path_ / "credentials") << credentials;
   }
   ::chmod((path_ / "credentials").c_str(), 0600);
   std::ofstream deployment(path_ / "deployment.ini");
@@ -49,6 +48,7 @@ WindowDialogs ScriptedDialogs::Dialogs() {
     ++exitAsked;
     return exitAnswer;
   };
+  dialogs.trayAvailable = [this] { return trayAvailable; };
   dialogs.openUrl = [this](const QUrl& url) {
     openedUrls.push_back(url);
     return true;

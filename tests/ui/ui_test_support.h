@@ -23,7 +23,8 @@ class TestHome {
   // `taobaoItemHost` may be a test world's "127.0.0.1:PORT"; `caFile` its CA. `moreEndpoints`
   // holds further "key=value" lines of the [endpoints] section.
   explicit TestHome(const std::string& taobaoItemHost = "item.taobao.test", const std::string& caFile = "",
-                    const std::string& latestVersion = "", const std::string& moreEndpoints = "");
+                    const std::string& latestVersion = "", const std::string& moreEndpoints = "",
+                    const std::string& credentials = "key0012 secretA\nkey0034 secretB\n");
   ~TestHome();
   const std::filesystem::path& Path() const { return path_; }
   std::filesystem::path OptionsFile() const { return path_ / "options" / "options.ini"; }
@@ -42,6 +43,7 @@ struct ScriptedDialogs {
   int saveListAsked = 0;
   int exitAsked = 0;
   bool exitAnswer = false;
+  bool trayAvailable = false;  // the offscreen desktop has no notification area
   std::optional<collect::PageRange> pageRangeAnswer;
   engine::StopAnswer stopAnswer = engine::StopAnswer::Cancel;
 

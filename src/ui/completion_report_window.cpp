@@ -1,0 +1,80 @@
+#include "ui/completion_report_window.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/qt_text.h"
+
+namespace pelgrane::ui {
+namespace {
+
+QLabel* Label(const QString& text, const char* name, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QLatin1String(name));
+  label->setAccessibleName(text);
+  return label;
+}
+
+QPushButton* Button(const QString& caption, const char* name, QWidget* parent) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(QLatin1String(name));
+  button->setAccessibleName(caption);
+  return button;
+}
+
+}  // namespace
+
+QUrl WebAddress(const std::string& utf8Address) {
+  const QUrl url(QString::fromStdString(utf8Address), QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    return QUrl();
+  }
+  return url;
+}
+
+CompletionReportWindow::CompletionReportWindow(const engine::RunReport& report, std::string failureHelpAddress,
+                                               std::string uploadTutorialAddress, const WindowDialogs& dialogs,
+                                               QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      packageFolder_(report.packageFolder),
+      failureHelpAddress_(std::move(failureHelpAddress)),
+      uploadTutorialAddress_(std::move(uploadTutorialAddress)),
+      dialogs_(dialogs) {
+  setObjectName(QStringLiteral("completionReport"));
+  setWindowTitle(QStringLiteral("复制完成！"));
+  setAccessibleName(windowTitle());
+  setAttribute(Qt::WA_DeleteOnClose);
+  setFixedSize(390, 182);
+
+  auto* caption = Label(QStringLiteral("复制已经完成："), "reportCaption", this);
+  total_ = Label(QStringLiteral("下载总数： %1").arg(report.totalJobs), "reportTotal", this);
+  succeeded_ = Label(QStringLiteral("成功下载： %1").arg(report.succeeded), "reportSucceeded", this);
+  failed_ = Label(QStringLiteral("下载失败： %1").arg(report.failed), "reportFailed", this);
+  failureHelp_ = Button(QStringLiteral("点击查看为什么会失败！"), "reportFailureHelp", this);
+  folder_ = Button(QStringLiteral("打开生成数据包的文件夹"), "reportFolder", this);
+  tutorial_ = Button(QStringLiteral("查看上传教程及解决上传中的问题"), "reportTutorial", this);
+  failureHelp_->setVisible(report.failed != 0);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(caption);
+  for (QLabel* label : {total_, succeeded_, failed_}) layout->addWidget(label);
+  layout->addWidget(failureHelp_);
+  layout->addWidget(folder_);
+  layout->addWidget(tutorial_);
+
+  connect(failureHelp_, &QPushButton::clicked, this, [this] { OpenWebAddress(failureHelpAddress_); });
+  connect(tutorial_, &QPushButton::clicked, this, [this] { OpenWebAddress(uploadTutorialAddress_); });
+  connect(folder_, &QPushButton::clicked, this, [this] {
+    // The folder goes to the desktop's opener as a local file, never through a command line.
+    if (!packageFolder_.empty() && dialogs_.openUrl) dialogs_.openUrl(QUrl::fromLocalFile(FromPath(packageFolder_)));
+  });
+}
+
+void CompletionReportWindow::OpenWebAddress(const std::string& address) {
+  const QUrl url = WebAddress(address);
+  if (url.isValid() && dialogs_.openUrl) dialogs_.openUrl(url);
+}
+
+}  // namespace pelgrane::ui

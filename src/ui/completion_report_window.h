@@ -1,0 +1,46 @@
+#pragma once
+// "复制完成！": the totals of the run that just ended, with the folder of the package and the
+// maker's help pages one click away. Non-modal and stateless: it shows the report it was given.
+#include <QWidget>
+#include <string>
+
+#include "engine/download_engine.h"
+#include "ui/window_dialogs.h"
+
+class QLabel;
+class QPushButton;
+
+namespace pelgrane::ui {
+
+class CompletionReportWindow : public QWidget {
+  Q_OBJECT
+ public:
+  CompletionReportWindow(const engine::RunReport& report, std::string failureHelpAddress,
+                         std::string uploadTutorialAddress, const WindowDialogs& dialogs, QWidget* parent = nullptr);
+
+  QLabel* TotalLabel() const { return total_; }
+  QLabel* SucceededLabel() const { return succeeded_; }
+  QLabel* FailedLabel() const { return failed_; }
+  QPushButton* FailureHelpButton() const { return failureHelp_; }
+  QPushButton* FolderButton() const { return folder_; }
+  QPushButton* TutorialButton() const { return tutorial_; }
+
+ private:
+  void OpenWebAddress(const std::string& address);
+
+  std::string packageFolder_;
+  std::string failureHelpAddress_;
+  std::string uploadTutorialAddress_;
+  const WindowDialogs& dialogs_;
+  QLabel* total_;
+  QLabel* succeeded_;
+  QLabel* failed_;
+  QPushButton* failureHelp_;
+  QPushButton* folder_;
+  QPushButton* tutorial_;
+};
+
+// A deployment address as a URL, or an invalid URL unless it is a well-formed http(s) address.
+QUrl WebAddress(const std::string& utf8Address);
+
+}  // namespace pelgrane::ui

@@ -1,0 +1,112 @@
+#include "ui/web_browser.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "ui/completion_report_window.h"
+#include "ui/qt_text.h"
+
+#ifdef PELGRANE_WEBENGINE
+#include <QNetworkCookie>
+#include <QWebEngineCookieStore>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+#include "net/cookie_store.h"
+#endif
+
+namespace pelgrane::ui {
+namespace {
+
+QWidget* Placeholder(const QString& title, const std::string& address, const QString& name, QWidget* parent) {
+  auto* frame = new QFrame(parent);
+  frame->setObjectName(name);
+  frame->setFrameShape(QFrame::StyledPanel);
+  frame->setAccessibleName(title);
+  frame->setAutoFillBackground(true);
+  frame->setBackgroundRole(QPalette::Base);
+  auto* heading = new QLabel(title, frame);
+  heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
+  auto* page = new QLabel(address.empty() ? QString() : FromPath(address), frame);
+  page->setWordWrap(true);
+  page->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  page->setAccessibleName(title);
+  auto* layout = new QVBoxLayout(frame);
+  layout->addWidget(heading);
+  layout->addWidget(page);
+  layout->addStretch(1);
+  return frame;
+}
+
+#ifdef PELGRANE_WEBENGINE
+// Every embedded view uses the default profile; its cookies go to the request store as they
+// arrive. Connected once, the first time a view is made.
+QWebEngineProfile* SharedProfile() {
+  static QWebEngineProfile* profile = [] {
+    QWebEngineProfile* shared = QWebEngineProfile::defaultProfile();
+    QObject::connect(shared->cookieStore(), &QWebEngineCookieStore::cookieAdded, shared,
+                     [](const QNetworkCookie& cookie) {
+                       const BrowserCookieLine bridged = CookieLineFor(cookie);
+                       if (!bridged.line.empty()) net::ImportCookies(bridged.line, bridged.host);
+                     });
+    return shared;
+  }();
+  return profile;
+}
+#endif
+
+}  // namespace
+
+#ifdef PELGRANE_WEBENGINE
+bool WebBrowserBuilt() { return true; }
+
+BrowserCookieLine CookieLineFor(const QNetworkCookie& cookie) {
+  QByteArray raw = cookie.toRawForm(QNetworkCookie::Full);
+  QString host = cookie.domain();
+  if (host.startsWith(QLatin1Char('.'))) host.remove(0, 1);
+  // One header line each: a cookie holding a line break could smuggle a second one in.
+  if (raw.contains('\r') || raw.contains('\n') || host.isEmpty() || host.contains(QLatin1Char('\t'))) return {};
+  return {"Set-Cookie: " + raw.toStdString(), host.toStdString()};
+}
+#else
+bool WebBrowserBuilt() { return false; }
+#endif
+
+void PrepareWebEngine() {
+#ifdef PELGRANE_WEBENGINE
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  if (::geteuid() == 0) {
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--no-sandbox")) {
+      if (!flags.isEmpty()) flags += ' ';
+      flags += "--no-sandbox";
+      qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    }
+  }
+#endif
+}
+
+QWidget* MakeBrowserPane(const QString& title, const std::string& utf8Address, const QString& objectName,
+                         QWidget* parent) {
+#ifdef PELGRANE_WEBENGINE
+  if (!utf8Address.empty()) {
+    auto* view = new QWebEngineView(parent);
+    view->setPage(new QWebEnginePage(SharedProfile(), view));
+    view->setObjectName(objectName);
+    view->setAccessibleName(title);
+    // A page that cannot be reached shows the browser's own error page.
+    const QUrl url = WebAddress(utf8Address);
+    if (url.isValid()) view->load(url);
+    return view;
+  }
+#endif
+  return Placeholder(title, utf8Address, objectName, parent);
+}
+
+}  // namespace pelgrane::ui

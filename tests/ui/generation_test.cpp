@@ -1,0 +1,356 @@
+// Generating a package from the window against the loopback world: the control states of a
+// run, pause and continue, "导出列表" during a run, stop with "是", the completion report of a
+// run with failures, closing to the notification icon while a run goes on, and the default
+// package kept for the next run after a refused one.
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <fstream>
+#include <sstream>
+
+#include "collect/job_list.h"
+#include "text/charset.h"
+#include "ui/collect_tab.h"
+#include "ui/completion_report_window.h"
+#include "ui/job_list_view.h"
+#include "ui/main_window.h"
+#include "ui/qt_text.h"
+#include "ui/settings_tab.h"
+#include "ui_test_registry.h"
+#include "ui_test_support.h"
+#include "world/test_world.h"
+
+namespace pelgrane::ui::testing {
+namespace {
+
+// Keys ending in "88" fetch each item from the configured address prefix + id.
+const char* const kConfiguredCredentials = "first88 secretOne\nsecond88 secretTwo\n";
+
+// A world whose item page carries a title for every id except those in `failing`.
+std::unique_ptr<world::TestWorld> ItemWorld(std::vector<std::string> failing) {
+  auto world = std::make_unique<world::TestWorld>(std::string());
+  world->Route("GET", "/cfg/item", [failing](const httplib::Request& req, httplib::Response& res) {
+    const std::string id = req.get_param_value("id");
+    const bool fails = std::find(failing.begin(), failing.end(), id) != failing.end();
+    const std::string title = fails ? "" : text::Utf8ToGbk("<title>宝贝" + id + "-淘宝网</title>");
+    res.set_content("<meta charset=\"gbk\">" + title, "text/html");
+  });
+  return world;
+}
+
+std::string ItemEndpoints(const world::TestWorld& world) {
+  return "itemAddressPrefix=http://" + world.HttpHost() + "/cfg/item?id=\nmobileDetailHost=" + world.HttpHost() +
+         "\nstockDocumentHost=" + world.HttpsHost() +
+         "\nfailureHelpAddress=http://help.test/why\nuploadTutorialAddress=https://help.test/upload\n";
+}
+
+void AddItems(collect::JobList& jobs, int first, int last) {
+  for (int id = first; id <= last; ++id) {
+    jobs.AppendRow({G("宝贝") + std::to_string(id), "", "http://a.test/" + std::to_string(id), std::to_string(id)});
+  }
+}
+
+std::string ReadBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+template <typename Widget>
+Widget* Find(MainWindow& window, const char* name) {
+  return window.findChild<Widget*>(QLatin1String(name));
+}
+
+}  // namespace
+
+class GenerationWorldTest : public QObject {
+  Q_OBJECT
+ private slots:
+  // Five items, two of which have no title: the list keeps exactly the two failed rows and
+  // the report (made on the window thread) shows the totals and the failure-help button.
+  void runWithFailuresEndsWithTheReport() {
+    std::unique_ptr<world::TestWorld> world = ItemWorld({"302", "304"});
+    TestHome home(world->HttpHost(), world->CaFile(), "", ItemEndpoints(*world), kConfiguredCredentials);
+    ScriptedDialogs dialogs;
+    std::unique_ptr<MainWindow> window = MakeWindow(home, dialogs.Dialogs());
+    QVERIFY(window);
+    window->show();
+    AddItems(window->Jobs(), 301, 305);
+    const std::filesystem::path package = home.Path() / "pkg.csv";
+    dialogs.packageFileAnswers << FromPath(package.string());
+    QTest::mouseClick(Find<QPushButton>(*window, "changeSavePath"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
+
+    QTRY_VERIFY_WITH_TIMEOUT(window->Report() != nullptr, 60000);
+    CompletionReportWindow* report = window->Report();
+    QCOMPARE(report->thread(), window->thread());
+    QCOMPARE(report->windowTitle(), QStringLiteral("复制完成！"));
+    QCOMPARE(report->TotalLabel()->text(), QStringLiteral("下载总数： 5"));
+    QCOMPARE(report->SucceededLabel()->text(), QStringLiteral("成功下载： 3"));
+    QCOMPARE(report->FailedLabel()->text(), QStringLiteral("下载失败： 2"));
+    QVERIFY(report->isVisible());
+    QVERIFY(report->FailureHelpButton()->isVisible());
+
+    collect::JobList& jobs = window->Jobs();
+    QCOMPARE(jobs.RowCount(), 2u);
+    QCOMPARE(jobs.Cell(0, collect::JobColumn::Id), std::string("302"));
+    QCOMPARE(jobs.Cell(1, collect::JobColumn::Id), std::string("304"));
+    QTRY_COMPARE(window->Collect()->ListView()->model()->rowCount(), 2);
+    QTRY_VERIFY(Find<QPushButton>(*window, "generate")->isEnabled());
+    QVERIFY(ReadBytes(package).find(G("宝贝303")) != std::string::npos);
+
+    // The buttons: web pages only as http(s) addresses, the folder as a local file.
+    QTest::mouseClick(report->FailureHelpButton(), Qt::LeftButton);
+    QTest::mouseClick(report->TutorialButton(), Qt::LeftButton);
+    QTest::mouseClick(report->FolderButton(), Qt::LeftButton);
+    QCOMPARE(dialogs.openedUrls.size(), std::size_t{3});
+    QCOMPARE(dialogs.openedUrls[0], QUrl(QStringLiteral("http://help.test/why")));
+    QCOMPARE(dialogs.openedUrls[1], QUrl(QStringLiteral("https://help.test/upload")));
+    QVERIFY(dialogs.openedUrls[2].isLocalFile());
+    QCOMPARE(std::filesystem::path(dialogs.openedUrls[2].toLocalFile().toStdString()), home.Path() / "");
+  }
+
+  // With no failure the help button stays hidden; a deployment address that is not http(s)
+  // is never handed to the desktop's opener.
+  void reportWithoutFailures() {
+    ScriptedDialogs dialogs;
+    CompletionReportWindow report(engine::RunReport{2, 2, 0, "/tmp/", true}, "file:///etc/passwd",
+                                  "javascript:alert(1)", dialogs.Dialogs());
+    report.show();
+    QVERIFY(!report.FailureHelpButton()->isVisible());
+    QVERIFY(report.TutorialButton()->isVisible());
+    QTest::mouseClick(report.TutorialButton(), Qt::LeftButton);
+    QVERIFY(dialogs.openedUrls.empty());
+  }
+
+  // While a run goes on: exactly the listed controls are off, the menu, the header toolbar,
+  // the "配置" tab and "导出列表" stay usable; "暂停"/"继续" alternate; "停止" → "是" writes what
+  // is complete (nothing here) and reports every item as failed.
+  void controlsPauseExportAndStopYes() {
+    world::TestWorld world(std::string{});
+    world.SetLatency(std::chrono::seconds(20));
+    TestHome home(world.HttpHost(), world.CaFile(), "", ItemEndpoints(world), kConfiguredCredentials);
+    ScriptedDialogs dialogs;
+    std::unique_ptr<MainWindow> window = MakeWindow(home, dialogs.Dialogs());
+    QVERIFY(window);
+    window->show();
+    AddItems(window->Jobs(), 401, 402);
+    const std::filesystem::path package = home.Path() / "pkg.csv";
+    dialogs.packageFileAnswers << FromPath(package.string());
+    QTest::mouseClick(Find<QPushButton>(*window, "changeSavePath"), Qt::LeftButton);
+    auto* pause = Find<QPushButton>(*window, "pause");
+    auto* stop = Find<QPushButton>(*window, "stop");
+    QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
+    QTRY_VERIFY(stop->isEnabled());
+    QVERIFY(pause->isEnabled());
+    for (const char* name : {"generate", "addToList", "importList", "changeSavePath", "deleteRows", "clearList"}) {
+      QVERIFY2(!Find<QWidget>(*window, name)->isEnabled(), name);
+    }
+    QVERIFY(!window->Collect()->ListView()->isEnabled());
+    QVERIFY(Find<QPushButton>(*window, "exportList")->isEnabled());
+    QVERIFY(window->menuBar()->isEnabled());
+    for (int n = 1; n <= 6; ++n) QVERIFY(window->HeaderButton(n)->isEnabled());
+    QVERIFY(window->Tabs()->isTabEnabled(1));
+    QTest::mouseClick(window->HeaderButton(4), Qt::LeftButton);
+    QCOMPARE(window->Tabs()->currentIndex(), 1);
+    QVERIFY(window->Settings()->isEnabled());
+    QTest::mouseClick(window->HeaderButton(1), Qt::LeftButton);
+
+    const std::filesystem::path exported = home.Path() / "list.txt";
+    dialogs.saveListAnswers << FromPath(exported.string());
+    QTest::mouseClick(Find<QPushButton>(*window, "exportList"), Qt::LeftButton);
+    QVERIFY(ReadBytes(exported).find("http://a.test/402") != std::string::npos);
+
+    QTest::mouseClick(pause, Qt::LeftButton);
+    QTRY_COMPARE(pause->text(), QStringLiteral("继续"));
+    QVERIFY(window->Engine().Running());
+    QTest::mouseClick(pause, Qt::LeftButton);
+    QTRY_COMPARE(pause->text(), QStringLiteral("暂停"));
+
+    QTRY_VERIFY(!world.Requests().empty());
+    dialogs.stopAnswer = engine::StopAnswer::Yes;
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QVERIFY(!window->Engine().Running());
+    QTRY_VERIFY(window->Report() != nullptr);
+    QCOMPARE(window->Report()->TotalLabel()->text(), QStringLiteral("下载总数： 2"));
+    QCOMPARE(window->Report()->SucceededLabel()->text(), QStringLiteral("成功下载： 0"));
+    QCOMPARE(window->Report()->FailedLabel()->text(), QStringLiteral("下载失败： 2"));
+    QTRY_VERIFY(Find<QPushButton>(*window, "generate")->isEnabled());
+    QVERIFY(!stop->isEnabled());
+    QVERIFY(!pause->isEnabled());
+    QVERIFY(std::filesystem::exists(package));
+    QCOMPARE(window->Jobs().RowCount(), 2u);
+  }
+
+  // Closing with a notification area hides the window; the run goes on to its report and a
+  // double-click on the icon brings the window back. Without one, closing asks the exit
+  // question and the window stays.
+  void closeHidesWhileARunGoesOn() {
+    std::unique_ptr<world::TestWorld> world = ItemWorld({});
+    world->SetLatency(std::chrono::milliseconds(300));
+    TestHome home(world->HttpHost(), world->CaFile(), "", ItemEndpoints(*world), kConfiguredCredentials);
+    ScriptedDialogs dialogs;
+    std::unique_ptr<MainWindow> window = MakeWindow(home, dialogs.Dialogs());
+    QVERIFY(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    dialogs.trayAvailable = false;
+    window->close();
+    QCOMPARE(dialogs.exitAsked, 1);
+    QVERIFY(window->isVisible());
+
+    dialogs.trayAvailable = true;
+    AddItems(window->Jobs(), 501, 505);
+    dialogs.packageFileAnswers << FromPath((home.Path() / "pkg.csv").string());
+    QTest::mouseClick(Find<QPushButton>(*window, "changeSavePath"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
+    QVERIFY(window->Engine().Running());
+    window->close();
+    QVERIFY(!window->isVisible());
+    QCOMPARE(dialogs.exitAsked, 1);
+    QVERIFY(window->Engine().Running());
+    QTRY_VERIFY_WITH_TIMEOUT(window->Report() != nullptr, 60000);
+    QCOMPARE(window->Report()->SucceededLabel()->text(), QStringLiteral("成功下载： 5"));
+    QVERIFY(!window->Report()->FailureHelpButton()->isVisible());
+    QCOMPARE(window->Jobs().RowCount(), 0u);
+
+    QCOMPARE(window->TrayIcon()->toolTip(), window->windowTitle());
+    emit window->TrayIcon()->activated(QSystemTrayIcon::DoubleClick);
+    QVERIFY(window->isVisible());
+    QVERIFY(!window->isMinimized());
+    // "系统菜单" → "退出程序" asks the exit question.
+    QCOMPARE(window->SystemMenu()->title(), QStringLiteral("系统菜单"));
+    QCOMPARE(window->SystemMenu()->actions().size(), 1);
+    QCOMPARE(window->SystemMenu()->actions().front()->text(), QStringLiteral("退出程序"));
+    window->SystemMenu()->actions().front()->trigger();
+    QCOMPARE(dialogs.exitAsked, 2);
+  }
+
+  // "确 定" of the exit question while workers run: the window says so and, as the program
+  // then does, is destroyed at once; the workers end and no package is written.
+  void exitWhileRunningWritesNothing() {
+    world::TestWorld world(std::string{});
+    world.SetLatency(std::chrono::seconds(20));
+    TestHome home(world.HttpHost(), world.CaFile(), "", ItemEndpoints(world), kConfiguredCredentials);
+    ScriptedDialogs dialogs;
+    std::unique_ptr<MainWindow> window = MakeWindow(home, dialogs.Dialogs());
+    QVERIFY(window);
+    AddItems(window->Jobs(), 601, 603);
+    const std::filesystem::path package = home.Path() / "pkg.csv";
+    dialogs.packageFileAnswers << FromPath(package.string());
+    QTest::mouseClick(Find<QPushButton>(*window, "changeSavePath"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
+    QTRY_VERIFY(!world.Requests().empty());
+    QSignalSpy exits(window.get(), &MainWindow::exitConfirmed);
+    dialogs.exitAnswer = true;
+    window->SystemMenu()->actions().front()->trigger();
+    QCOMPARE(exits.count(), 1);
+    window.reset();
+    QVERIFY(!std::filesystem::exists(package));
+  }
+
+  // "停止" → "否" after the run defaulted the package: the box keeps that package, and the
+  // next run writes it.
+  void stopNoKeepsTheDefaultPackage() {
+    std::unique_ptr<world::TestWorld> world = ItemWorld({});
+    world->SetLatency(std::chrono::seconds(20));
+    TestHome home(world->HttpHost(), world->CaFile(), "", ItemEndpoints(*world), kConfiguredCredentials);
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QByteArray::fromStdString(home.Path().string()));
+    qunsetenv("XDG_CONFIG_HOME");
+    ScriptedDialogs dialogs;
+    std::unique_ptr<MainWindow> window = MakeWindow(home, dialogs.Dialogs());
+    QVERIFY(window);
+    AddItems(window->Jobs(), 701, 702);
+    QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
+    qputenv("HOME", oldHome);
+    if (!oldConfig.isEmpty()) qputenv("XDG_CONFIG_HOME", oldConfig);
+    QTRY_VERIFY(!window->Collect()->SavePath().showsHint);
+    const engine::SavePathBox box = window->Collect()->SavePath();
+    QVERIFY(box.packagePath.rfind((home.Path() / "Desktop").string(), 0) == 0);
+    QTRY_VERIFY(!world->Requests().empty());
+    dialogs.stopAnswer = engine::StopAnswer::No;
+    QTest::mouseClick(Find<QPushButton>(*window, "stop"), Qt::LeftButton);
+    QVERIFY(!window->Engine().Running());
+    QTRY_VERIFY(Find<QPushButton>(*window, "generate")->isEnabled());
+    QVERIFY(!std::filesystem::exists(box.packagePath));
+    QCOMPARE(window->Collect()->SavePath().packagePath, box.packagePath);
+    QCOMPARE(window->Collect()->SavePath().packageFolder, box.packageFolder);
+    QCOMPARE(window->Collect()->SavePath().packageBaseName, box.packageBaseName);
+
+    world->SetLatency(std::chrono::milliseconds(0));
+    QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(window->Report() != nullptr, 60000);
+    QCOMPARE(window->Report()->SucceededLabel()->text(), QStringLiteral("成功下载： 2"));
+    QVERIFY(ReadBytes(box.packagePath).find(G("宝贝702")) != std::string::npos);
+  }
+
+  // A run refused for its size still chose the default package: the next run writes there.
+  void refusedRunKeepsTheDefaultPackage() {
+    TestHome home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QByteArray::fromStdString(home.Path().string()));
+    qunsetenv("XDG_CONFIG_HOME");
+    ScriptedDialogs dialogs;
+    std::unique_ptr<MainWindow> window = MakeWindow(home, dialogs.Dialogs());
+    QVERIFY(window);
+    AddItems(window->Jobs(), 1, 1001);
+    QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
+    qputenv("HOME", oldHome);
+    if (!oldConfig.isEmpty()) qputenv("XDG_CONFIG_HOME", oldConfig);
+    QCOMPARE(dialogs.notices.size(), std::size_t{1});
+    QVERIFY(!window->Engine().Running());
+    QTRY_VERIFY(!window->Collect()->SavePath().showsHint);
+    const engine::SavePathBox box = window->Collect()->SavePath();
+    const std::string folder = (home.Path() / "Desktop" / "Korvel生成数据包").string() + "/";
+    QCOMPARE(box.packageFolder, folder);
+    QVERIFY(box.packageBaseName.rfind("csv", 0) == 0);
+    QCOMPARE(box.packagePath, folder + box.packageBaseName + ".csv");
+    QCOMPARE(Find<QLineEdit>(*window, "savePath")->text(), FromPath(box.packagePath));
+
+    // The next run (items without a service fail quickly) writes that very file.
+    while (window->Jobs().RowCount() > 1) window->Jobs().DeleteRow(window->Jobs().RowCount() - 1);
+    QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(window->Report() != nullptr, 60000);
+    QVERIFY(std::filesystem::exists(box.packagePath));
+  }
+};
+
+// The operation log view shows each CR LF line end as one line break.
+class LogViewTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void lineEndsAreSingleBreaks() {
+    TestHome home;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<MainWindow> window = MakeWindow(home, dialogs.Dialogs());
+    QVERIFY(window);
+    window->Log().AppendLog(G("一\r\n"));
+    window->Log().AppendLog(G("二\r\n"));
+    auto* view = window->findChild<QPlainTextEdit*>(QStringLiteral("operationLog"));
+    QTRY_VERIFY(view->toPlainText().endsWith(QStringLiteral("一\n二\n")));
+    QString expected = FromGbk(window->Log().Text());
+    expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QCOMPARE(view->toPlainText(), expected);
+    QVERIFY(!view->toPlainText().contains(QLatin1Char('\r')));
+  }
+};
+
+PELGRANE_UI_TEST(GenerationWorldTest);
+PELGRANE_UI_TEST(LogViewTest);
+
+}  // namespace pelgrane::ui::testing
+
+#include "generation_test.moc"
