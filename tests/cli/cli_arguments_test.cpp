@@ -34,11 +34,11 @@ TEST(CliArguments, ReadsEveryOption) {
 TEST(CliArguments, RefusesBadUsage) {
   const std::vector<BadCase> cases = {
       {{}, "nothing to do"},
-      {{"--mode", "all", "x"}, "--mode must be"},
-      {{"--format", "6", "x"}, "--format must be"},
-      {{"--pages", "7", "x"}, "--pages must be"},
-      {{"--out"}, "--out needs a value"},
-      {{"--bogus", "x"}, "unknown option"},
+      {{"--mode", "all", "x"}, "--mode: \"all\" is not item, list or shop"},
+      {{"--format", "6", "x"}, "--format: \"6\" is not 4 or 5"},
+      {{"--pages", "7", "x"}, "--pages: \"7\" is not a page range"},
+      {{"--out"}, "--out: 1 required FILE.csv missing"},
+      {{"--bogus", "x"}, "The following argument was not expected: --bogus"},
       {{"--list", "l.txt", "x"}, "give either"},
       {{"--mode", "list", "a", "b"}, "list and shop mode take one address"},
   };
