@@ -222,13 +222,18 @@ private:
         return true;
     }
 
+    // The 4.x layout has no column for the mobile description, yet its pictures are stored in
+    // the per-title folders like the others: there, in 4.x, a file no row names is expected,
+    // so only the top of the picture folder is searched.
     void FindStrayPictures() {
         const fs::path& folder = report_.pictureFolder;
+        const bool topOnly = report_.formatVersion == 4;
         std::error_code error;
         if (folder.empty() || !fs::is_directory(folder, error)) return;
         std::vector<fs::path> strays;
         for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, error);
              !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+            if (topOnly && it.depth() > 0) continue;
             if (!it->is_regular_file(error)) continue;
             if (referenced_.count(Canonical(it->path())) == 0) strays.push_back(it->path());
         }
