@@ -18,7 +18,7 @@ enum class PackageFault {
     BadPictureEntry,            // a picture-column entry without a 32-digit name or its "|;"
     MissingTbi,                 // a picture named in the picture column, not in the picture folder
     MissingDescriptionPicture,  // a description picture referenced by a local path that is not there
-    StrayPicture,               // a file in the picture folder that no row refers to
+    StrayPicture,               // a file in the picture folder that no row refers to (4.x: its top only)
     DuplicateId,                // an item id that an earlier row holds already
 };
 
