@@ -114,8 +114,8 @@ public:
                 CheckHeaderRecord(layout, r, records[r]);
             } else if (!read.error) {
                 Add({PackageFault::BadHeader, r + 1, 0, 0, {}, {},
-                     "the header ends after " + std::to_string(records.size()) + " lines where " +
-                         LayoutText(layout) + " has " + std::to_string(layout.header.size())});
+                     "the file ends after line " + std::to_string(records.size()) + " of the header, where " +
+                         LayoutText(layout) + " has " + std::to_string(layout.header.size()) + " header lines"});
                 break;
             }
         }
