@@ -94,7 +94,7 @@ CLI::Option* DescribeOptions(CLI::App& app, CliArguments& a, TypedValues& typed)
   CLI::Option* pages =
       app.add_option("--pages", typed.pages,
                      "Result pages to read when a category or shop has\n"
-                     "more than 35 (at most 35 of them).\n"
+                     "more than 35; E at most 35 above S.\n"
                      "Example: --pages 1-20")
           ->type_name("S-E")
           ->check(Accepting(IsPageRange, "a page range S-E, for example 1-20"))
