@@ -8,7 +8,7 @@ packages=(
   libcurl4-openssl-dev libboost-regex-dev zlib1g-dev libzip-dev libssl-dev openssl
   libopencc-dev libopencc-data opencc
   qt6-base-dev qt6-webengine-dev qt6-tools-dev libgl-dev
-  libxlsxwriter-dev
+  libxlsxwriter-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth ca-certificates xdg-user-dirs
   dpkg-dev

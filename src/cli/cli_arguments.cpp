@@ -1,66 +1,207 @@
 #include "cli/cli_arguments.h"
 
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <memory>
+
+#include "app/version_check.h"
+
 namespace pelgrane::cli {
 
-const char* UsageText() {
-  return "usage: pelgrane-cli [--home DIR] [--mode item|list|shop] [--pages S-E]\n"
-         "                    [--list FILE.txt] [--export-list FILE.txt]\n"
-         "                    [--format 4|5] [--out FILE.csv] [ADDRESS ...]\n";
+namespace {
+
+constexpr char kSynopsis[] =
+    "usage: pelgrane-cli [--home DIR] [--mode item|list|shop] [--pages S-E]\n"
+    "                    [--list FILE.txt] [--export-list FILE.txt]\n"
+    "                    [--format 4|5] [--out FILE.csv] [ADDRESS ...]\n"
+    "       pelgrane-cli --check PACKAGE.csv\n";
+
+constexpr char kDescription[] =
+    "Collects Taobao and Tmall item addresses, downloads every item and writes a Taobao\n"
+    "Assistant data package (GBK CSV plus a picture folder); or checks a written package.\n"
+    "Every operation-log line goes to stdout; the progress bar and errors go to stderr.";
+
+constexpr char kFooter[] =
+    "Examples:\n"
+    "  pelgrane-cli https://item.taobao.com/item.htm?id=520000000000 --out ~/package.csv\n"
+    "  pelgrane-cli --mode shop --pages 1-20 https://shop.example.taobao.com/ --export-list shop.txt\n"
+    "  pelgrane-cli --list shop.txt --format 4 --out ~/package4.csv\n"
+    "  pelgrane-cli --check ~/package.csv\n"
+    "\n"
+    "Exit status: 0 done (package written, list exported, package checked clean);\n"
+    "1 nothing written, or --check found faults; 2 usage or start-up error.";
+
+// Our synopsis in place of CLI11's one-line usage: it shows the contract's whole shape.
+// The value's name alone after each option: which options --check excludes is said once, in
+// its own description.
+class SynopsisFormatter : public CLI::Formatter {
+ public:
+  std::string make_usage(const CLI::App*, std::string) const override { return kSynopsis; }
+  std::string make_option_opts(const CLI::Option* option) const override {
+    std::string opts;
+    if (!option->get_type_name().empty()) opts += " " + option->get_type_name();
+    if (option->get_items_expected_max() > 1) opts += " ...";
+    return opts;
+  }
+};
+
+// A validator with our own wording; CLI11 puts the option's name in front of it.
+CLI::Validator Accepting(bool (*accepts)(const std::string&), std::string what) {
+  return CLI::Validator(
+      [accepts, what](std::string& value) {
+        return accepts(value) ? std::string() : "\"" + value + "\" is not " + what;
+      },
+      "");
 }
+
+bool IsMode(const std::string& v) { return v == "item" || v == "list" || v == "shop"; }
+bool IsFormat(const std::string& v) { return v == "4" || v == "5"; }
+bool IsPageRange(const std::string& v) { return collect::PageRangeFromArgument(v).has_value(); }
+
+// Texts as typed; turned into the arguments' types once parsing has succeeded.
+struct TypedValues {
+  std::string mode;
+  std::string pages;
+  std::string format;
+};
+
+// Returns the --check option, whose presence switches the program to checking.
+CLI::Option* DescribeOptions(CLI::App& app, CliArguments& a, TypedValues& typed) {
+  app.formatter(std::make_shared<SynopsisFormatter>());
+  app.footer(kFooter);
+  app.set_help_flag("-h,--help", "Print this help and exit.");
+  app.set_version_flag("--version", std::string(app::kProgramCaption), "Print the version and exit.");
+  app.get_formatter()->column_width(26);
+
+  const auto last = CLI::MultiOptionPolicy::TakeLast;  // a repeated option: the last one counts
+  CLI::Option* home =
+      app.add_option("--home", a.home,
+                     "Program folder (settings, deployment.ini,\n"
+                     "credentials); default $PELGRANE_HOME, else\n"
+                     "~/.local/share/pelgrane.\n"
+                     "Example: --home ~/pelgrane-demo")
+          ->type_name("DIR")
+          ->multi_option_policy(last);
+  CLI::Option* mode =
+      app.add_option("--mode", typed.mode,
+                     "What the addresses are: item pages (item, the\n"
+                     "default), one category page (list) or one shop\n"
+                     "(shop).\n"
+                     "Example: --mode shop https://shop.example.taobao.com/")
+          ->type_name("item|list|shop")
+          ->check(Accepting(IsMode, "item, list or shop"))
+          ->multi_option_policy(last);
+  CLI::Option* pages =
+      app.add_option("--pages", typed.pages,
+                     "Result pages to read when a category or shop has\n"
+                     "more than 35; E at most 35 above S.\n"
+                     "Example: --pages 1-20")
+          ->type_name("S-E")
+          ->check(Accepting(IsPageRange, "a page range S-E, for example 1-20"))
+          ->multi_option_policy(last);
+  CLI::Option* list =
+      app.add_option("--list", a.listFile,
+                     "Import an item list file (lines title||id||price||\n"
+                     "address, GBK) instead of collecting addresses.\n"
+                     "Example: --list items.txt")
+          ->type_name("FILE.txt")
+          ->multi_option_policy(last);
+  CLI::Option* exportList =
+      app.add_option("--export-list", a.exportList,
+                     "Write the collected job list to this file and stop\n"
+                     "there (nothing is downloaded).\n"
+                     "Example: --export-list items.txt")
+          ->type_name("FILE.txt")
+          ->multi_option_policy(last);
+  CLI::Option* format =
+      app.add_option("--format", typed.format,
+                     "Package layout: Taobao Assistant 4.x or 5.x;\n"
+                     "default: the settings.\n"
+                     "Example: --format 4")
+          ->type_name("4|5")
+          ->check(Accepting(IsFormat, "4 or 5"))
+          ->multi_option_policy(last);
+  CLI::Option* out =
+      app.add_option("--out", a.out,
+                     "Package file; its pictures go into the folder named\n"
+                     "like it, beside it. \".csv\" is added to a name\n"
+                     "without a dot. Default: a new package in\n"
+                     "Korvel生成数据包 on the desktop.\n"
+                     "Example: --out ~/package.csv")
+          ->type_name("FILE.csv")
+          ->multi_option_policy(last);
+  CLI::Option* addresses =
+      app.add_option("ADDRESS", a.addresses,
+                     "One pasted line each: item pages in item mode; the\n"
+                     "one category or shop address in list or shop mode.\n"
+                     "Example: https://item.taobao.com/item.htm?id=520000000000")
+          ->type_name("");
+  return app.add_option("--check", a.checkPackage,
+                        "Check a written package instead of running: header,\n"
+                        "rows, the .tbi and description pictures it names,\n"
+                        "stray pictures, duplicate item ids; each fault with\n"
+                        "its row and column. Exit 0 only for a clean package.\n"
+                        "Takes no other option.\n"
+                        "Example: --check ~/package.csv")
+      ->type_name("PACKAGE.csv")
+      ->multi_option_policy(last)
+      ->excludes(home)
+      ->excludes(mode)
+      ->excludes(pages)
+      ->excludes(list)
+      ->excludes(exportList)
+      ->excludes(format)
+      ->excludes(out)
+      ->excludes(addresses);
+}
+
+}  // namespace
+
+const char* UsageText() { return kSynopsis; }
+
+std::string HelpText() {
+  CLI::App app(kDescription, "pelgrane-cli");
+  CliArguments arguments;
+  TypedValues typed;
+  DescribeOptions(app, arguments, typed);
+  return app.help();
+}
+
+std::string VersionText() { return std::string(app::kProgramCaption) + "\n"; }
 
 ParseResult ParseCliArguments(const std::vector<std::string>& args) {
   ParseResult result;
   CliArguments& a = result.arguments;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const auto value = [&](std::string& into) {
-      if (i + 1 >= args.size()) {
-        result.error = arg + " needs a value";
-        return false;
-      }
-      into = args[++i];
-      return true;
-    };
-    std::string v;
-    if (arg == "-h" || arg == "--help") {
-      a.help = true;
-    } else if (arg == "--home") {
-      if (!value(a.home)) return result;
-    } else if (arg == "--mode") {
-      if (!value(v)) return result;
-      if (v == "item") a.mode = collect::CollectMode::SingleItem;
-      else if (v == "list") a.mode = collect::CollectMode::List;
-      else if (v == "shop") a.mode = collect::CollectMode::Shop;
-      else { result.error = "--mode must be item, list or shop"; return result; }
-    } else if (arg == "--pages") {
-      if (!value(v)) return result;
-      a.pages = collect::PageRangeFromArgument(v);
-      if (!a.pages) { result.error = "--pages must be S-E, for example 1-20"; return result; }
-    } else if (arg == "--list") {
-      if (!value(a.listFile)) return result;
-    } else if (arg == "--export-list") {
-      if (!value(a.exportList)) return result;
-    } else if (arg == "--format") {
-      if (!value(v)) return result;
-      if (v == "4") a.formatVersion = 4;
-      else if (v == "5") a.formatVersion = 5;
-      else { result.error = "--format must be 4 or 5"; return result; }
-    } else if (arg == "--out") {
-      if (!value(a.out)) return result;
-    } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
-      result.error = "unknown option " + arg;
-      return result;
-    } else if (arg == "--") {
-      for (++i; i < args.size(); ++i) a.addresses.push_back(args[i]);
-    } else {
-      a.addresses.push_back(arg);
-    }
+  CLI::App app(kDescription, "pelgrane-cli");
+  TypedValues typed;
+  const CLI::Option* check = DescribeOptions(app, a, typed);
+  std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last first
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    a.help = true;
+    return result;
+  } catch (const CLI::CallForVersion&) {
+    a.version = true;
+    return result;
+  } catch (const CLI::ParseError& error) {
+    result.error = error.what();
+    return result;
   }
-  if (a.help) return result;
+
+  if (typed.mode == "list") a.mode = collect::CollectMode::List;
+  if (typed.mode == "shop") a.mode = collect::CollectMode::Shop;
+  if (!typed.pages.empty()) a.pages = collect::PageRangeFromArgument(typed.pages);
+  if (!typed.format.empty()) a.formatVersion = typed.format == "4" ? 4 : 5;
+
+  if (check->count() > 0) {
+    if (a.checkPackage.empty()) result.error = "--check: give the package file to check";
+    return result;
+  }
   if (!a.listFile.empty() && !a.addresses.empty()) {
     result.error = "give either --list or addresses, not both";
   } else if (a.listFile.empty() && a.addresses.empty()) {
-    result.error = "nothing to do: give addresses or --list";
+    result.error = "nothing to do: give addresses, --list or --check";
   } else if (a.mode != collect::CollectMode::SingleItem && a.addresses.size() > 1) {
     result.error = "list and shop mode take one address";
   }

@@ -1,7 +1,10 @@
 #pragma once
-// The command line's arguments:
+// The command line's arguments, read with CLI11:
 //   pelgrane-cli [--home DIR] [--mode item|list|shop] [--pages S-E] [--list FILE.txt]
 //                [--export-list FILE.txt] [--format 4|5] [--out FILE.csv] [ADDRESS ...]
+//   pelgrane-cli --check PACKAGE.csv
+// Bad usage comes back as one message that names the option or value at fault; the caller
+// prints it and exits with status 2.
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +23,9 @@ struct CliArguments {
   std::optional<int> formatVersion;        // 4 or 5; otherwise the settings decide
   std::string out;                         // package file; empty = the default package
   std::vector<std::string> addresses;      // UTF-8, one pasted line each
+  std::string checkPackage;                // check this package file instead of running
   bool help = false;
+  bool version = false;
 };
 
 struct ParseResult {
@@ -30,6 +35,11 @@ struct ParseResult {
 
 ParseResult ParseCliArguments(const std::vector<std::string>& args);
 
+// The two-line synopsis printed after a usage error.
 const char* UsageText();
+// What --help prints: the synopsis, every option with an example, the exit statuses.
+std::string HelpText();
+// What --version prints, with its line end.
+std::string VersionText();
 
 }  // namespace pelgrane::cli

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "cli/cli_check.h"
 #include "cli/cli_run.h"
 
 int main(int argc, char** argv) {
@@ -15,12 +16,20 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   const ParseResult parsed = ParseCliArguments(args);
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "pelgrane-cli: %s\n%s", parsed.error.c_str(), UsageText());
+    std::fprintf(stderr, "pelgrane-cli: %s\n%sRun pelgrane-cli --help for every option.\n", parsed.error.c_str(),
+                 UsageText());
     return kExitUsage;
   }
   if (parsed.arguments.help) {
-    std::fputs(UsageText(), stdout);
+    std::fputs(HelpText().c_str(), stdout);
     return kExitDone;
+  }
+  if (parsed.arguments.version) {
+    std::fputs(VersionText().c_str(), stdout);
+    return kExitDone;
+  }
+  if (!parsed.arguments.checkPackage.empty()) {
+    return RunPackageCheck(parsed.arguments.checkPackage, stdout, stderr);
   }
 
   // Every thread started from here on inherits the blocked signals; one thread takes them.

@@ -34,18 +34,34 @@ TEST(CliArguments, ReadsEveryOption) {
 TEST(CliArguments, RefusesBadUsage) {
   const std::vector<BadCase> cases = {
       {{}, "nothing to do"},
-      {{"--mode", "all", "x"}, "--mode must be"},
-      {{"--format", "6", "x"}, "--format must be"},
-      {{"--pages", "7", "x"}, "--pages must be"},
-      {{"--out"}, "--out needs a value"},
-      {{"--bogus", "x"}, "unknown option"},
+      {{"--mode", "all", "x"}, "--mode: \"all\" is not item, list or shop"},
+      {{"--format", "6", "x"}, "--format: \"6\" is not 4 or 5"},
+      {{"--pages", "7", "x"}, "--pages: \"7\" is not a page range"},
+      {{"--out"}, "--out: 1 required FILE.csv missing"},
+      {{"--bogus", "x"}, "The following argument was not expected: --bogus"},
       {{"--list", "l.txt", "x"}, "give either"},
       {{"--mode", "list", "a", "b"}, "list and shop mode take one address"},
+      {{"--check", "p.csv", "a"}, "ADDRESS excludes --check"},
+      {{"--check", ""}, "--check: give the package file"},
   };
   for (const BadCase& c : cases) {
     const ParseResult r = ParseCliArguments(c.args);
     EXPECT_EQ(r.error.rfind(c.errorStart, 0), 0u) << "got: " << r.error;
   }
+}
+
+TEST(CliArguments, CheckHelpVersionAndRepeatedOptions) {
+  const ParseResult check = ParseCliArguments({"--check", "/p/package.csv"});
+  EXPECT_EQ(check.error, "");
+  EXPECT_EQ(check.arguments.checkPackage, "/p/package.csv");
+  EXPECT_TRUE(ParseCliArguments({"x", "--help"}).arguments.help);
+  EXPECT_TRUE(ParseCliArguments({"-h"}).arguments.help);
+  EXPECT_TRUE(ParseCliArguments({"--version"}).arguments.version);
+  // As before CLI11: a repeated option counts with its last value; "--opt=value" reads too.
+  const ParseResult repeated = ParseCliArguments({"--format", "4", "--format=5", "--home=/a", "--home", "/b", "x"});
+  EXPECT_EQ(repeated.error, "");
+  EXPECT_EQ(repeated.arguments.formatVersion, 5);
+  EXPECT_EQ(repeated.arguments.home, "/b");
 }
 
 TEST(ConsoleText, LogTextBecomesUtf8Lines) {

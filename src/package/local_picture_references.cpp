@@ -1,0 +1,46 @@
+#include "package/local_picture_references.h"
+
+#include "text/gbk_search.h"
+
+namespace pelgrane::package {
+
+namespace {
+
+constexpr std::string_view kFileScheme = "file://";
+constexpr std::string_view kMobileOpen = "<img>";
+constexpr std::string_view kMobileClose = "</img>";
+
+// A file address ends at the quote of its attribute (or at a tag or line end for an
+// unquoted one). None of these bytes can be the second byte of a GBK character.
+bool EndsFileAddress(char c) { return c == '"' || c == '\'' || c == '<' || c == '>' || c == '\r' || c == '\n'; }
+
+// What a mobile picture holds when it was not replaced by a local path: an address.
+bool IsRemote(std::string_view reference) {
+    return reference.starts_with("//") || text::FindText(reference, "://") != text::npos;
+}
+
+}  // namespace
+
+std::vector<std::string> LocalPictureReferences(std::string_view description) {
+    std::vector<std::string> paths;
+    for (std::size_t at = text::FindText(description, kFileScheme, 0, true); at != text::npos;
+         at = text::FindNextText(description, kFileScheme, at, true)) {
+        std::size_t end = at + kFileScheme.size();
+        while (end < description.size() && !EndsFileAddress(description[end])) ++end;
+        std::string_view path = description.substr(at + kFileScheme.size(), end - at - kFileScheme.size());
+        // file:///home/… and file://localhost/home/… both name /home/….
+        if (path.starts_with("localhost/")) path.remove_prefix(std::string_view("localhost").size());
+        if (!path.empty()) paths.emplace_back(path);
+    }
+    for (std::size_t at = text::FindText(description, kMobileOpen, 0, true); at != text::npos;
+         at = text::FindNextText(description, kMobileOpen, at, true)) {
+        const std::size_t start = at + kMobileOpen.size();
+        const std::size_t close = text::FindText(description, kMobileClose, start, true);
+        if (close == text::npos) break;
+        const std::string_view reference = description.substr(start, close - start);
+        if (!reference.empty() && !IsRemote(reference)) paths.emplace_back(reference);
+    }
+    return paths;
+}
+
+}  // namespace pelgrane::package
