@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -124,6 +125,12 @@ TEST(DemoRun, WithoutADisplayTheCommandLineWritesTheDemoShopsPackage) {
   EXPECT_GT(withSkus, 0);
   EXPECT_GT(food, 0);
   EXPECT_GT(localDescriptionPictures, 0);
+
+  // The package checker finds the demo package clean.
+  const std::string check = "'" + std::string(PELGRANE_BUILD_DIR) + "/src/cli/pelgrane-cli' --check '" + packagePath +
+                            "' >'" + (folder.path() / "check.txt").string() + "' 2>&1";
+  const int checked = std::system(check.c_str());
+  EXPECT_TRUE(WIFEXITED(checked) && WEXITSTATUS(checked) == 0) << ReadFile(folder.path() / "check.txt");
 
   // The world stopped with the run.
   const std::string http = LineValue(ReadFile(home / "world.txt"), "http 127.0.0.1:");
