@@ -2,6 +2,7 @@
 // same number of rows with the same ids.
 #include <cstdint>
 
+#include "collect/item_id.h"
 #include "collect/list_file.h"
 #include "fuzz_support.h"
 
@@ -11,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::vector<collect::JobRow> rows = collect::ParseListText(text);
   for (const collect::JobRow& row : rows) {
-    for (char c : row.id) fuzz::Check(c >= '0' && c <= '9', "an imported id is not all digits");
+    // Kept untrimmed, but digits apart from blanks at either end.
+    fuzz::Check(row.id.empty() || collect::IsItemId(row.id), "an imported id is not an item id");
   }
   const std::vector<collect::JobRow> again = collect::ParseListText(collect::ComposeListText(rows));
   fuzz::Check(again.size() == rows.size(), "an exported list imports back into a different number of rows");

@@ -1,10 +1,12 @@
 // Row rendering and file composing: whatever the record's fields hold, the package file must
 // read back with a strict RFC 4180 reader as its header and one record of 46 (4.x) or 50 (5.x)
-// fields per row. Input: the text fields, separated; title and descriptions arrive with their
+// fields per row, also after the run end's table removal and link handling. Input: the text fields, separated; title and descriptions arrive with their
 // quotes doubled, as the stages hand them over.
 #include <cstdint>
 
 #include "fuzz_support.h"
+#include "package/description_links.h"
+#include "package/promo_tables.h"
 #include "package/render_row.h"
 
 using namespace pelgrane;
@@ -43,7 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int version : {4, 5}) {
     const std::string row = package::RenderRow(record, version, "127.0.0.1:8080");
     // Two rows, so that a row that runs on into the next one is caught too.
-    fuzz::CheckPackageFile(row + row, 2, version);
+    const std::string rows = row + row;
+    fuzz::CheckPackageFile(rows, 2, version);
+    fuzz::CheckPackageFile(package::RemovePromoTables(rows), 2, version);
+    fuzz::CheckPackageFile(package::ProcessDescriptionLinks(rows, true, ""), 2, version);
+    fuzz::CheckPackageFile(package::ProcessDescriptionLinks(rows, false, "http://127.0.0.1/shop"), 2, version);
   }
   return 0;
 }
