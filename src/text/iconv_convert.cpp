@@ -65,9 +65,10 @@ namespace {
 // stays open for the life of the process to keep the module loaded.
 void KeepModuleLoaded(const char* from, const char* to) {
   static std::mutex mutex;
-  static std::map<std::pair<std::string, std::string>, iconv_t> kept;
+  // Never destroyed, so the descriptors stay reachable (no leak report) until the very end.
+  static auto* kept = new std::map<std::pair<std::string, std::string>, iconv_t>();
   std::lock_guard<std::mutex> lock(mutex);
-  auto [at, added] = kept.try_emplace({from, to}, reinterpret_cast<iconv_t>(-1));
+  auto [at, added] = kept->try_emplace({from, to}, reinterpret_cast<iconv_t>(-1));
   if (added) at->second = iconv_open(to, from);
 }
 
