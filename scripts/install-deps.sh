@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-webengine-dev qt6-tools-dev libgl-dev
   libxlsxwriter-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  clang libclang-rt-dev
   xvfb xauth ca-certificates xdg-user-dirs
   dpkg-dev
   fonts-noto-cjk

@@ -3,6 +3,11 @@
 #include <cerrno>
 #include <iconv.h>
 
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+
 namespace pelgrane::text {
 
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos) {
@@ -52,10 +57,28 @@ std::size_t Utf8InvalidLength(std::string_view text, std::size_t pos) {
   return length;
 }
 
+namespace {
+
+// glibc unloads a conversion module when its last descriptor closes and loads it again at the
+// next open, so five workers converting in turn kept loading and unloading it (and the dynamic
+// loader's lock, invisible to ThreadSanitizer, deadlocked TSan builds). One descriptor per pair
+// stays open for the life of the process to keep the module loaded.
+void KeepModuleLoaded(const char* from, const char* to) {
+  static std::mutex mutex;
+  // Never destroyed, so the descriptors stay reachable (no leak report) until the very end.
+  static auto* kept = new std::map<std::pair<std::string, std::string>, iconv_t>();
+  std::lock_guard<std::mutex> lock(mutex);
+  auto [at, added] = kept->try_emplace({from, to}, reinterpret_cast<iconv_t>(-1));
+  if (added) at->second = iconv_open(to, from);
+}
+
+}  // namespace
+
 std::string IconvConvert(std::string_view input, const char* from, const char* to,
                          std::string_view replacement, const InvalidStep& step) {
   std::string out;
   if (input.empty()) return out;
+  KeepModuleLoaded(from, to);
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return out;
 
