@@ -48,6 +48,7 @@ WindowDialogs ScriptedDialogs::Dialogs() {
     ++exitAsked;
     return exitAnswer;
   };
+  dialogs.showPackageCheck = [this](QWidget*, const PackageCheckView& view) { packageChecks.push_back(view); };
   dialogs.trayAvailable = [this] { return trayAvailable; };
   dialogs.openUrl = [this](const QUrl& url) {
     openedUrls.push_back(url);

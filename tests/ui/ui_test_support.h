@@ -40,6 +40,7 @@ struct ScriptedDialogs {
   QStringList packageFileAnswers;
   std::vector<app::Notice> notices;
   std::vector<QUrl> openedUrls;
+  std::vector<PackageCheckView> packageChecks;
   int saveListAsked = 0;
   int exitAsked = 0;
   bool exitAnswer = false;
