@@ -11,7 +11,6 @@
 #include <fstream>
 
 #include "collect/job_list.h"
-#include "collect/list_file.h"
 #include "ui/collect_tab.h"
 #include "ui/completion_report_window.h"
 #include "ui/desktop_startup.h"
@@ -27,24 +26,6 @@ namespace pelgrane::ui::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The demo program folder the demo script prepares: every host on `world`, its CA trusted,
-// the demo key pairs.
-void MakeDemoHome(const TestHome& home, const world::TestWorld& world) {
-  std::ofstream(home.Path() / "deployment.ini", std::ios::trunc) << world::DemoDeploymentSettings(world);
-  std::ofstream(home.Path() / "credentials", std::ios::trunc) << world::kDemoCredentials;
-}
-
-// An item list file of the first `count` demo items, as pelgrane-cli --export-list writes it.
-void WriteDemoList(const fs::path& file, const world::TestWorld& world, std::size_t count) {
-  std::vector<collect::JobRow> rows;
-  for (const world::DemoItem& item : world::DemoItems()) {
-    if (rows.size() == count) break;
-    rows.push_back({G("演示宝贝") + item.id, "10.00",
-                    "http://" + world.HttpHost() + world::kDemoItemPath + "?id=" + item.id, item.id});
-  }
-  std::ofstream(file, std::ios::binary) << collect::ComposeListText(rows);
-}
 
 QPushButton* Button(QWidget& window, const char* name) { return window.findChild<QPushButton*>(QLatin1String(name)); }
 
@@ -102,7 +83,7 @@ class LaunchTest : public QObject {
     TestHome home;
     MakeDemoHome(home, world);
     const fs::path list = home.Path() / "demo-shop-items.txt";
-    WriteDemoList(list, world, 3);
+    WriteDemoShopList(list, world, 3);
     const QString packageArgument = FromPath((home.Path() / "packages" / "demo-shop").string());
     fs::create_directories(home.Path() / "packages");
     const LaunchParse parsed =
