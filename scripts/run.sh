@@ -7,8 +7,9 @@
 #                                where the package is. The world stops when the program ends.
 #   scripts/run.sh --home DIR    the desktop window on your own program folder DIR
 #   scripts/run.sh DIR           the same, when DIR is an existing folder
-#   scripts/run.sh --gui         the desktop window on the usual program folder
-#                                ($PELGRANE_HOME, else ~/.local/share/pelgrane)
+#   scripts/run.sh --gui [ARGS]  the desktop window on the usual program folder
+#                                ($PELGRANE_HOME, else ~/.local/share/pelgrane); ARGS go to pelgrane
+#                                (--list FILE.txt, --out FILE.csv: the window ready to run)
 #   scripts/run.sh --cli ARGS... the command line, pelgrane-cli, with these arguments
 #   scripts/run.sh ARGS...       the same (any other arguments go to pelgrane-cli)
 # BUILD_DIR chooses the build folder (default build/); PELGRANE_DEMO_HOME the demo program folder;
