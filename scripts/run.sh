@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs Pelgrane.
 #   scripts/run.sh               the demo: starts the demo shop on the loopback test world, prepares
-#                                the demo program folder (build/demo-home) and opens the window on it;
+#                                the demo program folder (build/demo-home) and opens the window on it
+#                                with the shop's items listed and the package path set;
 #                                with no display, runs the command line on the demo shop and prints
 #                                where the package is. The world stops when the program ends.
 #   scripts/run.sh --home DIR    the desktop window on your own program folder DIR
 #   scripts/run.sh DIR           the same, when DIR is an existing folder
-#   scripts/run.sh --gui         the desktop window on the usual program folder
-#                                ($PELGRANE_HOME, else ~/.local/share/pelgrane)
+#   scripts/run.sh --gui [ARGS]  the desktop window on the usual program folder
+#                                ($PELGRANE_HOME, else ~/.local/share/pelgrane); ARGS go to pelgrane
+#                                (--list FILE.txt, --out FILE.csv: the window ready to run)
 #   scripts/run.sh --cli ARGS... the command line, pelgrane-cli, with these arguments
 #   scripts/run.sh ARGS...       the same (any other arguments go to pelgrane-cli)
 # BUILD_DIR chooses the build folder (default build/); PELGRANE_DEMO_HOME the demo program folder;
@@ -90,18 +92,24 @@ if [ -z "$shop" ]; then
 fi
 echo "Demo shop $shop (loopback test world; nothing reaches the Internet); program folder $demo_home" >&2
 
-if has_display; then
-  # The shop's item list as a list file too, for the window's list import.
-  list="$demo_home/demo-shop-items.txt"
-  "$build/src/cli/pelgrane-cli" --home "$demo_home" --mode shop --export-list "$list" "$shop" >/dev/null 2>&1 || true
-  echo "In the window: choose the shop mode, paste $shop into the address box and add it" >&2
-  echo "(or import the list $list), then start." >&2
-  PELGRANE_HOME="$demo_home" "$build/src/ui/pelgrane"
-  exit $?
-fi
-
 package="$demo_home/packages/demo-shop.csv"
 mkdir -p "$(dirname "$package")"
+
+if has_display; then
+  # The window opens ready to run: the shop's items in its list (collected here by the command
+  # line into a list file) and the package path in its box; only "生成数据包" is left to press.
+  list="$demo_home/demo-shop-items.txt"
+  rm -f "$list"
+  if ! "$build/src/cli/pelgrane-cli" --home "$demo_home" --mode shop --export-list "$list" "$shop" >/dev/null; then
+    echo "run.sh: could not list the demo shop; the window opens with an empty list" >&2
+    rm -f "$list"
+  fi
+  echo "In the window press \"生成数据包\"; the report's \"检查数据包\" checks the package ($package)." >&2
+  status=0
+  PELGRANE_HOME="$demo_home" "$build/src/ui/pelgrane" --list "$list" --out "$package" || status=$?
+  exit "$status"
+fi
+
 status=0
 "$build/src/cli/pelgrane-cli" --home "$demo_home" --mode shop --out "$package" "$shop" || status=$?
 if [ "$status" -eq 0 ]; then

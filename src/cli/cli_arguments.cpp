@@ -126,7 +126,8 @@ CLI::Option* DescribeOptions(CLI::App& app, CliArguments& a, TypedValues& typed)
                      "Package file; its pictures go into the folder named\n"
                      "like it, beside it. \".csv\" is added to a name\n"
                      "without a dot. Default: a new package in\n"
-                     "Korvel生成数据包 on the desktop.\n"
+                     "Korvel生成数据包 on the desktop. Check the package\n"
+                     "afterwards with --check FILE.csv.\n"
                      "Example: --out ~/package.csv")
           ->type_name("FILE.csv")
           ->multi_option_policy(last);

@@ -14,17 +14,9 @@ int RunPackageCheck(const std::string& packageFile, std::FILE* out, std::FILE* e
   for (const package::PackageFinding& finding : report.findings) {
     std::fprintf(out, "%s: %s\n", packageFile.c_str(), package::FindingText(finding).c_str());
   }
-  const std::string layout = report.formatVersion == 4 ? "4.x" : "5.x";
-  if (report.Clean()) {
-    std::fprintf(out, "%s: clean (%s layout, %zu item rows, %zu pictures)\n", packageFile.c_str(), layout.c_str(),
-                 report.itemRows, report.picturesFound);
-    std::fflush(out);
-    return kExitDone;
-  }
-  std::fprintf(out, "%s: %zu fault%s\n", packageFile.c_str(), report.findings.size(),
-               report.findings.size() == 1 ? "" : "s");
+  std::fprintf(out, "%s: %s\n", packageFile.c_str(), package::CheckSummaryText(report).c_str());
   std::fflush(out);
-  return kExitNothingWritten;
+  return report.Clean() ? kExitDone : kExitNothingWritten;
 }
 
 }  // namespace pelgrane::cli

@@ -5,11 +5,11 @@
 
 #include "app/live_options.h"
 #include "app/operation_log.h"
+#include "app/out_path.h"
 #include "app/program_folder.h"
 #include "app/save_path.h"
 #include "app/startup.h"
 #include "app/version_check.h"
-#include "cli/out_path.h"
 #include "collect/add_to_list.h"
 #include "collect/job_list.h"
 #include "collect/list_file.h"
@@ -127,7 +127,7 @@ int CliSession::Run() {
   engine::SavePathBox box;
   if (!arguments_.out.empty()) {
     const app::SavePathChoice choice =
-        app::ChooseSavePath(OutPathAsChosen(arguments_.out, std::filesystem::current_path()));
+        app::ChooseSavePath(app::OutPathAsChosen(arguments_.out, std::filesystem::current_path()));
     if (choice.notice) {
       console_.WriteError(NoticeText(*choice.notice));
       return kExitUsage;

@@ -37,6 +37,7 @@ struct RunReport {
   int failed = 0;
   std::string packageFolder;  // UTF-8; "打开生成数据包的文件夹" opens it
   bool written = false;       // the package file was written
+  std::string packagePath;    // UTF-8; the file written (or meant to be), for "检查数据包"
 };
 
 // What the front end lets the engine do to the window. Every hook may be called from a worker

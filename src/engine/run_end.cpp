@@ -64,7 +64,7 @@ bool DownloadEngine::WritePackageAndReport(std::string rows) {
     if (setup_.jobList != nullptr) setup_.jobList->DeleteRows(std::move(succeededRows));
   }
   if (setup_.frontEnd.openReport) {
-    setup_.frontEnd.openReport(RunReport{totalJobs_, succeeded, failed, packageFolder_, written});
+    setup_.frontEnd.openReport(RunReport{totalJobs_, succeeded, failed, packageFolder_, written, packagePath_});
   }
   return written;
 }

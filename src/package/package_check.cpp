@@ -289,4 +289,13 @@ std::string FindingText(const PackageFinding& finding) {
     return place + ": " + finding.message;
 }
 
+std::string CheckSummaryText(const PackageCheckReport& report) {
+    if (report.Clean()) {
+        return "clean (" + std::string(report.formatVersion == 4 ? "4.x" : "5.x") + " layout, " +
+               std::to_string(report.itemRows) + " item rows, " + std::to_string(report.picturesFound) + " pictures)";
+    }
+    const std::size_t faults = report.findings.size();
+    return std::to_string(faults) + (faults == 1 ? " fault" : " faults");
+}
+
 }  // namespace pelgrane::package

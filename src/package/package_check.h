@@ -49,4 +49,7 @@ PackageCheckReport CheckPackage(const std::filesystem::path& packageFile);
 // "picture folder: …" — the place, then the message.
 std::string FindingText(const PackageFinding& finding);
 
+// The last line of a check: "clean (5.x layout, 30 item rows, 96 pictures)" or "2 faults".
+std::string CheckSummaryText(const PackageCheckReport& report);
+
 }  // namespace pelgrane::package

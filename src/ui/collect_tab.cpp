@@ -216,8 +216,11 @@ void CollectTab::AddToList() {
 
 void CollectTab::ChooseSavePath() {
   const QString chosen = dialogs_.choosePackageFile ? dialogs_.choosePackageFile(this) : QString();
-  if (chosen.isEmpty()) return;
-  const app::SavePathChoice choice = app::ChooseSavePath(ToPath(chosen));
+  if (!chosen.isEmpty()) SetSavePath(chosen);
+}
+
+void CollectTab::SetSavePath(const QString& chosenPath) {
+  const app::SavePathChoice choice = app::ChooseSavePath(ToPath(chosenPath));
   savePathBox_->setText(FromPath(choice.boxText));
   savePath_.showsHint = false;
   savePath_.packagePath = choice.boxText;
@@ -235,9 +238,13 @@ void CollectTab::ClearList() { collect::ClearList(jobList_); }
 
 void CollectTab::ImportList() {
   const QString file = dialogs_.openListFile ? dialogs_.openListFile(this) : QString();
-  if (file.isEmpty()) return;
+  if (!file.isEmpty()) ImportListFile(file);
+}
+
+bool CollectTab::ImportListFile(const QString& file, bool announceImport) {
   const collect::ListFileOutcome outcome = collect::ImportList(jobList_, ToPath(file));
-  if (outcome.notice) ShowNotice(*outcome.notice);
+  if (outcome.notice && (announceImport || !outcome.done)) ShowNotice(*outcome.notice);
+  return outcome.done;
 }
 
 void CollectTab::ExportList() {

@@ -45,6 +45,10 @@ class CollectTab : public QWidget {
   void ClearList();
   void ImportList();
   void ExportList();
+  // "导入列表" and "更改" with the file already chosen (the window's --list and --out). A failure
+  // is the same message box; `announceImport` false keeps the success message away.
+  bool ImportListFile(const QString& file, bool announceImport = true);
+  void SetSavePath(const QString& chosenPath);
   void CopyTitle();
   void CopyAddress();
   void OpenAddress();

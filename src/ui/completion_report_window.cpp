@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "package/package_check.h"
 #include "ui/qt_text.h"
 
 namespace pelgrane::ui {
@@ -34,11 +35,28 @@ QUrl WebAddress(const std::string& utf8Address) {
   return url;
 }
 
+PackageCheckView PackageCheckViewOf(const std::string& packagePath) {
+  const package::PackageCheckReport report = package::CheckPackage(packagePath);
+  PackageCheckView view;
+  view.packageFile = FromPath(packagePath);
+  if (!report.readError.empty()) {
+    view.summary = QString::fromStdString(report.readError);
+    return view;
+  }
+  for (const package::PackageFinding& finding : report.findings) {
+    view.faults << QString::fromStdString(package::FindingText(finding));
+  }
+  view.summary = QString::fromStdString(package::CheckSummaryText(report));
+  view.clean = report.Clean();
+  return view;
+}
+
 CompletionReportWindow::CompletionReportWindow(const engine::RunReport& report, std::string failureHelpAddress,
                                                std::string uploadTutorialAddress, const WindowDialogs& dialogs,
                                                QWidget* parent)
     : QWidget(parent, Qt::Window),
       packageFolder_(report.packageFolder),
+      packagePath_(report.packagePath),
       failureHelpAddress_(std::move(failureHelpAddress)),
       uploadTutorialAddress_(std::move(uploadTutorialAddress)),
       dialogs_(dialogs) {
@@ -46,7 +64,7 @@ CompletionReportWindow::CompletionReportWindow(const engine::RunReport& report, 
   setWindowTitle(QStringLiteral("复制完成！"));
   setAccessibleName(windowTitle());
   setAttribute(Qt::WA_DeleteOnClose);
-  setFixedSize(390, 182);
+  setFixedSize(390, 214);
 
   auto* caption = Label(QStringLiteral("复制已经完成："), "reportCaption", this);
   total_ = Label(QStringLiteral("下载总数： %1").arg(report.totalJobs), "reportTotal", this);
@@ -55,21 +73,32 @@ CompletionReportWindow::CompletionReportWindow(const engine::RunReport& report, 
   failureHelp_ = Button(QStringLiteral("点击查看为什么会失败！"), "reportFailureHelp", this);
   folder_ = Button(QStringLiteral("打开生成数据包的文件夹"), "reportFolder", this);
   tutorial_ = Button(QStringLiteral("查看上传教程及解决上传中的问题"), "reportTutorial", this);
+  check_ = Button(QStringLiteral("检查数据包"), "reportCheck", this);
+  check_->setToolTip(QStringLiteral("检查数据包文件和图片文件夹：表头、每行字段数、缺少或多余的图片、重复的宝贝ID"));
+  check_->setAccessibleDescription(check_->toolTip());
   failureHelp_->setVisible(report.failed != 0);
+  check_->setVisible(report.written && !packagePath_.empty());
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(caption);
   for (QLabel* label : {total_, succeeded_, failed_}) layout->addWidget(label);
   layout->addWidget(failureHelp_);
   layout->addWidget(folder_);
+  layout->addWidget(check_);
   layout->addWidget(tutorial_);
 
   connect(failureHelp_, &QPushButton::clicked, this, [this] { OpenWebAddress(failureHelpAddress_); });
+  connect(check_, &QPushButton::clicked, this, &CompletionReportWindow::CheckPackageFile);
   connect(tutorial_, &QPushButton::clicked, this, [this] { OpenWebAddress(uploadTutorialAddress_); });
   connect(folder_, &QPushButton::clicked, this, [this] {
     // The folder goes to the desktop's opener as a local file, never through a command line.
     if (!packageFolder_.empty() && dialogs_.openUrl) dialogs_.openUrl(QUrl::fromLocalFile(FromPath(packageFolder_)));
   });
+}
+
+void CompletionReportWindow::CheckPackageFile() {
+  if (packagePath_.empty() || !dialogs_.showPackageCheck) return;
+  dialogs_.showPackageCheck(this, PackageCheckViewOf(packagePath_));
 }
 
 void CompletionReportWindow::OpenWebAddress(const std::string& address) {

@@ -1,6 +1,8 @@
 #pragma once
 // "复制完成！": the totals of the run that just ended, with the folder of the package and the
-// maker's help pages one click away. Non-modal and stateless: it shows the report it was given.
+// maker's help pages one click away, and, when a package was written, "检查数据包": the check
+// pelgrane-cli --check runs, its findings in a message box. Non-modal and stateless: it shows
+// the report it was given.
 #include <QWidget>
 #include <string>
 
@@ -24,11 +26,15 @@ class CompletionReportWindow : public QWidget {
   QPushButton* FailureHelpButton() const { return failureHelp_; }
   QPushButton* FolderButton() const { return folder_; }
   QPushButton* TutorialButton() const { return tutorial_; }
+  QPushButton* CheckButton() const { return check_; }
+  // "检查数据包".
+  void CheckPackageFile();
 
  private:
   void OpenWebAddress(const std::string& address);
 
   std::string packageFolder_;
+  std::string packagePath_;
   std::string failureHelpAddress_;
   std::string uploadTutorialAddress_;
   const WindowDialogs& dialogs_;
@@ -38,7 +44,11 @@ class CompletionReportWindow : public QWidget {
   QPushButton* failureHelp_;
   QPushButton* folder_;
   QPushButton* tutorial_;
+  QPushButton* check_;
 };
+
+// The check of a written package (UTF-8 path) in the lines the command line prints.
+PackageCheckView PackageCheckViewOf(const std::string& packagePath);
 
 // A deployment address as a URL, or an invalid URL unless it is a well-formed http(s) address.
 QUrl WebAddress(const std::string& utf8Address);

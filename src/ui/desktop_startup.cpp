@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "app/version_check.h"
 #include "net/network_setup.h"
+#include "ui/collect_tab.h"
 #include "ui/qt_text.h"
 #include "ui/splash_window.h"
 
@@ -25,7 +26,8 @@ void Pause(int milliseconds) {
 
 }  // namespace
 
-DesktopStart StartDesktop(const std::filesystem::path& programFolder, const WindowDialogs& dialogs) {
+DesktopStart StartDesktop(const std::filesystem::path& programFolder, const WindowDialogs& dialogs,
+                          const LaunchOptions& launch) {
   net::InitializeNetwork();
   SplashWindow splash;
   splash.show();
@@ -66,6 +68,10 @@ DesktopStart StartDesktop(const std::filesystem::path& programFolder, const Wind
   if (const auto notice = app::CheckLatestVersion(deployment.latestVersion)) {
     if (dialogs.showNotice) dialogs.showNotice(start.window.get(), *notice);
   }
+
+  // The window ready to run: only a failure is a message box (the rows show the import).
+  if (!launch.listFile.isEmpty()) start.window->Collect()->ImportListFile(launch.listFile, false);
+  if (!launch.packageFile.isEmpty()) start.window->Collect()->SetSavePath(launch.packageFile);
   return start;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // The window's start-up sequence: splash, the core's start (deployment settings, options file,
 // credentials), the main window with its settings, then the version check and the binding to
-// the first processor. main() runs it; the screenshot test runs the same function.
+// the first processor; last, what the command line asked for (an imported list, a package path).
+// main() runs it; the start-up and screenshot tests run the same function.
 #include <filesystem>
 #include <memory>
 
+#include "ui/launch_options.h"
 #include "ui/main_window.h"
 #include "ui/window_dialogs.h"
 
@@ -16,6 +18,7 @@ struct DesktopStart {
 
 // Runs the sequence for `programFolder`; the window is shown when it returns one. The caller
 // keeps the window thread's wait hook (EventLoopWaitHook) installed for the window's lifetime.
-DesktopStart StartDesktop(const std::filesystem::path& programFolder, const WindowDialogs& dialogs);
+DesktopStart StartDesktop(const std::filesystem::path& programFolder, const WindowDialogs& dialogs,
+                          const LaunchOptions& launch = {});
 
 }  // namespace pelgrane::ui

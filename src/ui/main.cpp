@@ -2,15 +2,39 @@
 #include <QApplication>
 #include <QFont>
 #include <QStyleFactory>
+#include <cstdio>
+#include <filesystem>
 
 #include "app/program_folder.h"
+#include "app/version_check.h"
 #include "net/wait_hook.h"
 #include "ui/desktop_startup.h"
 #include "ui/event_loop_wait.h"
+#include "ui/launch_options.h"
 #include "ui/web_browser.h"
 
 int main(int argc, char** argv) {
   using namespace pelgrane;
+  // The options first: --help and a bad option need no display.
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  std::error_code noFolder;
+  const ui::LaunchParse launch = ui::ParseLaunchOptions(arguments, std::filesystem::current_path(noFolder));
+  if (!launch.error.isEmpty()) {
+    std::fprintf(stderr, "pelgrane: %s\n%s", launch.error.toLocal8Bit().constData(),
+                 ui::LaunchHelpText().section(QStringLiteral("\n\n"), 0, 0).toLocal8Bit().constData());
+    std::fprintf(stderr, "\n");
+    return 2;
+  }
+  if (launch.showHelp) {
+    std::fputs(ui::LaunchHelpText().toLocal8Bit().constData(), stdout);
+    return 0;
+  }
+  if (launch.showVersion) {
+    std::printf("%.*s\n", static_cast<int>(app::kProgramCaption.size()), app::kProgramCaption.data());
+    return 0;
+  }
+
   pelgrane::ui::PrepareWebEngine();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Pelgrane"));
@@ -24,7 +48,7 @@ int main(int argc, char** argv) {
   net::ScopedCancelFlag cancel(ui::ProgramEndingFlag());
 
   const ui::WindowDialogs dialogs = ui::StandardDialogs();
-  ui::DesktopStart start = ui::StartDesktop(app::ProgramFolder(), dialogs);
+  ui::DesktopStart start = ui::StartDesktop(app::ProgramFolder(), dialogs, launch.options);
   if (!start.window) return 1;
   // "确 定" ends the program at once, whatever is running.
   QObject::connect(start.window.get(), &ui::MainWindow::exitConfirmed, &application, [] {

@@ -74,6 +74,20 @@ WindowDialogs StandardDialogs() {
     ExitConfirmWindow window(parent);
     return window.exec() == QDialog::Accepted;
   };
+  dialogs.showPackageCheck = [](QWidget* parent, const PackageCheckView& view) {
+    QMessageBox box(view.clean ? QMessageBox::Information : QMessageBox::Warning, QStringLiteral("检查数据包"),
+                    view.packageFile + QStringLiteral("\n\n") + view.summary, QMessageBox::Ok, parent);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    // The first faults in the box itself, every one of them under "Show Details…".
+    constexpr int kShown = 8;
+    if (!view.faults.isEmpty()) {
+      QStringList shown = view.faults.mid(0, kShown);
+      if (view.faults.size() > kShown) shown << QStringLiteral("…");
+      box.setInformativeText(shown.join(QLatin1Char('\n')));
+      box.setDetailedText(view.faults.join(QLatin1Char('\n')));
+    }
+    box.exec();
+  };
   dialogs.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
   dialogs.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
   return dialogs;

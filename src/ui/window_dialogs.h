@@ -3,6 +3,7 @@
 // so that tests answer them instead of a user (KeePassXC's GUI tests do the same with their
 // message-box and file-dialog hooks). StandardDialogs() gives the real Qt ones.
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <functional>
 #include <optional>
@@ -14,6 +15,15 @@
 class QWidget;
 
 namespace pelgrane::ui {
+
+// What "检查数据包" found in a written package: a line per fault with its row and column, then
+// the summary ("clean (…)" or the number of faults): the lines pelgrane-cli --check prints.
+struct PackageCheckView {
+  QString packageFile;
+  QStringList faults;
+  QString summary;  // or why the file could not be read
+  bool clean = false;
+};
 
 struct WindowDialogs {
   // "导入列表": an existing ".txt" item list file; empty when cancelled.
@@ -32,6 +42,8 @@ struct WindowDialogs {
   std::function<bool(QWidget* parent)> confirmExit;
   // Whether the desktop has a notification area now (closing hides the window only then).
   std::function<bool()> trayAvailable;
+  // "检查数据包": what the check found.
+  std::function<void(QWidget* parent, const PackageCheckView& view)> showPackageCheck;
   // An address or a local file for the desktop's opener (never a shell command line).
   std::function<bool(const QUrl& url)> openUrl;
 };

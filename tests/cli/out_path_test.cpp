@@ -1,4 +1,4 @@
-#include "cli/out_path.h"
+#include "app/out_path.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ TEST(OutPath, DotRuleLooksAtTheTypedFileNameOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    const std::string path = OutPathAsChosen(c.typed, "/w/my.dir");
+    const std::string path = app::OutPathAsChosen(c.typed, "/w/my.dir");
     EXPECT_EQ(path, c.path);
     const app::SavePathChoice choice = app::ChooseSavePath(path, '/');
     EXPECT_EQ(choice.packageFolder, c.folder);

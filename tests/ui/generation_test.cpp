@@ -123,8 +123,9 @@ class GenerationWorldTest : public QObject {
   // is never handed to the desktop's opener.
   void reportWithoutFailures() {
     ScriptedDialogs dialogs;
-    CompletionReportWindow report(engine::RunReport{2, 2, 0, "/tmp/", true}, "file:///etc/passwd",
-                                  "javascript:alert(1)", dialogs.Dialogs());
+    const WindowDialogs answers = dialogs.Dialogs();  // the window keeps a reference
+    CompletionReportWindow report(engine::RunReport{2, 2, 0, "/tmp/", true, ""}, "file:///etc/passwd",
+                                  "javascript:alert(1)", answers);
     report.show();
     QVERIFY(!report.FailureHelpButton()->isVisible());
     QVERIFY(report.TutorialButton()->isVisible());

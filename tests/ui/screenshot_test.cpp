@@ -1,6 +1,7 @@
 // Under a real X server (xvfb-run): the program's own start-up against the test world, three
-// items added, and a picture of the window taken from the screen. The picture is saved under the
-// build folder for people to look at and must not be blank.
+// items added, and a picture of the window taken from the screen; then the window as the demo
+// opens it (pelgrane --list --out on the demo shop). The pictures are saved under the build
+// folder for people to look at and must not be blank.
 #include <QApplication>
 #include <QFont>
 #include <QLineEdit>
@@ -15,12 +16,15 @@
 
 #include "net/wait_hook.h"
 #include "ui/collect_tab.h"
+#include "ui/completion_report_window.h"
 #include "ui/job_list_view.h"
 #include "ui/desktop_startup.h"
 #include "ui/event_loop_wait.h"
+#include "ui/launch_options.h"
 #include "ui/multi_address_window.h"
 #include "ui/web_browser.h"
 #include "ui_test_support.h"
+#include "world/demo_shop.h"
 #include "world/test_world.h"
 
 #ifdef PELGRANE_WEBENGINE
@@ -29,6 +33,36 @@
 #endif
 
 namespace pelgrane::ui::testing {
+namespace {
+
+// Saves the window's frame as build/screenshots/<name> and checks that the picture is not
+// blank: many colours, none covering most of it.
+void SaveWindowPicture(MainWindow& window, const char* name) {
+  const QRect frame = window.frameGeometry();
+  const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+  const std::filesystem::path folder = PELGRANE_SCREENSHOT_DIR;
+  std::filesystem::create_directories(folder);
+  const QString file = QString::fromStdString((folder / name).string());
+  QVERIFY(shot.save(file));
+  qInfo("screenshot: %s", qPrintable(file));
+
+  const QImage image = shot.toImage();
+  QVERIFY(image.width() >= 900 && image.height() >= 700);
+  std::map<QRgb, int> colours;
+  int samples = 0;
+  for (int y = 0; y < image.height(); y += 2) {
+    for (int x = 0; x < image.width(); x += 2) {
+      ++colours[image.pixel(x, y)];
+      ++samples;
+    }
+  }
+  int largest = 0;
+  for (const auto& [colour, count] : colours) largest = std::max(largest, count);
+  QVERIFY2(colours.size() > 100, qPrintable(QStringLiteral("%1 colours").arg(colours.size())));
+  QVERIFY2(largest < samples * 7 / 10, "one colour covers most of the window");
+}
+
+}  // namespace
 
 class ScreenshotTest : public QObject {
   Q_OBJECT
@@ -70,35 +104,55 @@ class ScreenshotTest : public QObject {
 #endif
     QTest::qWait(500);  // let the last repaint reach the screen
 
-    const QRect frame = window.frameGeometry();
-    const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-    const std::filesystem::path folder = PELGRANE_SCREENSHOT_DIR;
-    std::filesystem::create_directories(folder);
-    const QString file = QString::fromStdString((folder / "pelgrane-window.png").string());
-    QVERIFY(shot.save(file));
-    qInfo("screenshot: %s", qPrintable(file));
-
-    // Not blank: many colours, none covering most of the picture.
-    const QImage image = shot.toImage();
-    QVERIFY(image.width() >= 900 && image.height() >= 700);
-    std::map<QRgb, int> colours;
-    int samples = 0;
-    for (int y = 0; y < image.height(); y += 2) {
-      for (int x = 0; x < image.width(); x += 2) {
-        ++colours[image.pixel(x, y)];
-        ++samples;
-      }
-    }
-    int largest = 0;
-    for (const auto& [colour, count] : colours) largest = std::max(largest, count);
-    QVERIFY2(colours.size() > 100, qPrintable(QStringLiteral("%1 colours").arg(colours.size())));
-    QVERIFY2(largest < samples * 7 / 10, "one colour covers most of the window");
+    SaveWindowPicture(window, "pelgrane-window.png");
+    if (QTest::currentTestFailed()) return;
 
     // The settings tab too, for the eye.
     window.HeaderCommand(4);
     QTest::qWait(300);
+    const QRect frame = window.frameGeometry();
     const QPixmap settings = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-    QVERIFY(settings.save(QString::fromStdString((folder / "pelgrane-settings.png").string())));
+    QVERIFY(settings.save(QString::fromStdString((std::filesystem::path(PELGRANE_SCREENSHOT_DIR) /
+                                                   "pelgrane-settings.png").string())));
+  }
+
+  // The window the demo opens with a display: the demo shop's thirty items listed and the
+  // package path set, ready for "生成数据包".
+  void windowReadyOnTheDemoShop() {
+    world::TestWorld world(PELGRANE_FIXTURES);
+    world::AddDemoShop(world, PELGRANE_FIXTURES);
+    TestHome home;
+    MakeDemoHome(home, world);
+    const std::filesystem::path list = home.Path() / "demo-shop-items.txt";
+    WriteDemoShopList(list, world, world::DemoItems().size());
+    LaunchOptions launch;
+    launch.listFile = QString::fromStdString(list.string());
+    launch.packageFile = QString::fromStdString((home.Path() / "packages" / "demo-shop.csv").string());
+    ScriptedDialogs dialogs;
+    DesktopStart start = StartDesktop(home.Path(), dialogs.Dialogs(), launch);
+    QVERIFY(start.window);
+    MainWindow& window = *start.window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(dialogs.notices.empty());
+    QCOMPARE(window.Jobs().RowCount(), world::DemoItems().size());
+    QTRY_COMPARE(window.Collect()->ListView()->model()->rowCount(), static_cast<int>(world::DemoItems().size()));
+    QTest::qWait(1000);  // the right-hand pane's page and the last repaint
+    SaveWindowPicture(window, "pelgrane-demo.png");
+
+    // "生成数据包" alone: the report offers the check, which finds the package clean.
+    QTest::mouseClick(window.Collect()->GenerateButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(window.Report() != nullptr, 180000);
+    CompletionReportWindow* report = window.Report();
+    QVERIFY(QTest::qWaitForWindowExposed(report));
+    QVERIFY(report->CheckButton()->isVisible());
+    QTest::mouseClick(report->CheckButton(), Qt::LeftButton);
+    QCOMPARE(dialogs.packageChecks.size(), std::size_t{1});
+    QVERIFY2(dialogs.packageChecks[0].clean, qPrintable(dialogs.packageChecks[0].faults.join('\n')));
+    QTest::qWait(300);
+    const QRect frame = report->frameGeometry();
+    const QPixmap shot = report->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    QVERIFY(shot.save(QString::fromStdString(
+        (std::filesystem::path(PELGRANE_SCREENSHOT_DIR) / "pelgrane-demo-report.png").string())));
   }
 };
 

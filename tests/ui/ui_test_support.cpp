@@ -7,8 +7,10 @@
 #include <fstream>
 
 #include "app/startup.h"
+#include "collect/list_file.h"
 #include "text/charset.h"
 #include "ui/qt_text.h"
+#include "world/demo_shop.h"
 
 namespace pelgrane::ui::testing {
 
@@ -48,6 +50,7 @@ WindowDialogs ScriptedDialogs::Dialogs() {
     ++exitAsked;
     return exitAnswer;
   };
+  dialogs.showPackageCheck = [this](QWidget*, const PackageCheckView& view) { packageChecks.push_back(view); };
   dialogs.trayAvailable = [this] { return trayAvailable; };
   dialogs.openUrl = [this](const QUrl& url) {
     openedUrls.push_back(url);
@@ -65,6 +68,21 @@ std::unique_ptr<MainWindow> MakeWindow(const TestHome& home, const WindowDialogs
   auto window = std::make_unique<MainWindow>(startup, dialogs);
   window->LoadSettings();
   return window;
+}
+
+void MakeDemoHome(const TestHome& home, const world::TestWorld& world) {
+  std::ofstream(home.Path() / "deployment.ini", std::ios::trunc) << world::DemoDeploymentSettings(world);
+  std::ofstream(home.Path() / "credentials", std::ios::trunc) << world::kDemoCredentials;
+}
+
+void WriteDemoShopList(const std::filesystem::path& file, const world::TestWorld& world, std::size_t count) {
+  std::vector<collect::JobRow> rows;
+  for (const world::DemoItem& item : world::DemoItems()) {
+    if (rows.size() == count) break;
+    rows.push_back({"Pelgrane demo " + item.id, std::to_string(10 + rows.size()) + ".00",
+                    "http://" + world.HttpHost() + world::kDemoItemPath + "?id=" + item.id, item.id});
+  }
+  std::ofstream(file, std::ios::binary) << collect::ComposeListText(rows);
 }
 
 std::string G(const char* utf8) { return text::Utf8ToGbk(utf8); }

@@ -14,6 +14,7 @@
 #include "app/notice.h"
 #include "ui/main_window.h"
 #include "ui/window_dialogs.h"
+#include "world/test_world.h"
 
 namespace pelgrane::ui::testing {
 
@@ -40,6 +41,7 @@ struct ScriptedDialogs {
   QStringList packageFileAnswers;
   std::vector<app::Notice> notices;
   std::vector<QUrl> openedUrls;
+  std::vector<PackageCheckView> packageChecks;
   int saveListAsked = 0;
   int exitAsked = 0;
   bool exitAnswer = false;
@@ -53,6 +55,12 @@ struct ScriptedDialogs {
 
 // The real main window over `home`, settings loaded; null (with a test failure) when start-up fails.
 std::unique_ptr<MainWindow> MakeWindow(const TestHome& home, const WindowDialogs& dialogs);
+
+// The demo program folder scripts/run.sh prepares, in `home`: every host on `world` (which
+// serves the demo shop, world::AddDemoShop), its CA trusted, the demo key pairs.
+void MakeDemoHome(const TestHome& home, const world::TestWorld& world);
+// An item list file of the demo shop's first `count` items, rows as its listing shows them.
+void WriteDemoShopList(const std::filesystem::path& file, const world::TestWorld& world, std::size_t count);
 
 // GBK bytes for a UTF-8 literal, and the reverse.
 std::string G(const char* utf8);

@@ -1,6 +1,6 @@
-#include "cli/out_path.h"
+#include "app/out_path.h"
 
-namespace pelgrane::cli {
+namespace pelgrane::app {
 
 std::string OutPathAsChosen(std::string_view typed, const std::filesystem::path& workingFolder) {
   std::string path(typed);
@@ -11,4 +11,4 @@ std::string OutPathAsChosen(std::string_view typed, const std::filesystem::path&
   return absolute.lexically_normal().string();
 }
 
-}  // namespace pelgrane::cli
+}  // namespace pelgrane::app
