@@ -217,6 +217,10 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--peak-memory") == 0) return PeakMemory();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // Build the rows before any timing: built lazily inside the first benchmark's loop, their
+  // ~0.4 s was counted into its first iteration, and when that one iteration already passed
+  // the minimum time (the default 0.5 s) it was the only one reported.
+  Rows();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

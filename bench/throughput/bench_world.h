@@ -1,8 +1,9 @@
 #pragma once
-// The loopback world as the throughput run sees it: basic Taobao items behind the item relay,
-// their stock documents over HTTPS and their mobile detail documents, each answered after the
-// world's fixed latency. Answers are made per item id, so every item of a run is distinct.
-#include <chrono>
+// The loopback world as the throughput run sees it, answering every request after the world's
+// fixed latency. Two item sets: basic Taobao items (item relay, stock document over HTTPS,
+// mobile detail document; answers made per item id) and the mixed set, the demo shop's Tmall
+// and Taobao items grown to the run's size (SKUs, sale-property pictures, descriptions with
+// pictures, category data), each item with its own id and title.
 #include <memory>
 #include <string>
 
@@ -10,17 +11,25 @@
 
 namespace pelgrane::bench {
 
+enum class ItemSet { Basic, Mixed };
+
 class BenchWorld {
  public:
-  BenchWorld();
+  // `items` is the number of items the list will hold (the mixed set serves exactly those);
+  // `fixturesDir` is the test world's fixture folder (read by the mixed set only).
+  BenchWorld(ItemSet set, int items, const std::string& fixturesDir);
   world::TestWorld& world() { return *world_; }
 
   // deployment.ini pointing every endpoint at this world (nothing can leave loopback).
   std::string DeploymentText() const;
-  // The item list file (GBK, one "title||id||price||address" a line) for items 1..count.
-  std::string ListText(int count) const;
+  // The credentials file: two key pairs of the kind this item set is read with.
+  std::string CredentialsText() const;
+  // The item list file (GBK, one "title||id||price||address" a line) for the run's items.
+  std::string ListText() const;
 
  private:
+  ItemSet set_;
+  int items_;
   std::unique_ptr<world::TestWorld> world_;
 };
 

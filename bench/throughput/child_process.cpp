@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 
 extern char** environ;
 
@@ -14,8 +16,12 @@ namespace pelgrane::bench {
 
 ChildCost RunChild(const std::vector<std::string>& argv, const std::string& outputPath) {
   ChildCost cost;
+  const std::string costFile = outputPath + ".cost";
+  std::remove(costFile.c_str());
+  std::vector<std::string> runner = {PELGRANE_CHILD_RUNNER_EXE, costFile};
+  runner.insert(runner.end(), argv.begin(), argv.end());
   std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  for (const std::string& arg : runner) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
@@ -25,18 +31,16 @@ ChildCost RunChild(const std::vector<std::string>& argv, const std::string& outp
 
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return cost;
 
   int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return cost;
+  if (waitpid(pid, &status, 0) != pid) return cost;
   cost.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  cost.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  cost.peakRssKb = usage.ru_maxrss;
-  cost.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream in(costFile);
+  if (!(in >> cost.exitStatus >> cost.cpuSeconds >> cost.peakRssKb)) cost.exitStatus = -1;
+  std::remove(costFile.c_str());
   return cost;
 }
 

@@ -18,7 +18,6 @@ namespace {
 // attributes, a Taobao item with colour pictures and a description with pictures, the Taobao
 // food item, a Tmall dress and a Tmall item with a description document.
 constexpr const char* kModels[] = {"501", "201", "502", "503", "202"};
-constexpr int kDemoItemCount = 30;
 constexpr int kFirstDemoId = 7001;
 
 std::optional<std::string> ReadFixture(const std::string& path) {
@@ -44,8 +43,8 @@ std::string QueryOf(const httplib::Request& req) {
 // keep answering as before.
 class DemoCatalogue {
  public:
-  DemoCatalogue() {
-    for (const DemoItem& item : DemoItems()) models_[item.id] = item.modelId;
+  explicit DemoCatalogue(int count) {
+    for (const DemoItem& item : DemoItems(count)) models_[item.id] = item.modelId;
   }
   std::string ModelOf(const std::string& id) const {
     const auto it = models_.find(id);
@@ -72,13 +71,13 @@ class DemoCatalogue {
 
 // One page of the shop's search listing, built from the paged listing fixture: its head and
 // pager around this page's items.
-std::string ShopPage(const std::string& templ, const std::string& itemHost, int page, int totalPages) {
+std::string ShopPage(const std::string& templ, const std::string& itemHost, int page, int totalPages, int count) {
   const std::string itemMark = "<div class=\"item\">";
   const std::size_t firstItem = templ.find(itemMark);
   const std::size_t pager = templ.find("<div class=\"pagination\">");
   if (firstItem == std::string::npos || pager == std::string::npos) return templ;
   std::string items;
-  const std::vector<DemoItem> all = DemoItems();
+  const std::vector<DemoItem> all = DemoItems(count);
   for (int i = (page - 1) * kDemoItemsPerPage; i < page * kDemoItemsPerPage && i < static_cast<int>(all.size()); ++i) {
     items += "<div class=\"item\"><a class=\"item-name\" href=\"//" + itemHost + "/item.htm?id=" + all[i].id +
              "\" target=\"_blank\">Pelgrane demo " + all[i].id + "</a>\n<span class=\"c-price\">" +
@@ -92,19 +91,19 @@ std::string ShopPage(const std::string& templ, const std::string& itemHost, int 
 
 }  // namespace
 
-std::vector<DemoItem> DemoItems() {
+std::vector<DemoItem> DemoItems(int count) {
   std::vector<DemoItem> items;
   constexpr int models = static_cast<int>(std::size(kModels));
-  for (int i = 0; i < kDemoItemCount; ++i) items.push_back({std::to_string(kFirstDemoId + i), kModels[i % models]});
+  for (int i = 0; i < count; ++i) items.push_back({std::to_string(kFirstDemoId + i), kModels[i % models]});
   return items;
 }
 
-void AddDemoShop(TestWorld& world, const std::string& fixturesDir) {
+void AddDemoShop(TestWorld& world, const std::string& fixturesDir, int itemCount) {
   AddSaleAnswers(world, fixturesDir + "/sale", kDemoArchiveSecret);
   AddMediaRoutes(world, fixturesDir);
   world.Misbehave("/media/pic/missing.jpg", Misbehaviour::Html404);
 
-  const auto catalogue = std::make_shared<const DemoCatalogue>();
+  const auto catalogue = std::make_shared<const DemoCatalogue>(itemCount);
   const std::string sale = fixturesDir + "/sale/";
   const auto templates = std::make_shared<FixtureStore>(fixturesDir + "/media/templates");
   const std::string host = world.HttpHost();
@@ -160,12 +159,12 @@ void AddDemoShop(TestWorld& world, const std::string& fixturesDir) {
 
   // The shop: its search listing below the shop host, over several pages.
   const std::string listing = ReadFixture(fixturesDir + "/collect/shop/paged.html").value_or("");
-  const int totalPages = (kDemoItemCount + kDemoItemsPerPage - 1) / kDemoItemsPerPage;
+  const int totalPages = (itemCount + kDemoItemsPerPage - 1) / kDemoItemsPerPage;
   world.Route("GET", "/" + stockHost + "/search.htm", [=](const httplib::Request& req, httplib::Response& res) {
     int page = 1;
     if (req.has_param("pageNum")) page = std::atoi(req.get_param_value("pageNum").c_str());
     if (page < 1 || page > totalPages) page = 1;
-    res.set_content(ShopPage(listing, host, page, totalPages), "text/html");
+    res.set_content(ShopPage(listing, host, page, totalPages, itemCount), "text/html");
   });
   // The shop's front page and the help and login pages of the demo deployment.
   const auto front = [](const httplib::Request&, httplib::Response& res) {

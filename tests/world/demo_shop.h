@@ -15,8 +15,10 @@ struct DemoItem {
   std::string modelId;  // the fixture item whose pages it borrows
 };
 
-// The demo items, in shop order.
-std::vector<DemoItem> DemoItems();
+// The demo shop's usual number of items.
+inline constexpr int kDemoItemCount = 30;
+// The demo items, in shop order (more than the usual thirty for benchmarks).
+std::vector<DemoItem> DemoItems(int count = kDemoItemCount);
 // Items on one page of the demo shop's listing.
 inline constexpr int kDemoItemsPerPage = 10;
 // Where the demo shop's item pages are served (the deployment's itemAddressPrefix is this
@@ -28,9 +30,9 @@ inline constexpr const char* kDemoCredentials = "demo0088 demoSecretOne\ndemo108
 // The shared secret of the maker's category archive in the demo deployment.
 inline constexpr const char* kDemoArchiveSecret = "world-archive-secret";
 
-// Adds the sale, media and demo routes to `world`. The shop is the world's HTTPS host: its
-// address is "https://" + world.HttpsHost() + "/".
-void AddDemoShop(TestWorld& world, const std::string& fixturesDir);
+// Adds the sale, media and demo routes to `world` for the first `itemCount` demo items. The
+// shop is the world's HTTPS host: its address is "https://" + world.HttpsHost() + "/".
+void AddDemoShop(TestWorld& world, const std::string& fixturesDir, int itemCount = kDemoItemCount);
 
 // The deployment.ini text that points every host at `world` and trusts its CA.
 std::string DemoDeploymentSettings(const TestWorld& world);
