@@ -62,7 +62,8 @@ TEST(GbkSearch, OnePassAgreesWithAWalkFromTheFirstByte) {
   // Bytes that lead pairs, that are trail bytes equal to ASCII needles ("\\", "|", "a", "A"),
   // and that can do neither; long runs of lead bytes make the boundary depend on parity.
   const std::string alphabet = "\\|aA\xB0\xD5\xA1\x81\xFE\x80\xFF\r\n";
-  const std::vector<std::string> needles = {"\\", "|", "a", "||", "\xB0\\", "\xD5|", "\xD5", "a\xB0", "\xA1\xA1", "\\\\"};
+  const std::vector<std::string> needles = {"\\", "|", "a", "||", "\xB0\\", "\xD5|", "\xD5", "a\xB0", "\xA1\xA1", "\\\\",
+                                           "A|", "|a", "aA", "\xB0" "a", "|\xB0"};
   std::mt19937 random(20261215);
   std::vector<std::string> texts = {"", "\\", "\xD5", "\xD5\\\\", std::string(9, '\xB0') + "\\|", "\xB0\xB0\xB0" "a|"};
   for (int n = 0; n < 400; ++n) {
