@@ -9,6 +9,7 @@
 
 #include "text/charset.h"
 #include "text/line_regex.h"
+#include "text/line_regex_syntax.h"
 #include "text/regex_service.h"
 
 namespace pelgrane::text {
@@ -41,12 +42,31 @@ Matches Collect(const RegexPattern& p) {
   return out;
 }
 
+// RegexSearch runs the same matcher on every text; RegexPattern first skips texts that lack
+// a literal run the pattern needs. Both must find the same, and replace the same.
+Matches SearchFind(const std::string& pattern, const std::string& text) {
+  RegexSearch s;
+  EXPECT_TRUE(s.Search(G(pattern), G(text))) << pattern;
+  Matches out;
+  for (int i = 1; i <= s.MatchCount(); ++i) {
+    Groups groups{U(s.MatchText(i))};
+    for (int j = 1; j <= s.GroupCount(); ++j) groups.push_back(U(s.GroupText(i, j)));
+    out.push_back(groups);
+  }
+  return out;
+}
+
 Matches LineFind(const std::string& pattern, const std::string& text) {
   RegexPattern p;
   EXPECT_TRUE(p.Create(G(pattern))) << pattern;
   const int count = p.Execute(G(text));
   EXPECT_EQ(count, p.MatchCount());
-  return Collect(p);
+  const Matches found = Collect(p);
+  EXPECT_EQ(found, SearchFind(pattern, text)) << "skipping by literal runs changed the matches of " << pattern;
+  RegexSearch s;
+  s.Search(G(pattern), G(text));
+  EXPECT_EQ(p.Replace(G(text), "#"), s.Replace("#")) << pattern;
+  return found;
 }
 
 // ---- The same pattern in both dialects ----
@@ -161,6 +181,73 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"NonCapturingAndLookahead", "(?:a)(b)(?=c)", "abcab", {{"ab", "b"}}},
         LineCase{"MultiLineAnchors", "^b$", "a\nb\nc", {{"b"}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Skipping texts that lack a required literal run ----
+
+// Hostile texts for the skip: GBK characters whose second byte is an ASCII letter, "|", "\\"
+// or "[" (誂 D5 41, 誥 D5 61, 誠 D5 5C, 諀 D5 7C, 誟 D5 5B), values carrying pattern syntax,
+// letters in other cases or look-alikes, missing, empty and repeated entries. LineFind also
+// checks each against the unskipped search.
+INSTANTIATE_TEST_SUITE_P(
+    RequiredRuns, LineSyntax,
+    ::testing::Values(
+        LineCase{"TrailByteIsNoLetter", "name\":\"A\",", "name\":\"誂\",name\":\"誥\",", kNone},
+        LineCase{"TrailByteIsNoBackslash", "\\\\\"", "誠\"", kNone},
+        LineCase{"TrailByteIsNoBar", "a\\|b", "誂諀b", kNone},
+        LineCase{"ChineseNextToTrailBytes", "\"(誠)\"", "x\"誠\"諀\"誟\"", {{"\"誠\"", "誠"}}},
+        LineCase{"LettersInOtherCase", "NAME_alias\":\"t100\",\"pid\":(\\d*?),",
+                 "name_ALIAS\":\"T100\",\"pid\":7,", {{"name_ALIAS\":\"T100\",\"pid\":7,", "7"}}},
+        LineCase{"FullWidthLettersAreNoLetters", "ak", "Ａk aＫ ａｋ AK", {{"AK"}}},
+        LineCase{"BarInValueIsAlternation", "name\":\"a|b\",\"pid\":(\\d+)", "x b\",\"pid\":5", {{"b\",\"pid\":5", "5"}}},
+        LineCase{"QuestionMarkInValue", "v\":\"ab?c\"", "v\":\"ac\"", {{"v\":\"ac\""}}},
+        LineCase{"RepeatedGroupIsOptional", "x(abc)*y", "xy", {{"xy", ""}}},
+        LineCase{"CountedCharacterLeavesRun", "za{0}b", "zb", {{"zb"}}},
+        LineCase{"RunInLookaheadIsNotConsumed", "a(?=bc)", "abc", {{"a"}}},
+        LineCase{"NegativeLookaheadRunIsNotRequired", "(?!xyz)q", "q", {{"q"}}},
+        LineCase{"EscapesAreLiterals", "\\x41\\(\\101\\.", "xa(A.", {{"a(A."}}},
+        LineCase{"BackReferenceEndsRun", "(ab)\\1c", "ababc", {{"ababc", "ab"}}},
+        LineCase{"MissingEntry", "name_alias\":\"红\",\"pid\":(\\d*?),", "name_alias\":\"绿\",\"pid\":1,", kNone},
+        LineCase{"EmptyValue", "name_alias\":\"\",\"pid\":(\\d*?),", "name_alias\":\"\",\"pid\":12,",
+                 {{"name_alias\":\"\",\"pid\":12,", "12"}}},
+        LineCase{"DuplicatedEntry", "name\":\"红\",\"pid\":(\\d*?),", "name\":\"红\",\"pid\":1,name\":\"红\",\"pid\":2,",
+                 {{"name\":\"红\",\"pid\":1,", "1"}, {"name\":\"红\",\"pid\":2,", "2"}}},
+        LineCase{"RunAtTheVeryEnd", "(\\d)xyz", "1xy 2xyz", {{"2xyz", "2"}}},
+        LineCase{"RunLongerThanText", "abcdef", "abc", kNone}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RunsCase {
+  const char* pattern;
+  std::vector<std::string> runs;
+};
+
+TEST(LineRegex, RequiredRunsAreOnlyWhatEveryMatchHolds) {
+  const RunsCase cases[] = {
+      {"name_alias\":\"红\",\"pid\":(\\d*?),\"prop_name\":\"N\"", {"name_alias\":\"红\",\"pid\":", ",\"prop_name\":\"N\""}},
+      {"<li data-value=\"(.*?)\"(.*?)[>\"](T100)[<|\"]", {"<li data-value=\"", "\"", "T100"}},
+      {"ab*c", {"a", "c"}},
+      {"ab+?c", {"a", "c"}},
+      {"a(bc)d", {"a", "bc", "d"}},
+      {"a(bc)?d", {"a", "d"}},
+      {"a(bc){2}d", {"a", "d"}},
+      {"a(b|c)d", {"a", "d"}},
+      {"a(?:b(c|d)e)f", {"a", "b", "e", "f"}},
+      {"ab|cd", {}},
+      {"x(?=yz)w", {"x", "w"}},
+      {"a{2}b", {"b"}},
+      {"a{b}", {"a{b}"}},
+      {"\\x41\\(\\101", {"A(A"}},
+      {"^ab$", {"ab"}},
+      {"a\\bb.c", {"a", "b", "c"}},
+      {"(a)\\1b", {"a", "b"}},
+  };
+  for (const RunsCase& c : cases) {
+    const auto translation = detail::TranslateLinePatternWithRuns(GbkToUtf32(G(c.pattern)), true);
+    ASSERT_TRUE(translation) << c.pattern;
+    std::vector<std::string> runs;
+    for (const std::u32string& run : translation->requiredRuns) runs.push_back(U(Utf32ToGbk(run)));
+    EXPECT_EQ(runs, c.runs) << c.pattern;
+  }
+}
 
 TEST(LineRegex, PatternsInvalidInTheLineDialectFindNothing) {
   for (const char* pattern : {"a**", "a+*", "*a", "(?<=a)b", "(?i)a", "a\\", "[abc", "[z-a]", "(a", "a)", "a{2,1}"}) {
