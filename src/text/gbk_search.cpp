@@ -138,6 +138,11 @@ std::size_t FindText(std::string_view text, std::string_view needle, std::size_t
   return FindFromBoundary(text, needle, BoundaryAtOrAfter(text, from), ignoreCase);
 }
 
+std::size_t FindTextFrom(std::string_view text, std::string_view needle, std::size_t start, bool ignoreCase) {
+  if (start > text.size()) return npos;
+  return FindFromBoundary(text, needle, start, ignoreCase);
+}
+
 std::size_t FindNextText(std::string_view text, std::string_view needle, std::size_t previous,
                          bool ignoreCase) {
   if (previous >= text.size()) return npos;

@@ -36,6 +36,15 @@ std::size_t ReferenceFind(std::string_view text, std::string_view needle, std::s
   return npos;
 }
 
+// The walk started at `start` itself, whatever the bytes before it.
+std::size_t ReferenceFindFrom(std::string_view text, std::string_view needle, std::size_t start, bool ignoreCase) {
+  if (start > text.size()) return npos;
+  for (std::size_t pos = start; pos + needle.size() <= text.size(); pos += GbkCharLength(text, pos)) {
+    if (ReferenceMatch(text, pos, needle, ignoreCase)) return pos;
+  }
+  return npos;
+}
+
 std::size_t ReferenceFindLast(std::string_view text, std::string_view needle, bool ignoreCase) {
   std::size_t last = npos;
   for (std::size_t pos = 0; (pos = ReferenceFind(text, needle, pos, ignoreCase)) != npos;) {
@@ -78,6 +87,8 @@ TEST(GbkSearch, OnePassAgreesWithAWalkFromTheFirstByte) {
         for (std::size_t from = 0; from <= text.size() + 1; ++from) {
           ASSERT_EQ(FindText(text, needle, from, ignoreCase), ReferenceFind(text, needle, from, ignoreCase))
               << "from " << from;
+          ASSERT_EQ(FindTextFrom(text, needle, from, ignoreCase), ReferenceFindFrom(text, needle, from, ignoreCase))
+              << "walking on from " << from;
         }
         for (std::size_t at = FindText(text, needle, 0, ignoreCase); at != npos;) {
           const std::size_t next = FindNextText(text, needle, at, ignoreCase);
