@@ -28,9 +28,19 @@ std::size_t CharacterLength(const std::string& gbk, std::size_t pos) {
   return 1;
 }
 
-std::size_t CountCharacters(const std::string& gbk) {
+// Every kCheckpointStep-th character's byte offset is kept, so that turning a character index
+// into a byte offset walks at most that many characters instead of the text from its start.
+constexpr std::size_t kCheckpointStep = 32;
+
+// The number of characters of `gbk`; fills `checkpoints` with the byte offsets of characters
+// 0, kCheckpointStep, 2 × kCheckpointStep, ...
+std::size_t WalkCharacters(const std::string& gbk, std::vector<std::size_t>& checkpoints) {
+  checkpoints.clear();
+  checkpoints.reserve(gbk.size() / kCheckpointStep + 1);
   std::size_t count = 0;
-  for (std::size_t pos = 0; pos < gbk.size(); pos += CharacterLength(gbk, pos)) ++count;
+  for (std::size_t pos = 0; pos < gbk.size(); pos += CharacterLength(gbk, pos), ++count) {
+    if (count % kCheckpointStep == 0) checkpoints.push_back(pos);
+  }
   return count;
 }
 
@@ -40,17 +50,20 @@ struct LineText {
   std::string gbk;
   std::u32string decoded;
 
+  std::vector<std::size_t> checkpoints;  // byte offsets of every kCheckpointStep-th character of gbk
   bool reencoded = false;  // gbk is not the text given
 
   explicit LineText(std::string_view text) : gbk(text), decoded(GbkToUtf32(gbk)) {
     // Should the decoder ever split the bytes differently, work on its re-encoded form.
-    if (CountCharacters(gbk) != decoded.size()) {
+    if (WalkCharacters(gbk, checkpoints) != decoded.size()) {
       gbk = Utf32ToGbk(decoded);
       reencoded = true;
+      WalkCharacters(gbk, checkpoints);
     }
   }
 
-  // Turns the character spans found in `decoded` into byte spans of `gbk`, in one walk.
+  // Turns the character spans found in `decoded` into byte spans of `gbk`, in one walk that
+  // starts at the nearest checkpoint before each span.
   void ToByteSpans(std::vector<LineMatch>& matches) const {
     std::vector<std::pair<std::size_t, std::size_t*>> marks;  // character index, field to set
     for (LineMatch& match : matches) {
@@ -66,6 +79,11 @@ struct LineText {
     std::size_t character = 0;
     std::size_t byte = 0;
     for (const auto& [index, field] : marks) {
+      const std::size_t nearest = index / kCheckpointStep;
+      if (nearest < checkpoints.size() && nearest * kCheckpointStep > character) {
+        character = nearest * kCheckpointStep;
+        byte = checkpoints[nearest];
+      }
       for (; character < index && byte < gbk.size(); ++character) byte += CharacterLength(gbk, byte);
       *field = byte;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -397,6 +398,48 @@ TEST(RegexSearch, PositionsAreByteOffsetsInTheGbkText) {
   EXPECT_EQ(s.MatchText(3, &position), "");
   EXPECT_EQ(position, std::string::npos);
   EXPECT_EQ(text.substr(9, 5), "ab(c)");
+}
+
+TEST(RegexSearch, PositionsFarIntoLongTexts) {
+  // Long texts of one- and two-byte characters (trail bytes equal to "A" and "\\" among them)
+  // with markers at random places: every match's byte offset and text come out right however
+  // far into the text it lies, next to each other or thousands of characters apart.
+  const std::vector<std::string> pieces = {"a", "\xD6\xD0", "\xD5\x41", "\xD5\x5C", " ", "\xB0\xA1", "\r"};
+  std::mt19937 random(20261216);
+  for (const std::size_t length : {31u, 64u, 65u, 1000u, 20000u}) {
+    std::string text;
+    std::vector<std::size_t> offsets;
+    std::vector<std::string> followers;
+    for (std::size_t i = 0; i < length; ++i) {
+      if (random() % 97 == 0 || (length < 100 && random() % 9 == 0)) {
+        offsets.push_back(text.size());
+        text += "<x>";
+        followers.push_back(pieces[random() % pieces.size()]);
+        text += followers.back();
+        continue;
+      }
+      text += pieces[random() % pieces.size()];
+    }
+    SCOPED_TRACE(length);
+    RegexSearch s;
+    ASSERT_TRUE(s.Search("<x>(.)", text));
+    ASSERT_EQ(s.MatchCount(), static_cast<int>(offsets.size()));
+    RegexPattern p;
+    ASSERT_TRUE(p.Create("<x>(.)"));
+    ASSERT_EQ(p.Execute(text), static_cast<int>(offsets.size()));
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+      const int m = static_cast<int>(i) + 1;
+      std::size_t position = 0;
+      EXPECT_EQ(s.MatchText(m, &position), "<x>" + followers[i]);
+      EXPECT_EQ(position, offsets[i]);
+      EXPECT_EQ(s.GroupText(m, 1, &position), followers[i]);
+      EXPECT_EQ(position, offsets[i] + 3);
+      EXPECT_EQ(p.GroupText(m, 1), followers[i]);
+    }
+    std::string removed = text;
+    for (auto it = offsets.rbegin(); it != offsets.rend(); ++it) removed.erase(*it, 3 + followers[offsets.rend() - it - 1].size());
+    EXPECT_EQ(p.Replace(text, ""), removed);
+  }
 }
 
 TEST(RegexSearch, InvalidBytesKeepTheirPlace) {
