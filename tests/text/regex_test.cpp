@@ -199,6 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"LettersInOtherCase", "NAME_alias\":\"t100\",\"pid\":(\\d*?),",
                  "name_ALIAS\":\"T100\",\"pid\":7,", {{"name_ALIAS\":\"T100\",\"pid\":7,", "7"}}},
         LineCase{"FullWidthLettersAreNoLetters", "ak", "Ａk aＫ ａｋ AK", {{"AK"}}},
+        // Only ASCII letters fold (the skip relies on it): Greek and Cyrillic capitals do not.
+        LineCase{"GreekAndCyrillicDoNotFold", "xσд", "xΣД xσД xΣд", kNone},
         LineCase{"BarInValueIsAlternation", "name\":\"a|b\",\"pid\":(\\d+)", "x b\",\"pid\":5", {{"b\",\"pid\":5", "5"}}},
         LineCase{"QuestionMarkInValue", "v\":\"ab?c\"", "v\":\"ac\"", {{"v\":\"ac\""}}},
         LineCase{"RepeatedGroupIsOptional", "x(abc)*y", "xy", {{"xy", ""}}},
