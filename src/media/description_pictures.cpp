@@ -128,16 +128,25 @@ DescriptionPicture FetchDescriptionPicture(const engine::ItemContext& context, s
 std::string RewriteAddresses(std::string_view text, const std::vector<AddressRewrite>& rewrites) {
   if (rewrites.empty()) return std::string(text);
   // Picture addresses all begin with the scheme: then only the places where one begins are
-  // compared with the list, which keeps the pass linear in the text.
+  // compared with the list, which keeps the pass linear in the text, and the text between
+  // them is copied whole.
   bool allSchemed = true;
   for (const AddressRewrite& rewrite : rewrites) allSchemed = allSchemed && MatchesAt(rewrite.address, 0, kScheme);
   std::string out;
   out.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
+    if (allSchemed) {
+      // Jump to the next place the scheme begins, walking on from `pos` as the loop would.
+      const std::size_t next = text::FindTextFrom(text, kScheme, pos, true);
+      if (next == text::npos) {
+        out.append(text, pos);
+        break;
+      }
+      out.append(text, pos, next - pos);
+      pos = next;
+    }
     const AddressRewrite* fitting = nullptr;
-    const bool candidate = !allSchemed || MatchesAt(text, pos, kScheme);
     for (const AddressRewrite& rewrite : rewrites) {
-      if (!candidate) break;
       if (MatchesAt(text, pos, rewrite.address)) {
         fitting = &rewrite;
         break;

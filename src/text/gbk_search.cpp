@@ -1,6 +1,8 @@
 #include "text/gbk_search.h"
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 
 namespace pelgrane::text {
 namespace {
@@ -38,20 +40,77 @@ std::size_t GbkCharLength(std::string_view text, std::size_t pos) {
 
 namespace {
 
+bool IsAsciiLetter(char c) {
+  const auto lower = static_cast<unsigned char>(c | 0x20);
+  return lower >= 'a' && lower <= 'z';
+}
+
+// The next position at or after `from` holding either case of one ASCII letter, by memchr;
+// each case's next position is kept until passed, so a rare case is not searched for again
+// at every occurrence of the other.
+class LetterScan {
+ public:
+  LetterScan(std::string_view text, std::size_t end, char letter)
+      : text_(text), end_(end), cases_{static_cast<char>(letter | 0x20), static_cast<char>(letter & ~0x20)} {}
+
+  std::size_t Next(std::size_t from) {
+    for (int i = 0; i < 2; ++i) {
+      if (next_[i] != kUnknown && next_[i] >= from) continue;
+      const auto* found = static_cast<const char*>(std::memchr(text_.data() + from, cases_[i], end_ - from));
+      next_[i] = found != nullptr ? static_cast<std::size_t>(found - text_.data()) : end_;
+    }
+    return std::min(next_[0], next_[1]);
+  }
+
+ private:
+  static constexpr std::size_t kUnknown = npos;
+  std::string_view text_;
+  std::size_t end_;
+  char cases_[2];
+  std::size_t next_[2] = {kUnknown, kUnknown};
+};
+
 // The first occurrence at a character boundary at or after `boundary`, which must itself be
-// a character boundary: the scan never looks at the bytes before it.
+// a character boundary: the scan never looks at the bytes before it. Candidates are found at
+// memchr/memmem speed; only the bytes just before a candidate are walked to tell whether it
+// starts a character (a byte that cannot lead a pair always ends one), and the walk never
+// goes back past the previous candidate, so the whole search stays one pass.
 std::size_t FindFromBoundary(std::string_view text, std::string_view needle, std::size_t boundary,
                              bool ignoreCase) {
   if (needle.empty()) return boundary;
-  const unsigned char first = Byte(needle, 0);
-  const bool foldFirst = ignoreCase && first < 0x80;
+  if (needle.size() > text.size()) return npos;
+  const std::size_t candidatesEnd = text.size() - needle.size() + 1;  // a start at or past it does not fit
+  // A needle without ASCII letters compares byte for byte even when letter case is ignored.
+  const bool bytewise = !ignoreCase || std::none_of(needle.begin(), needle.end(), IsAsciiLetter);
+  // Otherwise candidates are the places of the first byte (either case when it is a letter).
+  std::optional<LetterScan> letters;
+  if (!bytewise && IsAsciiLetter(needle[0])) letters.emplace(text, candidatesEnd, needle[0]);
   std::size_t pos = boundary;
-  while (pos + needle.size() <= text.size()) {
-    const unsigned char c = Byte(text, pos);
-    if ((c == first || (foldFirst && FoldAscii(c) == FoldAscii(first))) && MatchesAt(text, pos, needle, ignoreCase)) {
-      return pos;
+  while (pos < candidatesEnd) {
+    std::size_t candidate;
+    if (bytewise) {
+      const void* found = memmem(text.data() + pos, text.size() - pos, needle.data(), needle.size());
+      if (found == nullptr) return npos;
+      candidate = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+    } else {
+      if (letters) {
+        candidate = letters->Next(pos);
+      } else {
+        const void* found = std::memchr(text.data() + pos, needle[0], candidatesEnd - pos);
+        candidate = found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data())
+                                     : candidatesEnd;
+      }
+      if (candidate == candidatesEnd) return npos;
     }
-    pos += GbkCharLength(text, pos);
+    std::size_t start = candidate;
+    while (start > pos && IsGbkLead(Byte(text, start - 1))) --start;
+    while (start < candidate) start += GbkCharLength(text, start);
+    if (start != candidate) {
+      pos = start;  // the candidate was the second byte of a pair
+      continue;
+    }
+    if (bytewise || MatchesAt(text, candidate, needle, ignoreCase)) return candidate;
+    pos = candidate + GbkCharLength(text, candidate);
   }
   return npos;
 }
@@ -77,6 +136,11 @@ std::size_t WalkTo(std::string_view text, std::size_t boundary, std::size_t end)
 std::size_t FindText(std::string_view text, std::string_view needle, std::size_t from, bool ignoreCase) {
   if (from > text.size()) return npos;
   return FindFromBoundary(text, needle, BoundaryAtOrAfter(text, from), ignoreCase);
+}
+
+std::size_t FindTextFrom(std::string_view text, std::string_view needle, std::size_t start, bool ignoreCase) {
+  if (start > text.size()) return npos;
+  return FindFromBoundary(text, needle, start, ignoreCase);
 }
 
 std::size_t FindNextText(std::string_view text, std::string_view needle, std::size_t previous,

@@ -24,6 +24,12 @@ std::size_t GbkCharLength(std::string_view text, std::size_t pos);
 std::size_t FindText(std::string_view text, std::string_view needle, std::size_t from = 0,
                      bool ignoreCase = false);
 
+// First occurrence at a character boundary at or after `start`, where `start` is taken to
+// begin a character: the walk by characters goes on from there and never looks back, as a
+// caller walking the text itself needs when it has stepped to `start` by its own rules.
+std::size_t FindTextFrom(std::string_view text, std::string_view needle, std::size_t start,
+                         bool ignoreCase = false);
+
 // The next occurrence after the one at `previous` (a position a find returned), not
 // overlapping it. It goes on from the boundary where that occurrence ends and never looks
 // back, so walking a text occurrence by occurrence is one pass even through long runs of

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <boost/regex.hpp>
+#include <cwchar>
 #include <locale>
 #include <new>
 #include <optional>
@@ -27,9 +28,19 @@ std::size_t CharacterLength(const std::string& gbk, std::size_t pos) {
   return 1;
 }
 
-std::size_t CountCharacters(const std::string& gbk) {
+// Every kCheckpointStep-th character's byte offset is kept, so that turning a character index
+// into a byte offset walks at most that many characters instead of the text from its start.
+constexpr std::size_t kCheckpointStep = 32;
+
+// The number of characters of `gbk`; fills `checkpoints` with the byte offsets of characters
+// 0, kCheckpointStep, 2 × kCheckpointStep, ...
+std::size_t WalkCharacters(const std::string& gbk, std::vector<std::size_t>& checkpoints) {
+  checkpoints.clear();
+  checkpoints.reserve(gbk.size() / kCheckpointStep + 1);
   std::size_t count = 0;
-  for (std::size_t pos = 0; pos < gbk.size(); pos += CharacterLength(gbk, pos)) ++count;
+  for (std::size_t pos = 0; pos < gbk.size(); pos += CharacterLength(gbk, pos), ++count) {
+    if (count % kCheckpointStep == 0) checkpoints.push_back(pos);
+  }
   return count;
 }
 
@@ -39,17 +50,20 @@ struct LineText {
   std::string gbk;
   std::u32string decoded;
 
+  std::vector<std::size_t> checkpoints;  // byte offsets of every kCheckpointStep-th character of gbk
   bool reencoded = false;  // gbk is not the text given
 
   explicit LineText(std::string_view text) : gbk(text), decoded(GbkToUtf32(gbk)) {
     // Should the decoder ever split the bytes differently, work on its re-encoded form.
-    if (CountCharacters(gbk) != decoded.size()) {
+    if (WalkCharacters(gbk, checkpoints) != decoded.size()) {
       gbk = Utf32ToGbk(decoded);
       reencoded = true;
+      WalkCharacters(gbk, checkpoints);
     }
   }
 
-  // Turns the character spans found in `decoded` into byte spans of `gbk`, in one walk.
+  // Turns the character spans found in `decoded` into byte spans of `gbk`, in one walk that
+  // starts at the nearest checkpoint before each span.
   void ToByteSpans(std::vector<LineMatch>& matches) const {
     std::vector<std::pair<std::size_t, std::size_t*>> marks;  // character index, field to set
     for (LineMatch& match : matches) {
@@ -65,6 +79,11 @@ struct LineText {
     std::size_t character = 0;
     std::size_t byte = 0;
     for (const auto& [index, field] : marks) {
+      const std::size_t nearest = index / kCheckpointStep;
+      if (nearest < checkpoints.size() && nearest * kCheckpointStep > character) {
+        character = nearest * kCheckpointStep;
+        byte = checkpoints[nearest];
+      }
       for (; character < index && byte < gbk.size(); ++character) byte += CharacterLength(gbk, byte);
       *field = byte;
     }
@@ -118,12 +137,50 @@ std::shared_ptr<const LineText> DecodeForMatching(std::string_view text) {
   return decoded;
 }
 
+char32_t FoldAsciiLetter(char32_t c) { return c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c; }
+
+// Whether `text` holds `run` (already folded) with ASCII letters folded, the only folding the
+// classic locale does. The search jumps with wmemchr to the run's least common-looking
+// character that folding leaves alone (the highest code point that is not a letter).
+bool ContainsFolded(const std::u32string& text, const std::u32string& run) {
+  if (run.size() > text.size()) return false;
+  std::size_t anchor = run.size();
+  for (std::size_t i = 0; i < run.size(); ++i) {
+    const bool letter = run[i] >= U'a' && run[i] <= U'z';
+    if (!letter && (anchor == run.size() || run[i] > run[anchor])) anchor = i;
+  }
+  const auto matchesAt = [&](std::size_t start) {
+    for (std::size_t j = 0; j < run.size(); ++j) {
+      if (FoldAsciiLetter(text[start + j]) != run[j]) return false;
+    }
+    return true;
+  };
+  const std::size_t starts = text.size() - run.size() + 1;
+  if (anchor == run.size()) {  // letters only
+    for (std::size_t start = 0; start < starts; ++start) {
+      if (matchesAt(start)) return true;
+    }
+    return false;
+  }
+  const auto* base = reinterpret_cast<const wchar_t*>(text.data());
+  const auto wanted = static_cast<wchar_t>(run[anchor]);
+  for (std::size_t at = anchor; at < starts + anchor;) {
+    const wchar_t* found = std::wmemchr(base + at, wanted, starts + anchor - at);
+    if (found == nullptr) return false;
+    at = static_cast<std::size_t>(found - base);
+    if (matchesAt(at - anchor)) return true;
+    ++at;
+  }
+  return false;
+}
+
 class LineEngine {
  public:
-  explicit LineEngine(boost::wregex regex) : regex_(std::move(regex)) {}
+  LineEngine(boost::wregex regex, std::vector<std::u32string> requiredRuns)
+      : regex_(std::move(regex)), requiredRuns_(std::move(requiredRuns)) {}
 
   static std::shared_ptr<const LineEngine> Compile(std::string_view pattern, bool ignoreCase, bool multiLine) {
-    const std::optional<std::wstring> translated = TranslateLinePattern(GbkToUtf32(pattern), multiLine);
+    std::optional<LineTranslation> translated = TranslateLinePatternWithRuns(GbkToUtf32(pattern), multiLine);
     if (!translated) return nullptr;
     boost::regex::flag_type flags = boost::regex::perl;
     if (ignoreCase) flags |= boost::regex::icase;
@@ -132,11 +189,28 @@ class LineEngine {
       // process's global locale is.
       boost::wregex regex;
       regex.imbue(std::locale::classic());
-      regex.assign(*translated, flags);
-      return std::make_shared<const LineEngine>(std::move(regex));
+      regex.assign(translated->pattern, flags);
+      // The longest runs say the most; looking for a few is enough.
+      constexpr std::size_t kRunsChecked = 3;
+      std::vector<std::u32string>& runs = translated->requiredRuns;
+      for (std::u32string& run : runs) std::transform(run.begin(), run.end(), run.begin(), FoldAsciiLetter);
+      std::stable_sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+      if (runs.size() > kRunsChecked) runs.resize(kRunsChecked);
+      return std::make_shared<const LineEngine>(std::move(regex), std::move(runs));
     } catch (const std::exception&) {
       return nullptr;
     }
+  }
+
+  // True when a literal run every match needs is missing from `text`: a search there finds
+  // nothing, so it is skipped, at wmemchr speed instead of a regex scan. (Letter case is
+  // folded even for a case-sensitive pattern: a looser check only skips less.) Only for
+  // callers to whom "nothing found" and "search given up" mean the same.
+  bool CannotMatch(const std::u32string& text) const {
+    for (const std::u32string& run : requiredRuns_) {
+      if (!ContainsFolded(text, run)) return true;
+    }
+    return false;
   }
 
   // The matches in `text`, left to right (only the first without allMatches); nullopt when
@@ -170,6 +244,7 @@ class LineEngine {
 
  private:
   boost::wregex regex_;
+  std::vector<std::u32string> requiredRuns_;
 };
 
 }  // namespace detail
@@ -206,6 +281,9 @@ std::string RegexPattern::Replace(std::string_view text, std::string_view replac
   if (!engine_) return std::string(text);
   const auto decoded = detail::DecodeForMatching(text);
   const detail::LineText& line = *decoded;
+  // A given-up search leaves `text`; no match gives the decoded bytes, the same unless the
+  // text had to be re-encoded.
+  if (!line.reencoded && engine_->CannotMatch(line.decoded)) return std::string(text);
   auto matches = engine_->FindAll(line.decoded, allMatches_);
   if (!matches) return std::string(text);
   line.ToByteSpans(*matches);
@@ -217,6 +295,7 @@ int RegexPattern::Execute(std::string_view text) {
   if (!engine_) return 0;
   const auto decoded = detail::DecodeForMatching(text);
   const detail::LineText& line = *decoded;
+  if (engine_->CannotMatch(line.decoded)) return 0;
   auto matches = engine_->FindAll(line.decoded, allMatches_);
   if (!matches) return 0;
   line.ToByteSpans(*matches);
@@ -262,6 +341,7 @@ bool RegexSearch::Search(std::string_view pattern, std::string_view text, bool c
   text_ = detail::DecodeForMatching(text);
   const auto engine = detail::LineEngine::Compile(pattern, !caseSensitive, multiLine);
   if (!engine) return false;
+  // No skipping by required runs here: a search given up on a hostile text reports false.
   auto matches = engine->FindAll(text_->decoded, allMatches);
   if (!matches) return false;
   text_->ToByteSpans(*matches);

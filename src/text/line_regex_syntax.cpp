@@ -74,12 +74,16 @@ class Translator {
  public:
   Translator(std::u32string_view pattern, bool multiLine) : p_(pattern), multiLine_(multiLine) {}
 
-  std::optional<std::wstring> Run() {
+  std::optional<LineTranslation> Run() {
     groupCount_ = CountGroups();
     while (pos_ < p_.size()) {
       if (!Step()) return std::nullopt;
     }
-    return out_;
+    FlushClosedGroup();
+    EndRun();
+    LineTranslation translation{out_, {}};
+    if (frames_.size() == 1 && !frames_.front().alternatives) translation.requiredRuns = std::move(frames_.front().runs);
+    return translation;
   }
 
  private:
@@ -101,31 +105,63 @@ class Translator {
     return count;
   }
 
+  // ---- required literal runs ----
+  struct Frame {
+    std::vector<std::u32string> runs;  // finished runs every match of this group contains
+    std::u32string run;                // the run being read
+    bool alternatives = false;         // a "|" at this level: no run of it is required
+    bool lookahead = false;            // "(?=" or "(?!": nothing in it is consumed text
+  };
+
+  void EndRun() {
+    Frame& frame = frames_.back();
+    if (!frame.run.empty()) frame.runs.push_back(std::move(frame.run));
+    frame.run.clear();
+    lastWasLiteral_ = false;
+  }
+
+  // A closed group's runs join its parent's once it is known not to be repeated.
+  void FlushClosedGroup() {
+    for (std::u32string& run : closedGroupRuns_) frames_.back().runs.push_back(std::move(run));
+    closedGroupRuns_.clear();
+  }
+
+  // A character that stands for itself.
+  void Literal(char32_t c) {
+    out_ += CodePoint(c);
+    last_ = Last::Atom;
+    frames_.back().run += c;
+    lastWasLiteral_ = true;
+  }
+
   void Atom(const std::wstring& text) {
+    EndRun();
     out_ += text;
     last_ = Last::Atom;
   }
 
+  void Assertion(const std::wstring& text) {
+    EndRun();
+    out_ += text;
+    last_ = Last::Assertion;
+  }
+
   bool Step() {
     const char32_t c = p_[pos_++];
+    const bool quantifier =
+        c == U'*' || c == U'+' || c == U'?' || (c == U'{' && CountedRepetitionLength(pos_ - 1) != 0);
+    if (!quantifier) FlushClosedGroup();
     switch (c) {
       case U'\\': return Escape();
       case U'[': return CharacterSet();
       case U'.': Atom(L"[^\\n]"); return true;
-      case U'^':
-        out_ += multiLine_ ? L"(?<![^\\n])" : L"\\`";
-        last_ = Last::Assertion;
-        return true;
-      case U'$':
-        out_ += multiLine_ ? L"(?![^\\n])" : L"\\'";
-        last_ = Last::Assertion;
-        return true;
+      case U'^': Assertion(multiLine_ ? L"(?<![^\\n])" : L"\\`"); return true;
+      case U'$': Assertion(multiLine_ ? L"(?![^\\n])" : L"\\'"); return true;
       case U'(': return OpenGroup();
-      case U')':
-        out_ += L')';
-        last_ = Last::Atom;
-        return true;
+      case U')': CloseGroup(); return true;
       case U'|':
+        EndRun();
+        frames_.back().alternatives = true;
         out_ += L'|';
         last_ = Last::Nothing;
         return true;
@@ -135,15 +171,28 @@ class Translator {
       case U'{': {
         const std::size_t length = CountedRepetitionLength(pos_ - 1);
         if (length == 0) {
-          Atom(CodePoint(c));
+          Literal(c);
           return true;
         }
         const std::u32string_view body = p_.substr(pos_ - 1, length);
         pos_ += length - 1;
         return Quantifier(std::wstring(body.begin(), body.end()));
       }
-      default: Atom(CodePoint(c)); return true;
+      default: Literal(c); return true;
     }
+  }
+
+  void CloseGroup() {
+    EndRun();
+    out_ += L')';
+    last_ = Last::Atom;
+    if (frames_.size() == 1) {  // a stray ")": Boost rejects the pattern; claim nothing
+      frames_.back().alternatives = true;
+      return;
+    }
+    Frame closed = std::move(frames_.back());
+    frames_.pop_back();
+    if (!closed.alternatives && !closed.lookahead) closedGroupRuns_ = std::move(closed.runs);
   }
 
   // Length of "{n}", "{n,}" or "{n,m}" starting at `at`, 0 when there is none there.
@@ -165,6 +214,11 @@ class Translator {
 
   bool Quantifier(std::wstring text) {
     if (last_ != Last::Atom) return false;  // nothing to repeat, or a quantifier twice
+    // What the quantifier repeats may be absent (or is not one run): a repeated group's runs
+    // are dropped, a repeated character leaves its run.
+    closedGroupRuns_.clear();
+    if (lastWasLiteral_) frames_.back().run.pop_back();
+    EndRun();
     if (At(pos_) == U'?') {
       text += L'?';
       ++pos_;
@@ -175,7 +229,10 @@ class Translator {
   }
 
   bool OpenGroup() {
+    EndRun();
+    frames_.emplace_back();
     if (At(pos_) == U'?') {
+      frames_.back().lookahead = At(pos_ + 1) == U'=' || At(pos_ + 1) == U'!';
       const char32_t kind = At(pos_ + 1);
       if (kind != U':' && kind != U'=' && kind != U'!') return false;
       out_ += L"(?";
@@ -242,14 +299,8 @@ class Translator {
       case U'S': Atom(Set(kSpace, true)); return true;
       case U'w': Atom(kWordSet); return true;
       case U'W': Atom(Set(kWord, true)); return true;
-      case U'b':
-        out_ += kWordBoundary;
-        last_ = Last::Assertion;
-        return true;
-      case U'B':
-        out_ += kNotWordBoundary;
-        last_ = Last::Assertion;
-        return true;
+      case U'b': Assertion(kWordBoundary); return true;
+      case U'B': Assertion(kNotWordBoundary); return true;
       default: break;
     }
     if (c >= U'1' && c <= U'9') {
@@ -263,20 +314,20 @@ class Translator {
         return true;
       }
       if (c >= U'8') {
-        Atom(CodePoint(c));
+        Literal(c);
       } else {
         --pos_;
-        Atom(CodePoint(Octal()));
+        Literal(Octal());
       }
       return true;
     }
     if (c == U'0') {
       --pos_;
-      Atom(CodePoint(Octal()));
+      Literal(Octal());
       return true;
     }
     char32_t value = 0;
-    Atom(CodePoint(CharacterEscape(c, &value) ? value : c));
+    Literal(CharacterEscape(c, &value) ? value : c);
     return true;
   }
 
@@ -354,11 +405,20 @@ class Translator {
   int groupCount_ = 0;
   Last last_ = Last::Nothing;
   std::wstring out_;
+  std::vector<Frame> frames_ = std::vector<Frame>(1);
+  std::vector<std::u32string> closedGroupRuns_;
+  bool lastWasLiteral_ = false;
 };
 
 }  // namespace
 
 std::optional<std::wstring> TranslateLinePattern(std::u32string_view pattern, bool multiLine) {
+  std::optional<LineTranslation> translation = Translator(pattern, multiLine).Run();
+  if (!translation) return std::nullopt;
+  return std::move(translation->pattern);
+}
+
+std::optional<LineTranslation> TranslateLinePatternWithRuns(std::u32string_view pattern, bool multiLine) {
   return Translator(pattern, multiLine).Run();
 }
 

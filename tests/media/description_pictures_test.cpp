@@ -186,7 +186,7 @@ TEST_F(DescriptionPicturesTest, EmptyTitlePutsPicturesIntoThePictureFolder) {
 
 TEST(RewriteAddressesTest, OnePassByCharacters) {
   const std::vector<AddressRewrite> rewrites = {{"http://a.test/1.jpg", "L1"}, {"http://a.test/1.jpg_b", "L2"},
-                                                {"http://b.test/2.jpg", ""}};
+                                                {"http://b.test/2.jpg", ""}, {"http://d.test/\xB0", "L3"}};
   const struct {
     std::string text, result;
   } cases[] = {
@@ -197,6 +197,13 @@ TEST(RewriteAddressesTest, OnePassByCharacters) {
       {"http://c.test/3.jpg", "http://c.test/3.jpg"},
       // A double-byte character whose second byte is "h" never starts a match.
       {G("乭") + "ttp://a.test/1.jpg", G("乭") + "ttp://a.test/1.jpg"},
+      // After a run of lead bytes the parity decides; "\xB0h" is one character.
+      {"\xB0http://a.test/1.jpg", "\xB0http://a.test/1.jpg"},
+      {"\xB0\xB0http://a.test/1.jpg", "\xB0\xB0L1"},
+      // An address ending in a lead byte takes it alone, and the walk goes on from the byte
+      // after it: "h" starts a character there.
+      {"http://d.test/\xB0http://a.test/1.jpg", "L3L1"},
+      {"x\xB0http://d.test/\xB0" "http://b.test/2.jpg", "x\xB0http://d.test/\xB0" "http://b.test/2.jpg"},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(RewriteAddresses(c.text, rewrites), c.result) << c.text;

@@ -36,6 +36,15 @@ std::size_t ReferenceFind(std::string_view text, std::string_view needle, std::s
   return npos;
 }
 
+// The walk started at `start` itself, whatever the bytes before it.
+std::size_t ReferenceFindFrom(std::string_view text, std::string_view needle, std::size_t start, bool ignoreCase) {
+  if (start > text.size()) return npos;
+  for (std::size_t pos = start; pos + needle.size() <= text.size(); pos += GbkCharLength(text, pos)) {
+    if (ReferenceMatch(text, pos, needle, ignoreCase)) return pos;
+  }
+  return npos;
+}
+
 std::size_t ReferenceFindLast(std::string_view text, std::string_view needle, bool ignoreCase) {
   std::size_t last = npos;
   for (std::size_t pos = 0; (pos = ReferenceFind(text, needle, pos, ignoreCase)) != npos;) {
@@ -62,7 +71,8 @@ TEST(GbkSearch, OnePassAgreesWithAWalkFromTheFirstByte) {
   // Bytes that lead pairs, that are trail bytes equal to ASCII needles ("\\", "|", "a", "A"),
   // and that can do neither; long runs of lead bytes make the boundary depend on parity.
   const std::string alphabet = "\\|aA\xB0\xD5\xA1\x81\xFE\x80\xFF\r\n";
-  const std::vector<std::string> needles = {"\\", "|", "a", "||", "\xB0\\", "\xD5|", "\xD5", "a\xB0", "\xA1\xA1", "\\\\"};
+  const std::vector<std::string> needles = {"\\", "|", "a", "||", "\xB0\\", "\xD5|", "\xD5", "a\xB0", "\xA1\xA1", "\\\\",
+                                           "A|", "|a", "aA", "\xB0" "a", "|\xB0"};
   std::mt19937 random(20261215);
   std::vector<std::string> texts = {"", "\\", "\xD5", "\xD5\\\\", std::string(9, '\xB0') + "\\|", "\xB0\xB0\xB0" "a|"};
   for (int n = 0; n < 400; ++n) {
@@ -77,6 +87,8 @@ TEST(GbkSearch, OnePassAgreesWithAWalkFromTheFirstByte) {
         for (std::size_t from = 0; from <= text.size() + 1; ++from) {
           ASSERT_EQ(FindText(text, needle, from, ignoreCase), ReferenceFind(text, needle, from, ignoreCase))
               << "from " << from;
+          ASSERT_EQ(FindTextFrom(text, needle, from, ignoreCase), ReferenceFindFrom(text, needle, from, ignoreCase))
+              << "walking on from " << from;
         }
         for (std::size_t at = FindText(text, needle, 0, ignoreCase); at != npos;) {
           const std::size_t next = FindNextText(text, needle, at, ignoreCase);

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "text/charset.h"
 #include "text/line_regex.h"
+#include "text/line_regex_syntax.h"
 #include "text/regex_service.h"
 
 namespace pelgrane::text {
@@ -41,12 +43,31 @@ Matches Collect(const RegexPattern& p) {
   return out;
 }
 
+// RegexSearch runs the same matcher on every text; RegexPattern first skips texts that lack
+// a literal run the pattern needs. Both must find the same, and replace the same.
+Matches SearchFind(const std::string& pattern, const std::string& text) {
+  RegexSearch s;
+  EXPECT_TRUE(s.Search(G(pattern), G(text))) << pattern;
+  Matches out;
+  for (int i = 1; i <= s.MatchCount(); ++i) {
+    Groups groups{U(s.MatchText(i))};
+    for (int j = 1; j <= s.GroupCount(); ++j) groups.push_back(U(s.GroupText(i, j)));
+    out.push_back(groups);
+  }
+  return out;
+}
+
 Matches LineFind(const std::string& pattern, const std::string& text) {
   RegexPattern p;
   EXPECT_TRUE(p.Create(G(pattern))) << pattern;
   const int count = p.Execute(G(text));
   EXPECT_EQ(count, p.MatchCount());
-  return Collect(p);
+  const Matches found = Collect(p);
+  EXPECT_EQ(found, SearchFind(pattern, text)) << "skipping by literal runs changed the matches of " << pattern;
+  RegexSearch s;
+  s.Search(G(pattern), G(text));
+  EXPECT_EQ(p.Replace(G(text), "#"), s.Replace("#")) << pattern;
+  return found;
 }
 
 // ---- The same pattern in both dialects ----
@@ -161,6 +182,75 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"NonCapturingAndLookahead", "(?:a)(b)(?=c)", "abcab", {{"ab", "b"}}},
         LineCase{"MultiLineAnchors", "^b$", "a\nb\nc", {{"b"}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Skipping texts that lack a required literal run ----
+
+// Hostile texts for the skip: GBK characters whose second byte is an ASCII letter, "|", "\\"
+// or "[" (誂 D5 41, 誥 D5 61, 誠 D5 5C, 諀 D5 7C, 誟 D5 5B), values carrying pattern syntax,
+// letters in other cases or look-alikes, missing, empty and repeated entries. LineFind also
+// checks each against the unskipped search.
+INSTANTIATE_TEST_SUITE_P(
+    RequiredRuns, LineSyntax,
+    ::testing::Values(
+        LineCase{"TrailByteIsNoLetter", "name\":\"A\",", "name\":\"誂\",name\":\"誥\",", kNone},
+        LineCase{"TrailByteIsNoBackslash", "\\\\\"", "誠\"", kNone},
+        LineCase{"TrailByteIsNoBar", "a\\|b", "誂諀b", kNone},
+        LineCase{"ChineseNextToTrailBytes", "\"(誠)\"", "x\"誠\"諀\"誟\"", {{"\"誠\"", "誠"}}},
+        LineCase{"LettersInOtherCase", "NAME_alias\":\"t100\",\"pid\":(\\d*?),",
+                 "name_ALIAS\":\"T100\",\"pid\":7,", {{"name_ALIAS\":\"T100\",\"pid\":7,", "7"}}},
+        LineCase{"FullWidthLettersAreNoLetters", "ak", "Ａk aＫ ａｋ AK", {{"AK"}}},
+        // Only ASCII letters fold (the skip relies on it): Greek and Cyrillic capitals do not.
+        LineCase{"GreekAndCyrillicDoNotFold", "xσд", "xΣД xσД xΣд", kNone},
+        LineCase{"BarInValueIsAlternation", "name\":\"a|b\",\"pid\":(\\d+)", "x b\",\"pid\":5", {{"b\",\"pid\":5", "5"}}},
+        LineCase{"QuestionMarkInValue", "v\":\"ab?c\"", "v\":\"ac\"", {{"v\":\"ac\""}}},
+        LineCase{"RepeatedGroupIsOptional", "x(abc)*y", "xy", {{"xy", ""}}},
+        LineCase{"CountedCharacterLeavesRun", "za{0}b", "zb", {{"zb"}}},
+        LineCase{"RunInLookaheadIsNotConsumed", "a(?=bc)", "abc", {{"a"}}},
+        LineCase{"NegativeLookaheadRunIsNotRequired", "(?!xyz)q", "q", {{"q"}}},
+        LineCase{"EscapesAreLiterals", "\\x41\\(\\101\\.", "xa(A.", {{"a(A."}}},
+        LineCase{"BackReferenceEndsRun", "(ab)\\1c", "ababc", {{"ababc", "ab"}}},
+        LineCase{"MissingEntry", "name_alias\":\"红\",\"pid\":(\\d*?),", "name_alias\":\"绿\",\"pid\":1,", kNone},
+        LineCase{"EmptyValue", "name_alias\":\"\",\"pid\":(\\d*?),", "name_alias\":\"\",\"pid\":12,",
+                 {{"name_alias\":\"\",\"pid\":12,", "12"}}},
+        LineCase{"DuplicatedEntry", "name\":\"红\",\"pid\":(\\d*?),", "name\":\"红\",\"pid\":1,name\":\"红\",\"pid\":2,",
+                 {{"name\":\"红\",\"pid\":1,", "1"}, {"name\":\"红\",\"pid\":2,", "2"}}},
+        LineCase{"RunAtTheVeryEnd", "(\\d)xyz", "1xy 2xyz", {{"2xyz", "2"}}},
+        LineCase{"RunLongerThanText", "abcdef", "abc", kNone}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RunsCase {
+  const char* pattern;
+  std::vector<std::string> runs;
+};
+
+TEST(LineRegex, RequiredRunsAreOnlyWhatEveryMatchHolds) {
+  const RunsCase cases[] = {
+      {"name_alias\":\"红\",\"pid\":(\\d*?),\"prop_name\":\"N\"", {"name_alias\":\"红\",\"pid\":", ",\"prop_name\":\"N\""}},
+      {"<li data-value=\"(.*?)\"(.*?)[>\"](T100)[<|\"]", {"<li data-value=\"", "\"", "T100"}},
+      {"ab*c", {"a", "c"}},
+      {"ab+?c", {"a", "c"}},
+      {"a(bc)d", {"a", "bc", "d"}},
+      {"a(bc)?d", {"a", "d"}},
+      {"a(bc){2}d", {"a", "d"}},
+      {"a(b|c)d", {"a", "d"}},
+      {"a(?:b(c|d)e)f", {"a", "b", "e", "f"}},
+      {"ab|cd", {}},
+      {"x(?=yz)w", {"x", "w"}},
+      {"a{2}b", {"b"}},
+      {"a{b}", {"a{b}"}},
+      {"\\x41\\(\\101", {"A(A"}},
+      {"^ab$", {"ab"}},
+      {"a\\bb.c", {"a", "b", "c"}},
+      {"(a)\\1b", {"a", "b"}},
+  };
+  for (const RunsCase& c : cases) {
+    const auto translation = detail::TranslateLinePatternWithRuns(GbkToUtf32(G(c.pattern)), true);
+    ASSERT_TRUE(translation) << c.pattern;
+    std::vector<std::string> runs;
+    for (const std::u32string& run : translation->requiredRuns) runs.push_back(U(Utf32ToGbk(run)));
+    EXPECT_EQ(runs, c.runs) << c.pattern;
+  }
+}
 
 TEST(LineRegex, PatternsInvalidInTheLineDialectFindNothing) {
   for (const char* pattern : {"a**", "a+*", "*a", "(?<=a)b", "(?i)a", "a\\", "[abc", "[z-a]", "(a", "a)", "a{2,1}"}) {
@@ -310,6 +400,48 @@ TEST(RegexSearch, PositionsAreByteOffsetsInTheGbkText) {
   EXPECT_EQ(s.MatchText(3, &position), "");
   EXPECT_EQ(position, std::string::npos);
   EXPECT_EQ(text.substr(9, 5), "ab(c)");
+}
+
+TEST(RegexSearch, PositionsFarIntoLongTexts) {
+  // Long texts of one- and two-byte characters (trail bytes equal to "A" and "\\" among them)
+  // with markers at random places: every match's byte offset and text come out right however
+  // far into the text it lies, next to each other or thousands of characters apart.
+  const std::vector<std::string> pieces = {"a", "\xD6\xD0", "\xD5\x41", "\xD5\x5C", " ", "\xB0\xA1", "\r"};
+  std::mt19937 random(20261216);
+  for (const std::size_t length : {31u, 64u, 65u, 1000u, 20000u}) {
+    std::string text;
+    std::vector<std::size_t> offsets;
+    std::vector<std::string> followers;
+    for (std::size_t i = 0; i < length; ++i) {
+      if (random() % 97 == 0 || (length < 100 && random() % 9 == 0)) {
+        offsets.push_back(text.size());
+        text += "<x>";
+        followers.push_back(pieces[random() % pieces.size()]);
+        text += followers.back();
+        continue;
+      }
+      text += pieces[random() % pieces.size()];
+    }
+    SCOPED_TRACE(length);
+    RegexSearch s;
+    ASSERT_TRUE(s.Search("<x>(.)", text));
+    ASSERT_EQ(s.MatchCount(), static_cast<int>(offsets.size()));
+    RegexPattern p;
+    ASSERT_TRUE(p.Create("<x>(.)"));
+    ASSERT_EQ(p.Execute(text), static_cast<int>(offsets.size()));
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+      const int m = static_cast<int>(i) + 1;
+      std::size_t position = 0;
+      EXPECT_EQ(s.MatchText(m, &position), "<x>" + followers[i]);
+      EXPECT_EQ(position, offsets[i]);
+      EXPECT_EQ(s.GroupText(m, 1, &position), followers[i]);
+      EXPECT_EQ(position, offsets[i] + 3);
+      EXPECT_EQ(p.GroupText(m, 1), followers[i]);
+    }
+    std::string removed = text;
+    for (auto it = offsets.rbegin(); it != offsets.rend(); ++it) removed.erase(*it, 3 + followers[offsets.rend() - it - 1].size());
+    EXPECT_EQ(p.Replace(text, ""), removed);
+  }
 }
 
 TEST(RegexSearch, InvalidBytesKeepTheirPlace) {
