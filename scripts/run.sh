@@ -105,8 +105,10 @@ if has_display; then
     rm -f "$list"
   fi
   echo "In the window press \"生成数据包\"; the report's \"检查数据包\" checks the package ($package)." >&2
+  window_args=(--out "$package")
+  if [ -s "$list" ]; then window_args+=(--list "$list"); fi
   status=0
-  PELGRANE_HOME="$demo_home" "$build/src/ui/pelgrane" --list "$list" --out "$package" || status=$?
+  PELGRANE_HOME="$demo_home" "$build/src/ui/pelgrane" "${window_args[@]}" || status=$?
   exit "$status"
 fi
 

@@ -1,10 +1,10 @@
 #pragma once
 // Runs one program to its end and reports what it cost: wall time from spawn to exit, and the
-// CPU time and peak resident memory of that process alone (wait4), so the world in the harness
-// process never counts against the program measured. The program is started by a fresh copy of
-// this harness (`--measure-child`): Linux counts the resident peak of the address space a
-// process replaces at exec into that process's peak, and a child spawned straight from the
-// harness would carry the harness's own peak (its recorded requests grow run by run).
+// CPU time and peak resident memory of that process alone, so the world in the harness process
+// never counts against the program measured. The program is started by the small
+// `throughput_runner`, which waits for it (wait4) and writes its cost to a file: Linux counts
+// the resident peak of the address space a process replaces at exec into that process's peak,
+// and a child spawned straight from the harness would carry the harness's own peak.
 #include <string>
 #include <vector>
 
