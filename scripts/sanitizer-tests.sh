@@ -58,10 +58,10 @@ run_fuzz() {
     stamp "Fuzz: $name for ${seconds}s"
     # The seeds stay read-only; new inputs go to the work corpus. A crash, a leak, a
     # sanitizer report, a timeout or running out of memory ends the run with a failure. The
-    # timeout leaves room for a regex search that spends its whole work bound under ASan
-    # (several seconds on a hostile page) while still catching a hang.
+    # timeout leaves room for an input on which every search spends its whole work bound under
+    # ASan and coverage (a regex input of 800 bytes took 60-90 s) while still catching a hang.
     if ! ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-        "$target" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -max_len=65536 \
+        "$target" -max_total_time="$seconds" -timeout=300 -rss_limit_mb=2048 -max_len=65536 \
         -artifact_prefix="$findings/$name-" -print_final_stats=1 "$work" "$seeds"; then
       echo "Fuzz target $name failed; the input is in $findings" >&2
       failed=1

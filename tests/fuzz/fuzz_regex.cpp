@@ -39,6 +39,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     (void)search.Replace(replacement);
   }
+  // A compiled pattern may skip its scan when a literal every match needs is missing from the
+  // page; whenever the kept search finished, both must find the same matches and replace alike.
+  for (bool caseSensitive : {false, true}) {
+    text::RegexPattern all;
+    text::RegexSearch reference;
+    if (!all.Create(pattern, !caseSensitive) || !reference.Search(pattern, page, caseSensitive)) continue;
+    const int count = all.Execute(page);
+    fuzz::Check(count == reference.MatchCount(), "a compiled pattern and a search found different counts");
+    for (int i = 1; i <= count && i <= reference.MatchCount(); ++i)
+      fuzz::Check(all.MatchText(i) == reference.MatchText(i), "a compiled pattern and a search found different matches");
+    fuzz::Check(all.Replace(page, replacement) == reference.Replace(replacement),
+                "a compiled pattern and a search replaced differently");
+  }
+
   text::RegexPattern compiled;
   if (compiled.Create(pattern, true, true, false)) {
     const int count = compiled.Execute(page);
