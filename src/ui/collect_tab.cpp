@@ -23,19 +23,10 @@
 #include "ui/job_list_view.h"
 #include "ui/log_view.h"
 #include "ui/multi_address_window.h"
+#include "ui/named_button.h"
 #include "ui/qt_text.h"
 
 namespace pelgrane::ui {
-namespace {
-
-QPushButton* Button(const QString& caption, const char* name, QWidget* parent) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(QLatin1String(name));
-  button->setAccessibleName(caption);
-  return button;
-}
-
-}  // namespace
 
 CollectTab::CollectTab(collect::JobList& jobList, app::OperationLog& log, const app::DeploymentSettings& deployment,
                        std::filesystem::path programFolder, const WindowDialogs& dialogs, QWidget* parent)
@@ -55,8 +46,8 @@ CollectTab::CollectTab(collect::JobList& jobList, app::OperationLog& log, const 
   address_ = new AddressEdit(this);
   address_->setAccessibleName(addressLabel_->text());
   addressLabel_->setBuddy(address_);
-  add_ = Button(QStringLiteral("添加到列表"), "addToList", this);
-  login_ = Button(QStringLiteral("3"), "loginBrowser", this);
+  add_ = NamedButton(QStringLiteral("添加到列表"), "addToList", this);
+  login_ = NamedButton(QStringLiteral("3"), "loginBrowser", this);
   login_->setFixedSize(32, 30);
   login_->setToolTip(QStringLiteral("浏览器（在店铺采集不能列出宝贝的情况下，登陆一下淘宝即可列出）"));
   login_->setAccessibleDescription(login_->toolTip());
@@ -69,7 +60,7 @@ CollectTab::CollectTab(collect::JobList& jobList, app::OperationLog& log, const 
   savePathBox_->setAccessibleName(saveLabel->text());
   savePathBox_->setReadOnly(true);
   saveLabel->setBuddy(savePathBox_);
-  change_ = Button(QStringLiteral("更改"), "changeSavePath", this);
+  change_ = NamedButton(QStringLiteral("更改"), "changeSavePath", this);
   ShowSavePathHint();
 
   // The list and its buttons.
@@ -80,15 +71,15 @@ CollectTab::CollectTab(collect::JobList& jobList, app::OperationLog& log, const 
   count_->setObjectName(QStringLiteral("rowCount"));
   count_->setAccessibleName(countCaption->text());
   count_->setStyleSheet(QStringLiteral("font-weight: bold; color: #c0392b;"));
-  delete_ = Button(QStringLiteral("删除"), "deleteRows", this);
-  clear_ = Button(QStringLiteral("清空"), "clearList", this);
-  import_ = Button(QStringLiteral("导入列表"), "importList", this);
-  export_ = Button(QStringLiteral("导出列表"), "exportList", this);
-  generate_ = Button(QStringLiteral("生成数据包"), "generate", this);
-  pause_ = Button(QStringLiteral("暂停"), "pause", this);
-  stop_ = Button(QStringLiteral("停止"), "stop", this);
+  delete_ = NamedButton(QStringLiteral("删除"), "deleteRows", this);
+  clear_ = NamedButton(QStringLiteral("清空"), "clearList", this);
+  import_ = NamedButton(QStringLiteral("导入列表"), "importList", this);
+  export_ = NamedButton(QStringLiteral("导出列表"), "exportList", this);
+  generate_ = NamedButton(QStringLiteral("生成数据包"), "generate", this);
+  pause_ = NamedButton(QStringLiteral("暂停"), "pause", this);
+  stop_ = NamedButton(QStringLiteral("停止"), "stop", this);
   generate_->setStyleSheet(QStringLiteral("font-weight: bold;"));
-  report_ = Button(QString(), "openReport", this);
+  report_ = NamedButton(QString(), "openReport", this);
   report_->setAccessibleName(QStringLiteral("完成报告"));
   report_->setFixedSize(16, 48);
   report_->hide();

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "package/package_check.h"
+#include "ui/named_button.h"
 #include "ui/qt_text.h"
 
 namespace pelgrane::ui {
@@ -15,13 +16,6 @@ QLabel* Label(const QString& text, const char* name, QWidget* parent) {
   label->setObjectName(QLatin1String(name));
   label->setAccessibleName(text);
   return label;
-}
-
-QPushButton* Button(const QString& caption, const char* name, QWidget* parent) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(QLatin1String(name));
-  button->setAccessibleName(caption);
-  return button;
 }
 
 }  // namespace
@@ -70,10 +64,10 @@ CompletionReportWindow::CompletionReportWindow(const engine::RunReport& report, 
   total_ = Label(QStringLiteral("下载总数： %1").arg(report.totalJobs), "reportTotal", this);
   succeeded_ = Label(QStringLiteral("成功下载： %1").arg(report.succeeded), "reportSucceeded", this);
   failed_ = Label(QStringLiteral("下载失败： %1").arg(report.failed), "reportFailed", this);
-  failureHelp_ = Button(QStringLiteral("点击查看为什么会失败！"), "reportFailureHelp", this);
-  folder_ = Button(QStringLiteral("打开生成数据包的文件夹"), "reportFolder", this);
-  tutorial_ = Button(QStringLiteral("查看上传教程及解决上传中的问题"), "reportTutorial", this);
-  check_ = Button(QStringLiteral("检查数据包"), "reportCheck", this);
+  failureHelp_ = NamedButton(QStringLiteral("点击查看为什么会失败！"), "reportFailureHelp", this);
+  folder_ = NamedButton(QStringLiteral("打开生成数据包的文件夹"), "reportFolder", this);
+  tutorial_ = NamedButton(QStringLiteral("查看上传教程及解决上传中的问题"), "reportTutorial", this);
+  check_ = NamedButton(QStringLiteral("检查数据包"), "reportCheck", this);
   check_->setToolTip(QStringLiteral("检查数据包文件和图片文件夹：表头、每行字段数、缺少或多余的图片、重复的宝贝ID"));
   check_->setAccessibleDescription(check_->toolTip());
   failureHelp_->setVisible(report.failed != 0);
