@@ -61,7 +61,11 @@ class LoginBrowserTest : public QObject {
     world.ClearRequests();
     const std::string page = net::PageRequest("http://" + world.HttpHost() + "/shop/list.htm");
     QCOMPARE(page, std::string("<html>list</html>"));
-    const std::vector<world::RecordedRequest> requests = world.Requests();
+    // The closed browser may still ask for its favicon after the store was read; only the
+    // listing request counts here.
+    std::vector<world::RecordedRequest> requests;
+    for (const world::RecordedRequest& request : world.Requests())
+      if (request.target == "/shop/list.htm") requests.push_back(request);
     QCOMPARE(requests.size(), std::size_t{1});
     const std::string cookie = requests.front().Header("Cookie");
     QVERIFY2(cookie.find("_tb_token_=head42") != std::string::npos, cookie.c_str());
