@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/item_context.h"
+#include "item/item_context.h"
 #include "package/item_record.h"
 
 namespace pelgrane::engine {

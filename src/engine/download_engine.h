@@ -19,10 +19,10 @@
 #include "app/live_options.h"
 #include "app/notice.h"
 #include "collect/job_list.h"
-#include "engine/credential_pair.h"
-#include "engine/endpoints.h"
-#include "engine/item_context.h"
-#include "engine/item_fetchers.h"
+#include "item/credential_pair.h"
+#include "item/endpoints.h"
+#include "item/item_context.h"
+#include "item/item_fetchers.h"
 #include "engine/item_pipeline.h"
 
 namespace pelgrane::engine {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/item_context.h"
+#include "item/item_context.h"
 
 namespace pelgrane::engine {
 

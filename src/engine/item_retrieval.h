@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "engine/credential_pair.h"
-#include "engine/endpoints.h"
-#include "engine/item_context.h"
-#include "engine/item_fetchers.h"
+#include "item/credential_pair.h"
+#include "item/endpoints.h"
+#include "item/item_context.h"
+#include "item/item_fetchers.h"
 
 namespace pelgrane::engine {
 

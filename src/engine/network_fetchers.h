@@ -2,8 +2,8 @@
 // The item stages' requests wired to the network layer, and the stage addresses taken from
 // the deployment settings.
 #include "app/deployment_settings.h"
-#include "engine/endpoints.h"
-#include "engine/item_fetchers.h"
+#include "item/endpoints.h"
+#include "item/item_fetchers.h"
 
 namespace pelgrane::engine {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <mutex>
 
-#include "engine/item_fetchers.h"
+#include "item/item_fetchers.h"
 
 namespace pelgrane::engine {
 

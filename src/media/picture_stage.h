@@ -1,6 +1,6 @@
 #pragma once
 // Stage 10: description pictures, main pictures, sale-property pictures, in that order.
-#include "engine/item_context.h"
+#include "item/item_context.h"
 
 namespace pelgrane::media {
 

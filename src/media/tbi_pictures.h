@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/item_context.h"
+#include "item/item_context.h"
 
 namespace pelgrane::media {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/item_fetchers.h"
+#include "item/item_fetchers.h"
 #include "engine/item_pipeline.h"
 
 namespace pelgrane::engine::testing {

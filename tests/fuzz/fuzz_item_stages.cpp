@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "engine/item_context.h"
+#include "item/item_context.h"
 #include "engine/item_pipeline.h"
 #include "fuzz_support.h"
 #include "package/render_row.h"

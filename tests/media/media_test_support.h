@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/live_options.h"
-#include "engine/item_context.h"
+#include "item/item_context.h"
 #include "text/charset.h"
 
 namespace pelgrane::media::testing {

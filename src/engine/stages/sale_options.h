@@ -1,6 +1,6 @@
 #pragma once
 // Stage 8: the options that drop the SKU list (`xsby`) and the aliases (`bmby`), read now.
-#include "engine/item_context.h"
+#include "item/item_context.h"
 
 namespace pelgrane::engine::stages {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "app/live_options.h"
-#include "engine/item_context.h"
+#include "item/item_context.h"
 #include "engine/worker_regexes.h"
 
 namespace pelgrane::engine::stages {

@@ -10,9 +10,9 @@
 
 #include "app/live_options.h"
 
-#include "engine/credential_pair.h"
-#include "engine/endpoints.h"
-#include "engine/item_fetchers.h"
+#include "item/credential_pair.h"
+#include "item/endpoints.h"
+#include "item/item_fetchers.h"
 #include "package/item_record.h"
 
 namespace pelgrane::app {

@@ -1,4 +1,4 @@
-#include "engine/item_context.h"
+#include "item/item_context.h"
 
 namespace pelgrane::engine {
 
