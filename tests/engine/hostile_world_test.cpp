@@ -273,8 +273,11 @@ TEST_P(HostileWorld, RunEndsInTimeAndKeepsEverythingItGot) {
   if (behaviour.wholeAnswer) return;
   const std::map<std::string, std::string> good = GoodCategoryFiles();
   for (const std::string& file : FilesBelow(root_ / "home" / "options")) {
-    ASSERT_EQ(good.count(file), 1u) << "unexpected category file " << file;
-    EXPECT_EQ(ReadFile(root_ / "home" / "options" / file), good.at(file)) << file;
+    const auto known = good.find(file);
+    EXPECT_TRUE(known != good.end()) << "unexpected category file " << file;
+    if (known != good.end()) {
+      EXPECT_EQ(ReadFile(root_ / "home" / "options" / file), known->second) << file;
+    }
   }
   if (!IsCategoryService(service)) return;
 
