@@ -82,6 +82,7 @@ StartOutcome DownloadEngine::StartGeneration(const SavePathBox& box) {
     finishing_ = false;
     packageRows_.clear();
     succeededRows_.clear();
+    categoryMemory_.clear();
   }
   // From here on the selection marks this run's successes only; what the user had selected,
   // or an earlier run left selected, has nothing to do with it.
@@ -184,6 +185,7 @@ void DownloadEngine::RunWorker(int workerNumber) {
     context.fetchers = &gatedFetchers_;
     context.log = setup_.log;
     context.engineLock = &engineLock_;
+    context.categoryMemory = &categoryMemory_;
     context.pictureFolder = PictureFolderPath(packageFolder_ + packageBaseName_);
     context.formatVersion = formatVersion_;
     context.regexes = &regexes;

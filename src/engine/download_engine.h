@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -157,6 +158,7 @@ class DownloadEngine {
   bool finishing_ = false;  // the last worker has left its loop: stop can no longer win
   std::string packageRows_;
   std::vector<std::size_t> succeededRows_;  // job list rows of the items that succeeded this run
+  std::map<std::string, std::string> categoryMemory_;  // the run's complete category answers by cid
 
   std::atomic<int> finishedItems_{0};  // items run to their end, for the front end's progress
 

@@ -1,5 +1,8 @@
 #include "engine/network_fetchers.h"
 
+#include <optional>
+#include <utility>
+
 #include "net/com_http_fetch.h"
 #include "net/page_request.h"
 #include "net/service_request.h"
@@ -19,6 +22,13 @@ ItemFetchers NetworkFetchers(const FetchDeadlines& deadlines) {
     net::ServiceRequestOptions options;
     options.timeoutSeconds = deadlines.serviceSeconds;
     return net::ServiceRequest(address, options);
+  };
+  fetchers.serviceGetComplete = [deadlines](const std::string& address) -> std::optional<std::string> {
+    net::ServiceRequestOptions options;
+    options.timeoutSeconds = deadlines.serviceSeconds;
+    net::ServiceAnswer answer = net::ServiceRequestAnswer(address, options);
+    if (!answer.CompleteSuccess()) return std::nullopt;
+    return std::move(answer.body);
   };
   fetchers.servicePost = [deadlines](const std::string& address, const std::string& body) {
     net::ServiceRequestOptions options;

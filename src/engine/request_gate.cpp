@@ -1,6 +1,7 @@
 #include "engine/request_gate.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -24,6 +25,11 @@ ItemFetchers GatedFetchers(const ItemFetchers& inner, std::function<bool()> gate
   if (inner.serviceGet) {
     gated.serviceGet = [pass, next = inner.serviceGet](const std::string& address) {
       return pass() ? next(address) : std::string();
+    };
+  }
+  if (inner.serviceGetComplete) {
+    gated.serviceGetComplete = [pass, next = inner.serviceGetComplete](const std::string& address) {
+      return pass() ? next(address) : std::optional<std::string>();
     };
   }
   if (inner.servicePost) {

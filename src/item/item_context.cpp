@@ -12,6 +12,13 @@ std::string ItemContext::ServiceGet(const std::string& address) const {
   return fetchers->serviceGet(address);
 }
 
+std::optional<std::string> ItemContext::ServiceGetComplete(const std::string& address) const {
+  if (fetchers != nullptr && fetchers->serviceGetComplete) return fetchers->serviceGetComplete(address);
+  std::string bytes = ServiceGet(address);
+  if (bytes.empty()) return std::nullopt;
+  return bytes;
+}
+
 std::string ItemContext::ServicePost(const std::string& address, const std::string& body) const {
   if (fetchers == nullptr || !fetchers->servicePost) return {};
   return fetchers->servicePost(address, body);

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 #include <mutex>
 #include <string>
 
@@ -53,6 +55,9 @@ struct ItemContext {
   const ItemFetchers* fetchers = nullptr;
   LogLine log;
   std::mutex* engineLock = nullptr;  // guards the category property cache
+  // cid → category data (UTF-8) that a complete answer gave during this run, so that later
+  // items of the category never ask again; guarded by engineLock. Null: nothing is kept.
+  std::map<std::string, std::string>* categoryMemory = nullptr;
 
   // Sale properties and category data.
   WorkerRegexes* regexes = nullptr;             // the worker's own; null: the stage makes its own
@@ -63,6 +68,8 @@ struct ItemContext {
   // Requests through the injected fetchers; empty when none is wired.
   std::string PageGet(const std::string& address, const std::string& headerText) const;
   std::string ServiceGet(const std::string& address) const;
+  // Only a whole 2xx answer. With only serviceGet wired, a non-empty answer counts as whole.
+  std::optional<std::string> ServiceGetComplete(const std::string& address) const;
   std::string ServicePost(const std::string& address, const std::string& body) const;
   void Log(const std::string& message) const;
   const EngineEndpoints& Endpoints() const;

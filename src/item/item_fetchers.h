@@ -4,6 +4,7 @@
 // failure (absence is empty text; nothing throws).
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace pelgrane::engine {
@@ -13,6 +14,9 @@ struct ItemFetchers {
   std::function<std::string(const std::string& address, const std::string& headerText)> pageGet;
   // Service request GET with its defaults (90 s, no cookies given).
   std::function<std::string(const std::string& address)> serviceGet;
+  // The same request for answers that are kept as data: the body only when the whole answer
+  // arrived with a 2xx status; nothing for a failed, cut-short or error answer.
+  std::function<std::optional<std::string>(const std::string& address)> serviceGetComplete;
   // Service request POST of a form body.
   std::function<std::string(const std::string& address, const std::string& body)> servicePost;
   // Called on each worker thread as it starts (with the run's stop flag) and as it ends (with

@@ -91,7 +91,7 @@ std::optional<PreparedRequest> PrepareServiceRequest(std::string_view address, c
   return prepared;
 }
 
-std::string ServiceRequest(std::string_view address, const ServiceRequestOptions& options) {
+ServiceAnswer ServiceRequestAnswer(std::string_view address, const ServiceRequestOptions& options) {
   std::optional<PreparedRequest> prepared = PrepareServiceRequest(address, options);
   if (!prepared || prepared->transfer.url.empty()) return {};
   // With pumpMessages the deadline still counts from the start, however many events arrive.
@@ -106,7 +106,11 @@ std::string ServiceRequest(std::string_view address, const ServiceRequestOptions
     AppendJoinedCookieText(result->rawHeaders, cookies);
     *options.responseCookies = std::move(cookies);
   }
-  return std::move(result->body);
+  return ServiceAnswer{std::move(result->body), result->status, result->Completed()};
+}
+
+std::string ServiceRequest(std::string_view address, const ServiceRequestOptions& options) {
+  return ServiceRequestAnswer(address, options).body;
 }
 
 }  // namespace pelgrane::net

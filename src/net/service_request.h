@@ -34,6 +34,19 @@ struct ServiceRequestOptions {
 
 std::string ServiceRequest(std::string_view address, const ServiceRequestOptions& options = {});
 
+// What ServiceRequest returns, with what the bytes alone cannot tell: whether the exchange ran
+// to its end and with which status. A cut-short transfer still gives the bytes that arrived.
+struct ServiceAnswer {
+  std::string body;
+  long status = 0;        // of the final response; 0 when none arrived
+  bool complete = false;  // the whole answer arrived (the body as long as announced)
+
+  // A complete answer with a 2xx status: the only kind fit to be kept as data.
+  bool CompleteSuccess() const { return complete && status >= 200 && status <= 299; }
+};
+
+ServiceAnswer ServiceRequestAnswer(std::string_view address, const ServiceRequestOptions& options = {});
+
 // The exchange ServiceRequest runs and its deadline; nothing when no request is sent at all
 // (a method other than GET or POST, a blank address).
 std::optional<PreparedRequest> PrepareServiceRequest(std::string_view address, const ServiceRequestOptions& options);

@@ -59,6 +59,16 @@ TEST(FoodSafetyTest, FoodItemFieldsAndRemainingEntries) {
             "period:180;plan_storage:阴凉;prd_license_no:SC1;product_date_end:2016-03-01;"
             "product_date_start:2016-01-05;stock_date_end:2016-03-09;stock_date_start:2016-03-02;supplier:山野食品;");
   EXPECT_EQ(U(food.attributeList), "品牌:山野;水果种类:苹果;");
+
+  // A value of several pieces stays whole in its field and leaves the list with every piece;
+  // a longer name that ends in a label's name is no food-safety entry.
+  WorkerRegexes regexes;
+  const std::string pieces =
+      ReadAttributeList(Wdetail({{"配料表", "花生,盐,糖"}, {"生产厂名", "某厂"}, {"厂名", "山野,分厂"}}), regexes);
+  const FoodSafetyResult whole = ExtractFoodSafety(pieces);
+  EXPECT_NE(U(whole.foodparame).find(";factory:山野，分厂;"), std::string::npos) << U(whole.foodparame);
+  EXPECT_NE(U(whole.foodparame).find(";mix:花生，盐，糖;"), std::string::npos) << U(whole.foodparame);
+  EXPECT_EQ(U(whole.attributeList), "生产厂名:某厂;");
 }
 
 TEST(FoodSafetyTest, EmptyDateBlockAndItemsThatAreNotFood) {
@@ -125,6 +135,15 @@ TEST(ConvertAttributesTest, EachKindOfEntry) {
        "99900001,99900000,", "夏,杭州,"},
       {"型号 rides on the brand", "品牌:Acme;型号:X1;系列:S2;", "1:2;20000:11;", "20000,", "Acme;系列;S2;型号;X1,"},
       {"brand found later keeps no rider", "型号:X1;品牌:Acme;", "1:2;20000:11;", "20000,", ";型号;X1,"},
+      {"riders only on the brand's own text", "品牌:Nova;系列:Nova Pro;型号:X1;", "1:2;20000:573570674;", "20000,",
+       "Nova;型号;X1;系列;Nova Pro,"},
+      {"second rider without a brand", "型号:X1;系列:S2;", "1:2;", "20000,", ";系列;S2;型号;X1,"},
+      {"entry inside a longer one stays whole", "品牌:Acme;适用品牌:Acme;", "1:2;20000:11;99900000:573570674;",
+       "99900000,", "Acme,"},
+      {"dropped entry inside a longer one", "颜色:红色;主要颜色:红色;", "1:2;99900000:573570674;", "99900000,",
+       "红色,"},
+      {"repeated entry", "产地:杭州;产地:杭州;", "1:2;99900000:573570674;99900001:573570674;", "99900001,99900000,",
+       "杭州,杭州,"},
   };
   for (const auto& c : cases) {
     const AttributeResult result = Convert(c.list);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "engine/stages/archive_name.h"
@@ -41,6 +42,14 @@ std::string Gzip(const std::string& plain) {
   return out;
 }
 
+// A recorded answer: the bytes, and whether they are a whole 2xx answer (not one cut short, not
+// an error page).
+struct Answer {
+  std::string prefix;
+  std::string body;
+  bool whole = true;
+};
+
 // Answers by path prefix; records every address asked for.
 class CategorySourcesTest : public ::testing::Test {
  protected:
@@ -49,18 +58,28 @@ class CategorySourcesTest : public ::testing::Test {
     endpoints_.makerServiceHost = "maker.test";
     endpoints_.categoryLookupHost = "lookup.test";
     endpoints_.makerArchiveSecret = "s3cret";
-    fetchers_.serviceGet = [this](const std::string& address) {
+    const auto find = [this](const std::string& address) -> const Answer* {
       asked_.push_back(address);
-      for (const auto& [prefix, answer] : answers_) {
-        if (address.rfind(prefix, 0) == 0) return answer;
+      for (const Answer& answer : answers_) {
+        if (address.rfind(answer.prefix, 0) == 0) return &answer;
       }
-      return std::string();
+      return nullptr;
+    };
+    fetchers_.serviceGet = [find](const std::string& address) {
+      const Answer* answer = find(address);
+      return answer != nullptr ? answer->body : std::string();
+    };
+    fetchers_.serviceGetComplete = [find](const std::string& address) -> std::optional<std::string> {
+      const Answer* answer = find(address);
+      if (answer == nullptr || !answer->whole) return std::nullopt;
+      return answer->body;
     };
     context_.endpoints = &endpoints_;
     context_.fetchers = &fetchers_;
     context_.engineLock = &lock_;
     context_.itemId = "77";
     context_.categoryCacheFolder = folder_.path() / "options";
+    context_.categoryMemory = &memory_;
     context_.now = [this] { return now_; };
   }
 
@@ -91,9 +110,10 @@ class CategorySourcesTest : public ::testing::Test {
   EngineEndpoints endpoints_;
   ItemFetchers fetchers_;
   std::mutex lock_;
+  std::map<std::string, std::string> memory_;  // the run's; cleared where a case stands for a run of its own
   ItemContext context_;
   std::chrono::system_clock::time_point now_ = std::chrono::system_clock::now();
-  std::vector<std::pair<std::string, std::string>> answers_;
+  std::vector<Answer> answers_;
   std::vector<std::string> asked_;
 };
 
@@ -112,6 +132,7 @@ TEST_F(CategorySourcesTest, CacheAgeAndSize) {
       {"exactly 30 days old", 800, hours(24 * 30), true},
   };
   for (const auto& c : cases) {
+    memory_.clear();
     WriteCache("50", c.bytes, c.age);
     const std::string data = Load("50");
     EXPECT_EQ(data, c.used ? std::string(c.bytes, 'c') : fresh) << c.name;
@@ -148,6 +169,7 @@ TEST_F(CategorySourcesTest, ArchiveWithoutTheFileLeadsToLookupAndReport) {
                 {"http://maker.test/pkvw_api/down.php", ReadFile(kSale + "archive/50012345.txt.zip")},
                 {"http://lookup.test/cat2.aspx?cid=61", Gzip(lookup)}};
     fs::remove(CacheFile("61"));
+    memory_.clear();
     EXPECT_EQ(Load("61"), lookup);
     EXPECT_EQ(Kinds(), "tool archive lookup report ");
     EXPECT_EQ(asked_.back(), "http://maker.test/pkvw_api/mem.php?id=77&cid=61");
@@ -155,14 +177,72 @@ TEST_F(CategorySourcesTest, ArchiveWithoutTheFileLeadsToLookupAndReport) {
   }
 }
 
-TEST_F(CategorySourcesTest, FailedSourcesGiveEmptyDataAndAShortCacheFile) {
+TEST_F(CategorySourcesTest, FailedSourcesGiveEmptyDataAndNoCacheFile) {
   answers_ = {{"http://tools.test/", "Insufficient isv permissions"}};
   EXPECT_EQ(Load("62"), "");
   EXPECT_EQ(Kinds(), "tool archive lookup report ");
-  EXPECT_EQ(ReadFile(CacheFile("62")), "");
-  // The empty file is too short to be used: the next item asks again.
+  EXPECT_FALSE(fs::exists(CacheFile("62"))) << "neither the error answer nor empty data is cached";
+  // Nothing was kept: the next item asks again.
   EXPECT_EQ(Load("62"), "");
   EXPECT_EQ(Kinds(), "tool archive lookup report ");
+}
+
+// An answer cut short or with an error status is no source's answer: it is neither cached nor
+// used, and the next source is asked.
+TEST_F(CategorySourcesTest, AnswerThatIsNotWholeLeadsToTheNextSource) {
+  const std::string cid = "50012345";
+  const std::string archive = ReadFile(kSale + "archive/50012345.txt.zip");
+  const std::string lookup = text::Utf8ToGbk("{\"name_alias\":\"原味\",\"pid\":1}") + std::string(800, ' ');
+  const std::string isv = "Insufficient isv permissions";
+  const std::string member = *ZipMemberByPlainName(archive, cid + ".txt");
+  const struct {
+    const char* name;
+    std::vector<Answer> answers;
+    std::string kinds;
+    std::optional<std::string> cached;  // UTF-8; nothing: no cache file
+  } cases[] = {
+      {"tool cut short",
+       {{"http://tools.test/", std::string(900, 'x'), false}, {"http://maker.test/pkvw_api/down.php", archive}},
+       "tool archive ",
+       member},
+      {"archive cut short",
+       {{"http://tools.test/", isv},
+        {"http://maker.test/pkvw_api/down.php", archive, false},
+        {"http://lookup.test/", Gzip(lookup)}},
+       "tool archive lookup report ",
+       text::GbkToUtf8(lookup)},
+      {"lookup cut short",
+       {{"http://tools.test/", isv}, {"http://lookup.test/", Gzip(lookup), false}},
+       "tool archive lookup report ",
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    answers_ = c.answers;
+    memory_.clear();
+    fs::remove(CacheFile(cid));
+    EXPECT_EQ(Load(cid), text::Utf8ToGbk(c.cached.value_or(""))) << c.name;
+    EXPECT_EQ(Kinds(), c.kinds) << c.name;
+    EXPECT_EQ(fs::exists(CacheFile(cid)), c.cached.has_value()) << c.name;
+    if (c.cached) {
+      EXPECT_EQ(ReadFile(CacheFile(cid)), *c.cached) << c.name;
+    }
+  }
+}
+
+// A complete answer too short for the cache file's rule is kept for the rest of the run, so the
+// next item of the category does not ask (while holding engineLock) again; a new run asks again.
+TEST_F(CategorySourcesTest, CompleteAnswerIsKeptForTheRun) {
+  const std::string shortAnswer = "{\"name_alias\":\"S\",\"pid\":20509}";
+  answers_ = {{"http://tools.test/", shortAnswer}};
+  EXPECT_EQ(Load("64"), shortAnswer);
+  EXPECT_EQ(Kinds(), "tool ");
+  EXPECT_EQ(Load("64"), shortAnswer);
+  EXPECT_EQ(Kinds(), "") << "the second item of the run asked again";
+  EXPECT_EQ(ReadFile(CacheFile("64")), shortAnswer);
+
+  memory_.clear();
+  EXPECT_EQ(Load("64"), shortAnswer);
+  EXPECT_EQ(Kinds(), "tool ") << "a short cache file is not valid for a new run";
 }
 
 TEST_F(CategorySourcesTest, CidThatIsNotDecimalNeverNamesAFile) {

@@ -3,13 +3,15 @@
 // the property tool, a Taobao food item on the stock document, the maker's archive and the lookup
 // service) must end within the sum of its request deadlines, write a package whose every row
 // reads back as one record of its layout's width, keep every item that succeeded, write nothing
-// outside the package and options folders, and not crash. Deadlines are shortened to seconds.
+// outside the package and options folders, keep nothing but whole category data in the category
+// cache (so that the next run's rows are right), and not crash. Deadlines are shortened to seconds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,10 +61,26 @@ const std::vector<Service> kServices = {
     {"PictureHost", {"/media/pic/a.jpg"}},
 };
 
+// The category services: after one of them misbehaved, a second run with every service behaving
+// must still give the items' real property ids.
+bool IsCategoryService(const Service& service) {
+  const std::string name = service.name;
+  return name == "PropertyTool" || name == "MakerArchive" || name == "LookupService";
+}
+
+// The category data each cache file may hold (UTF-8): the whole answers of the world's services.
+std::map<std::string, std::string> GoodCategoryFiles() {
+  return {{"50000671.txt", ReadFile(kFixtures + "/sale/props/50000671.json")},
+          {"50008055.txt", text::GbkToUtf8(ReadFile(kFixtures + "/sale/lookup/50008055.txt"))}};
+}
+
 struct Behaviour {
   const char* name;
   Misbehaviour misbehaviour;
   std::vector<std::string> onlyFor = {};  // the services whose answers are packed; empty: all
+  // A whole answer with status 200, only its content is odd: the property tool's is category
+  // data as far as anyone can tell, and may be cached.
+  bool wholeAnswer = false;
 };
 
 const std::vector<Behaviour> kBehaviours = {
@@ -70,15 +88,15 @@ const std::vector<Behaviour> kBehaviours = {
     {"Trickle", Misbehaviour::Trickle},
     {"TrickleBody", Misbehaviour::TrickleBody},
     {"TruncatedBody", Misbehaviour::TruncatedBody},
-    {"HugeHeaders", Misbehaviour::HugeHeaders},
+    {"HugeHeaders", Misbehaviour::HugeHeaders, {}, true},
     {"RedirectLoop", Misbehaviour::RedirectLoop},
     {"HugeBody", Misbehaviour::HugeBody},
     // Packed answers come from the category services; the item document stands for the rest.
     {"GzipBomb", Misbehaviour::GzipBomb, {"ItemDocument", "LookupService", "MakerArchive"}},
     {"BrokenZip", Misbehaviour::BrokenZip, {"ItemDocument", "LookupService", "MakerArchive"}},
     {"ClimbingZip", Misbehaviour::ClimbingZip, {"ItemDocument", "LookupService", "MakerArchive"}},
-    {"BadBytes", Misbehaviour::BadBytes},
-    {"BacktrackBait", Misbehaviour::BacktrackBait},
+    {"BadBytes", Misbehaviour::BadBytes, {}, true},
+    {"BacktrackBait", Misbehaviour::BacktrackBait, {}, true},
     {"Html404", Misbehaviour::Html404},
 };
 
@@ -250,6 +268,42 @@ TEST_P(HostileWorld, RunEndsInTimeAndKeepsEverythingItGot) {
   for (const fs::path& above : {root_.parent_path(), fs::current_path()}) {
     EXPECT_FALSE(fs::exists(above / "pelgrane-climbed.txt")) << above;
   }
+
+  // A cut-short or error answer never becomes a category file.
+  if (behaviour.wholeAnswer) return;
+  const std::map<std::string, std::string> good = GoodCategoryFiles();
+  for (const std::string& file : FilesBelow(root_ / "home" / "options")) {
+    const auto known = good.find(file);
+    EXPECT_TRUE(known != good.end()) << "unexpected category file " << file;
+    if (known != good.end()) {
+      EXPECT_EQ(ReadFile(root_ / "home" / "options" / file), known->second) << file;
+    }
+  }
+  if (!IsCategoryService(service)) return;
+
+  // The next run, with every service behaving, gives the clothing and food items their ids.
+  for (const std::string& path : service.paths) world_->Misbehave(path, Misbehaviour::None);
+  engine_.reset();
+  while (jobs_.RowCount() > 0) jobs_.DeleteRow(0);
+  AddRows(1, 501);
+  AddRows(1, 502);
+  options_.SetMirrored(app::MirroredSettings{true, 2, 5});
+  const std::string folder = (root_ / "out").string() + "/";
+  const SavePathBox again{false, folder + "again.csv", folder, "again"};
+  engine_ = std::make_unique<DownloadEngine>(HostileSetup());
+  ASSERT_TRUE(engine_->StartGeneration(again).started);
+  engine_->WaitUntilIdle();
+  ASSERT_TRUE(recorder_.WaitFor([&] { return recorder_.reports.size() == 2; }, 30s));
+  const auto rows = package::testing::ReadCsv(ReadFile(again.packagePath));
+  ASSERT_TRUE(rows.has_value() && rows->size() == 5u) << "three header lines and two items";
+  const auto& names = (*rows)[1];
+  const auto column = [&names](const std::string& name) {
+    return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+  };
+  std::map<std::string, std::string> cateProps;
+  for (std::size_t r = 3; r < rows->size(); ++r) cateProps[(*rows)[r][column("num_id")]] = (*rows)[r][column("cateProps")];
+  EXPECT_NE(cateProps["501"].find("20000:3255561;20021:3323086;"), std::string::npos) << cateProps["501"];
+  EXPECT_NE(cateProps["502"].find("20000:118093;31600:3266779;"), std::string::npos) << cateProps["502"];
 }
 
 INSTANTIATE_TEST_SUITE_P(Matrix, HostileWorld, ::testing::ValuesIn(AllCases()),
@@ -270,6 +324,23 @@ TEST_F(WellBehavedWorld, GivesEveryItemAndAsksEveryService) {
   ASSERT_TRUE(recorder_.WaitFor([&] { return !recorder_.reports.empty(); }, 30s));
   EXPECT_EQ(recorder_.reports.back().succeeded, 4);
   for (const Service& service : kServices) EXPECT_GT(RequestsTo(service.paths), 0) << service.name;
+}
+
+// A complete property tool answer too short for the cache file's rule is kept for the run: two
+// items of its category ask for it once.
+TEST_F(WellBehavedWorld, ShortCategoryAnswerIsAskedForOncePerRun) {
+  world_->Route("GET", "/apitools/ajax_props.do", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("{\"item_props\":[]}", "text/html");
+  });
+  while (jobs_.RowCount() > 0) jobs_.DeleteRow(0);
+  AddRows(1, 501);
+  AddRows(1, 501);
+  engine_ = std::make_unique<DownloadEngine>(HostileSetup());
+  ASSERT_TRUE(engine_->StartGeneration(ChosenBox()).started);
+  engine_->WaitUntilIdle();
+  ASSERT_TRUE(recorder_.WaitFor([&] { return !recorder_.reports.empty(); }, 30s));
+  EXPECT_EQ(recorder_.reports.back().succeeded, 2);
+  EXPECT_EQ(RequestsTo({"/apitools/ajax_props.do"}), 1);
 }
 
 }  // namespace

@@ -59,13 +59,17 @@ std::string TmallLi(const std::string& pv, const std::string& name) {
 
 TEST(CollectSaleValuesTest, StandardAliasAndCustomByPidCount) {
   WorkerRegexes regexes;
+  // 20021 occurs exactly once in the data: at most once is a custom value, twice an alias.
+  const std::string category =
+      kCategory +
+      R"~(,{"name_alias":"Cotton","pid":20021,"prop_name":"Fabric","sort_order":1,"status":"normal","vid":105})~";
   const std::string page = TmallLi("1627207:28320", "White") + TmallLi("1627207:28341", "Night &quot;Black&quot;") +
                            TmallLi("20509:28314", "S") + TmallLi("20509:99", "XXL") +
-                           TmallLi("5919063:1", "a&lt;b&gt;");
-  const SaleValueLists lists = CollectSaleValues(page, true, kCategory, false, regexes);
-  EXPECT_EQ(lists.saleValues, "1627207:28320;1627207:28341;20509:28314;20509:99;5919063:1;");
+                           TmallLi("5919063:1", "a&lt;b&gt;") + TmallLi("20021:7", "Linen");
+  const SaleValueLists lists = CollectSaleValues(page, true, category, false, regexes);
+  EXPECT_EQ(lists.saleValues, "1627207:28320;1627207:28341;20509:28314;20509:99;5919063:1;20021:7;");
   EXPECT_EQ(lists.propAlias, "1627207:28341:Night ''Black'';20509:99:XXL;");
-  EXPECT_EQ(lists.inputCustomCpv, "5919063:1:a<b>;");
+  EXPECT_EQ(lists.inputCustomCpv, "5919063:1:a<b>;20021:7:Linen;");
 
   const std::string taobao = "<li data-value=\"1627207:28320\" title=\"x\">\n<a href=\"#\">\n<span>Milk</span></a></li>";
   const SaleValueLists fromTaobao = CollectSaleValues(taobao, false, kCategory, false, regexes);
@@ -159,9 +163,12 @@ TEST(ConvertTmallCustomValuesTest, RunsOnlyWithTheOption) {
   EXPECT_EQ(context.record.propAlias, "1627207:28320:X;");
 }
 
-TEST(ReplaceIdTest, NeverRewritesTheStartOfALongerId) {
+TEST(ReplaceIdTest, NeverRewritesPartOfALongerId) {
   EXPECT_EQ(ReplaceId("1627207:12;1627207:123;1627207:12:n", "1627207:12", "1627207:9"),
             "1627207:9;1627207:123;1627207:9:n");
+  // Nor its end: 11627207 is another property.
+  EXPECT_EQ(ReplaceId("11627207:12;1627207:12;", "1627207:12", "1627207:9"), "11627207:12;1627207:9;");
+  EXPECT_EQ(ReplaceId("21627975:5;1627975:5;", "1627975:", "1627207:"), "21627975:5;1627207:5;");
 }
 
 }  // namespace

@@ -224,6 +224,19 @@ TEST_F(ConnectionPool, ProxiesAndCredentialsKeepConnectionsApart) {
     EXPECT_EQ(withCredentials.count(serial), 0u);
   }
   for (std::uint64_t serial : viaProxy) EXPECT_EQ(withCredentials.count(serial), 0u);
+
+  // Nor is a credentialed request's connection kept for a later one: on a host with no pooled
+  // connection yet, the plain request after it gets a connection of its own.
+  world::TestWorld own{std::string()};
+  own.Route("GET", "/pooled", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("pooled", "text/plain");
+  });
+  const std::string http = "http://" + own.HttpHost();
+  EXPECT_EQ(ServiceRequest(http + "/pooled?credentials", credentialed), "pooled");
+  EXPECT_EQ(ServiceRequest(http + "/pooled?plain"), "pooled");
+  const std::vector<world::RecordedRequest> requests = own.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_NE(requests[1].connection, requests[0].connection);
 }
 
 TEST_F(ConnectionPool, TlsIsVerifiedForEveryConnectionReusedOrNew) {

@@ -148,5 +148,26 @@ TEST_F(ServiceRequestTest, TruncatedBodyGivesWhatWasRead) {
   EXPECT_EQ(body.rfind("<html><body>xxx", 0), 0u);
 }
 
+// The same bytes, and whether they are a whole answer fit to be kept: not one cut short, not an
+// error page.
+TEST_F(ServiceRequestTest, AnswerTellsAWholeSuccessFromACutOrErrorAnswer) {
+  Serve("GET", "/whole", "whole");
+  World().Misbehave("/cut", world::Misbehaviour::TruncatedBody);
+  World().Misbehave("/gone", world::Misbehaviour::Html404);
+  const struct {
+    const char* path;
+    long status;
+    bool complete;
+    bool success;
+  } cases[] = {{"/whole", 200, true, true}, {"/cut", 200, false, false}, {"/gone", 404, true, false}};
+  for (const auto& c : cases) {
+    const ServiceAnswer answer = ServiceRequestAnswer(Http(c.path));
+    EXPECT_EQ(answer.body, ServiceRequest(Http(c.path))) << c.path;
+    EXPECT_EQ(answer.status, c.status) << c.path;
+    EXPECT_EQ(answer.complete, c.complete) << c.path;
+    EXPECT_EQ(answer.CompleteSuccess(), c.success) << c.path;
+  }
+}
+
 }  // namespace
 }  // namespace pelgrane::net

@@ -62,13 +62,6 @@ std::string ValueOfPropertyPattern(std::string_view value, std::string_view pidP
          R"~(,"prop_name":".*?","sort_order":.*?,"status":".*?","vid"(:\d*?)})~";
 }
 
-// The brand's entry in the user-input pids: a whole "20000," item, not those digits inside a
-// longer id such as 99920000.
-bool HasBrandEntry(std::string_view inputPids) {
-  const std::string item = std::string(kBrandPid) + ",";
-  return inputPids.starts_with(item) || text::FindText(inputPids, "," + item) != text::npos;
-}
-
 struct Lookup {
   std::string pid;
   std::string vc;  // ":vid"
@@ -83,14 +76,45 @@ class Converter {
   }
 
   AttributeResult Run() {
-    for (const std::string& entry : SplitEntries(out_.attributeList)) Convert(entry);
+    // The entries stand in the list in the order they are handled: each one is found at the
+    // cursor, so that replacing it never touches the same text inside another entry.
+    std::size_t cursor = 0;
+    for (const std::string& entry : SplitEntries(out_.attributeList)) {
+      while (cursor < out_.attributeList.size() && out_.attributeList[cursor] == ';') ++cursor;
+      entryAt_ = cursor;
+      entry_ = entry;
+      Convert(entry);
+      cursor = entryAt_;
+    }
     out_.cateProps = std::string(in_.saleValues) + out_.attributeList;
+    // Both lists grow at the front: the newest item comes first.
+    for (auto it = inputs_.rbegin(); it != inputs_.rend(); ++it) {
+      out_.inputPids += it->pid + ",";
+      out_.inputValues += it->value + ",";
+    }
     return std::move(out_);
   }
 
  private:
-  void ReplaceEntry(const std::string& entry, const std::string& by) {
-    out_.attributeList = text::ReplaceText(out_.attributeList, entry + ";", by);
+  struct InputItem {
+    std::string pid;
+    std::string value;
+  };
+
+  // Replaces the entry being handled, and only it, with its ";"; the cursor moves past `by`.
+  void ReplaceEntry(const std::string& by) {
+    std::size_t length = entry_.size();
+    if (entryAt_ + length < out_.attributeList.size() && out_.attributeList[entryAt_ + length] == ';') ++length;
+    out_.attributeList.replace(entryAt_, length, by);
+    entryAt_ += by.size();
+  }
+
+  // The user-input item that carries the brand: the latest one with the brand's pid.
+  InputItem* BrandItem() {
+    for (auto it = inputs_.rbegin(); it != inputs_.rend(); ++it) {
+      if (it->pid == kBrandPid) return &*it;
+    }
+    return nullptr;
   }
 
   // Group `group` of the first match of a pattern built from page values, and the match count.
@@ -146,7 +170,7 @@ class Converter {
       }
     }
     if (name == N().size || name == N().colour || name == N().colourKind) {
-      ReplaceEntry(entry, "");
+      ReplaceEntry("");
       return;
     }
 
@@ -155,7 +179,7 @@ class Converter {
 
     if (found.pid == kBrandPid) out_.brandValue = UnescapeAttribute(value);
     if (!found.vc.empty()) {
-      ReplaceEntry(entry, found.pid + found.vc + ";");
+      ReplaceEntry(found.pid + found.vc + ";");
       return;
     }
 
@@ -176,34 +200,38 @@ class Converter {
 
     const std::string salePv = onPage.GroupText(1, 1);
     if (!salePv.empty()) {
-      ReplaceEntry(entry, salePv + ";");
+      ReplaceEntry(salePv + ";");
       out_.propAlias += salePv + ":" + CutLongSaleName(onPage.GroupText(1, 3), in_.trimLongSaleNames) + ";";
       return;
     }
 
     if (name == N().model || name == N().series) {
-      ReplaceEntry(entry, "");
-      if (!HasBrandEntry(out_.inputPids)) {
-        out_.inputPids = std::string(kBrandPid) + "," + out_.inputPids;
-        out_.inputValues = out_.brandValue + ";" + name + ";" + plain + "," + out_.inputValues;
-      } else if (!out_.brandValue.empty()) {
-        // With no brand value there is nothing to ride on.
-        out_.inputValues =
-            text::ReplaceText(out_.inputValues, out_.brandValue, out_.brandValue + ";" + name + ";" + plain);
+      ReplaceEntry("");
+      const std::string rider = ";" + name + ";" + plain;
+      InputItem* brand = BrandItem();
+      if (brand == nullptr) {
+        inputs_.push_back({std::string(kBrandPid), out_.brandValue + rider});
+      } else if (brand->value.starts_with(out_.brandValue)) {
+        // Right after the brand's own text, in this item only (other items may hold that text).
+        brand->value.insert(out_.brandValue.size(), rider);
+      } else {
+        brand->value += rider;
       }
       return;
     }
 
     const std::string pid = !found.pid.empty() ? found.pid : std::to_string(randomPid_());
-    ReplaceEntry(entry, pid + ":" + std::string(kUserInputVid) + ";");
-    out_.inputPids = pid + "," + out_.inputPids;
-    out_.inputValues = plain + "," + out_.inputValues;
+    ReplaceEntry(pid + ":" + std::string(kUserInputVid) + ";");
+    inputs_.push_back({pid, plain});
   }
 
   const AttributeInput& in_;
   WorkerRegexes& regexes_;
   const std::function<int()>& randomPid_;
   AttributeResult out_;
+  std::vector<InputItem> inputs_;  // the user-input items in the order they were made
+  std::string entry_;              // the entry being handled …
+  std::size_t entryAt_ = 0;        // … and where it stands in out_.attributeList
   int lastCount_ = 0;
 };
 

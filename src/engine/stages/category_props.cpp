@@ -42,52 +42,65 @@ std::string QueryValue(std::string_view value) {
   return out;
 }
 
-std::string LoadCategoryData(const ItemContext& context, std::string_view cid) {
+CategoryData LoadCategoryData(const ItemContext& context, std::string_view cid) {
   const EngineEndpoints& endpoints = context.Endpoints();
   const std::filesystem::path cacheFile = CategoryCacheFile(context.categoryCacheFolder, cid);
   const std::string cidValue = QueryValue(cid);
+  const auto remember = [&](const std::string& data) {
+    if (context.categoryMemory != nullptr) context.categoryMemory->insert_or_assign(std::string(cid), data);
+    WriteCategoryCache(cacheFile, data);
+    return CategoryData{data, false};
+  };
 
-  if (std::optional<std::string> cached = ReadValidCategoryCache(cacheFile, context.Now())) return *cached;
+  // A complete answer this run got stays good for it, short ones included, which the cache
+  // file's size rule would otherwise send back to the sources for every item of the category.
+  if (context.categoryMemory != nullptr) {
+    const auto known = context.categoryMemory->find(std::string(cid));
+    if (known != context.categoryMemory->end()) return {known->second, false};
+  }
+  if (std::optional<std::string> cached = ReadValidCategoryCache(cacheFile, context.Now())) return {*cached, false};
 
-  // The property tool; its answer is kept even when it is an error, so the next item of this
-  // category does not ask again within the cache's rules (a short error answer is re-fetched).
-  std::string data =
-      context.ServiceGet(Address(endpoints.openToolsHost, "/apitools/ajax_props.do?act=props&cid=" + cidValue));
-  WriteCategoryCache(cacheFile, data);
-  if (!IsPropertyToolError(data)) return data;
+  // The property tool. Its error answers are no category data and are not cached.
+  const std::optional<std::string> tool =
+      context.ServiceGetComplete(Address(endpoints.openToolsHost, "/apitools/ajax_props.do?act=props&cid=" + cidValue));
+  if (tool && !IsPropertyToolError(*tool)) return remember(*tool);
 
   // The maker's category archive.
   const std::string fileName = std::string(cid) + ".txt";
-  const std::string archive = context.ServiceGet(Address(
+  const std::optional<std::string> archive = context.ServiceGetComplete(Address(
       endpoints.makerServiceHost,
       "/pkvw_api/down.php?un=" +
           EncipherArchiveName(fileName + ".zip", endpoints.makerArchiveSecret, ArchiveKeyDate(context.Now()))));
-  if (std::optional<std::string> member = ZipMemberByPlainName(archive, fileName)) {
-    WriteCategoryCache(cacheFile, *member);
-    return *member;
+  if (archive) {
+    if (std::optional<std::string> member = ZipMemberByPlainName(*archive, fileName)) return remember(*member);
   }
 
-  // The lookup service, then the report of the category that was missing.
-  const std::optional<std::string> looked =
-      InflateGzip(context.ServiceGet(Address(endpoints.categoryLookupHost, "/cat2.aspx?cid=" + cidValue)));
-  data = looked ? text::GbkToUtf8(*looked) : std::string();
-  WriteCategoryCache(cacheFile, data);
-  context.ServiceGet(Address(endpoints.makerServiceHost,
-                             "/pkvw_api/mem.php?id=" + QueryValue(context.itemId) + "&cid=" + cidValue));
-  return data;
+  // The lookup service; the report of the missing category follows once the lock is left.
+  const std::optional<std::string> packed =
+      context.ServiceGetComplete(Address(endpoints.categoryLookupHost, "/cat2.aspx?cid=" + cidValue));
+  const std::optional<std::string> looked = packed ? InflateGzip(*packed) : std::nullopt;
+  CategoryData found = looked ? remember(text::GbkToUtf8(*looked)) : CategoryData{};
+  found.reportMissing = true;
+  return found;
 }
 
 void LoadCategoryProps(ItemContext& context) {
-  std::string data;
+  CategoryData found;
   if (context.engineLock != nullptr) {
     // Held through EngineLockHold: requests made under the lock pass only the stop check, never
     // the pause gate, or the other workers would wait for this one's resume.
     EngineLockHold hold(*context.engineLock);
-    data = LoadCategoryData(context, context.record.cid);
+    found = LoadCategoryData(context, context.record.cid);
   } else {
-    data = LoadCategoryData(context, context.record.cid);
+    found = LoadCategoryData(context, context.record.cid);
   }
-  context.categoryProps = text::Utf8ToGbk(data);
+  // Its answer is ignored, so no other worker needs to wait for it.
+  if (found.reportMissing) {
+    context.ServiceGet(Address(context.Endpoints().makerServiceHost,
+                               "/pkvw_api/mem.php?id=" + QueryValue(context.itemId) +
+                                   "&cid=" + QueryValue(context.record.cid)));
+  }
+  context.categoryProps = text::Utf8ToGbk(found.data);
 }
 
 }  // namespace pelgrane::engine::stages

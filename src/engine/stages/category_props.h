@@ -1,9 +1,11 @@
 #pragma once
 // Stage 5: the category property data of the item's cid, under engineLock from the cache test
-// to the last file write, so two workers never fetch or write one category file at once. The
-// cache (category_cache.h) is tried first, then the property tool, the maker's category archive
-// and the lookup service (followed by the report of the missing category). The data are kept
-// as UTF-8 in the cache and handed on as GBK.
+// to the last file write, so two workers never fetch or write one category file at once. What
+// this run already got for the cid comes first, then the cache (category_cache.h), the
+// property tool, the maker's category archive and the lookup service. Only a whole 2xx answer
+// counts as a source's answer and reaches the cache; anything else leads to the next source.
+// The report of a category the lookup service had to give is sent after the lock is left. The
+// data are kept as UTF-8 in the cache and handed on as GBK.
 #include <string>
 #include <string_view>
 
@@ -18,8 +20,14 @@ bool IsPropertyToolError(std::string_view answer);
 // item id is unchanged).
 std::string QueryValue(std::string_view value);
 
-// The category data in UTF-8, with the cache files read and written as described.
-std::string LoadCategoryData(const ItemContext& context, std::string_view cid);
+struct CategoryData {
+  std::string data;            // UTF-8
+  bool reportMissing = false;  // the lookup service was asked: the maker's report is due
+};
+
+// The category data, with the cache files read and written and the run's memory consulted and
+// filled as described. Called under engineLock; sends no report.
+CategoryData LoadCategoryData(const ItemContext& context, std::string_view cid);
 
 // Fills context.categoryProps (GBK).
 void LoadCategoryProps(ItemContext& context);

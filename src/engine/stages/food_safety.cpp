@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <charconv>
+#include <vector>
 
 #include "text/charset.h"
 #include "text/gbk_search.h"
@@ -38,7 +39,42 @@ const Labels& L() {
 
 bool Contains(std::string_view text, std::string_view needle) { return text::FindText(text, needle) != text::npos; }
 
-std::string Value(std::string_view list, std::string_view label) { return text::TextBetween(list, label, ";"); }
+// The list's entries, each without its ";" (';' is never the second byte of a character).
+std::vector<std::string_view> Entries(std::string_view list) {
+  std::vector<std::string_view> entries;
+  for (std::size_t start = 0; start < list.size();) {
+    std::size_t end = list.find(';', start);
+    if (end == std::string_view::npos) end = list.size();
+    entries.push_back(list.substr(start, end - start));
+    start = end + 1;
+  }
+  return entries;
+}
+
+// The whole value of a label: a value listing several pieces became several entries of the
+// same name, which are joined again by their commas.
+std::string Value(std::string_view list, std::string_view label) {
+  std::string value;
+  bool first = true;
+  for (std::string_view entry : Entries(list)) {
+    if (!entry.starts_with(label)) continue;
+    if (!first) value += ",";
+    value.append(entry.substr(label.size()));
+    first = false;
+  }
+  return value;
+}
+
+// The list without any entry of the label.
+std::string WithoutEntries(std::string_view list, std::string_view label) {
+  std::string kept;
+  for (std::string_view entry : Entries(list)) {
+    if (entry.starts_with(label)) continue;
+    kept.append(entry);
+    kept += ';';
+  }
+  return kept;
+}
 
 }  // namespace
 
@@ -113,8 +149,7 @@ FoodSafetyResult ExtractFoodSafety(std::string_view attributeList) {
 
   for (const std::string* label : {&l.contact, &l.designCode, &l.factory, &l.factorySite, &l.foodAdditive, &l.mix,
                                    &l.period, &l.planStorage, &l.licence, &l.productionDate}) {
-    const std::string entry = *label + Value(result.attributeList, *label) + ";";
-    result.attributeList = text::ReplaceText(result.attributeList, entry, "");
+    result.attributeList = WithoutEntries(result.attributeList, *label);
   }
   return result;
 }

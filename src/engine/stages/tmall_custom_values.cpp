@@ -21,9 +21,11 @@ constexpr std::string_view kSizeStandard =
 
 bool Contains(std::string_view text, std::string_view needle) { return text::FindText(text, needle) != text::npos; }
 
-void ReplaceInAll(CustomValueTexts& texts, std::string_view from, std::string_view to, bool wholeId) {
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+void ReplaceInAll(CustomValueTexts& texts, std::string_view from, std::string_view to) {
   for (std::string* text : {&texts.propAlias, &texts.cateProps, &texts.skuProps, &texts.picture}) {
-    *text = wholeId ? ReplaceId(*text, from, to) : text::ReplaceText(*text, from, to);
+    *text = ReplaceId(*text, from, to);
   }
 }
 
@@ -43,7 +45,7 @@ void MapCustomValues(CustomValueTexts& texts, std::string_view pid, std::string_
     const std::string replacement = standards.GroupText(i, 1);
     // The category has fewer standard values than this position: the custom value stays.
     if (replacement.empty()) continue;
-    ReplaceInAll(texts, std::string(pid) + vc, std::string(pid) + replacement, true);
+    ReplaceInAll(texts, std::string(pid) + vc, std::string(pid) + replacement);
   }
 }
 
@@ -56,7 +58,8 @@ std::string ReplaceId(std::string_view text, std::string_view from, std::string_
   for (std::size_t at = text::FindText(text, from); at != text::npos; at = text::FindText(text, from, at + 1)) {
     if (at < copied) continue;
     const std::size_t end = at + from.size();
-    if (end < text.size() && text[end] >= '0' && text[end] <= '9') continue;
+    if (at > 0 && IsDigit(text[at - 1])) continue;
+    if (IsDigit(from.back()) && end < text.size() && IsDigit(text[end])) continue;
     out.append(text.substr(copied, at - copied));
     out.append(to);
     copied = end;
@@ -66,8 +69,8 @@ std::string ReplaceId(std::string_view text, std::string_view from, std::string_
 }
 
 void ConvertTmallCustomValues(CustomValueTexts& texts, std::string_view categoryProps, WorkerRegexes& regexes) {
-  if (Contains(texts.propAlias, kTmallColourPid)) ReplaceInAll(texts, kTmallColourPid, "1627207:", false);
-  if (Contains(texts.propAlias, kTmallColourPidOther)) ReplaceInAll(texts, kTmallColourPidOther, "1627207:", false);
+  if (Contains(texts.propAlias, kTmallColourPid)) ReplaceInAll(texts, kTmallColourPid, "1627207:");
+  if (Contains(texts.propAlias, kTmallColourPidOther)) ReplaceInAll(texts, kTmallColourPidOther, "1627207:");
   if (Contains(texts.propAlias, kColourPid)) {
     MapCustomValues(texts, kColourPid, kColourInAliases, kColourStandard, categoryProps, regexes,
                     [&](const std::string& vc) { return Contains(categoryProps, vc); });

@@ -18,8 +18,9 @@ struct CustomValueTexts {
   std::string picture;
 };
 
-// Replaces `from` by `to` wherever `from` is not followed by another digit (so vid :12 never
-// rewrites the start of vid :123).
+// Replaces `from` by `to` wherever it stands as a whole id: no digit right before it, and, when
+// it ends in a digit, none right after (so pid 1627207 never rewrites the end of pid 11627207,
+// nor vid :12 the start of vid :123).
 std::string ReplaceId(std::string_view text, std::string_view from, std::string_view to);
 
 void ConvertTmallCustomValues(CustomValueTexts& texts, std::string_view categoryProps, WorkerRegexes& regexes);
