@@ -5,6 +5,7 @@
 
 #include "engine/download_engine.h"
 #include "engine/engine_log_lines.h"
+#include "package/description_fields.h"
 #include "package/description_links.h"
 #include "package/package_writer.h"
 #include "package/promo_tables.h"
@@ -18,6 +19,14 @@ bool Contains(const std::string& text, std::string_view needle, bool ignoreCase)
   return text::FindText(text, needle, 0, ignoreCase) != text::npos;
 }
 
+// Link removal or rewriting, in the description fields only.
+std::string ProcessLinks(const std::string& rows, int formatVersion, const app::LiveOptionValues& options) {
+  const bool remove = options.linkHandling == app::LinkHandling::Remove;
+  return package::CleanDescriptionFields(rows, formatVersion, [&](std::string_view description) {
+    return package::ProcessDescriptionLinks(description, remove, options.replacementLink);
+  });
+}
+
 }  // namespace
 
 void DownloadEngine::FinishRun(int workerNumber, int lastJob) {
@@ -29,13 +38,13 @@ void DownloadEngine::FinishRun(int workerNumber, int lastJob) {
   std::string rows = PackageRows();
   if (options.dropPromoTables && Contains(rows, "TABLE", true)) {
     Log(PromoTablesStartMessage());
-    rows = package::RemovePromoTables(rows);
+    // Tables go from the description fields only, like links below.
+    rows = package::CleanDescriptionFields(rows, formatVersion_, package::RemovePromoTables);
     Log(PromoTablesDoneMessage());
   }
   if (options.linkHandling != app::LinkHandling::Leave && Contains(rows, "href", true)) {
     Log(LinksStartMessage());
-    rows = package::ProcessDescriptionLinks(rows, options.linkHandling == app::LinkHandling::Remove,
-                                            options.replacementLink);
+    rows = ProcessLinks(rows, formatVersion_, options);
     Log(LinksDoneMessage());
   }
   Log(RunDoneMessage(workerNumber, lastJob, totalJobs_, Succeeded(), Failed()));
@@ -91,8 +100,7 @@ StopOutcome DownloadEngine::StopCommand(const std::function<StopAnswer()>& ask) 
   std::string rows = PackageRows();
   if (options.linkHandling != app::LinkHandling::Leave && Contains(rows, "href", false)) {
     Log(LinksStartMessage());
-    rows = package::ProcessDescriptionLinks(rows, options.linkHandling == app::LinkHandling::Remove,
-                                            options.replacementLink);
+    rows = ProcessLinks(rows, formatVersion_, options);
     Log(LinksDoneMessage());
   }
   WritePackageAndReport(std::move(rows));

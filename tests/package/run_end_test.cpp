@@ -3,16 +3,19 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "package/description_fields.h"
 #include "package/description_links.h"
 #include "package/package_file.h"
 #include "package/package_writer.h"
 #include "package/promo_tables.h"
+#include "package/render_row.h"
 #include "text/charset.h"
 #include "text/regex_service.h"
 
@@ -105,6 +108,40 @@ TEST(ProcessDescriptionLinksTest, SameAsThePatternsOnMixedPieces) {
     ASSERT_EQ(ProcessDescriptionLinks(rows, true, ""), text::RegexReplaceAll(tags, rows, "")) << rows;
     ASSERT_EQ(ProcessDescriptionLinks(rows, false, "L"), text::RegexReplaceAll(href, rows, "href=\"\"L\"\""))
         << rows;
+  }
+}
+
+// Rows whose markup stands in their descriptions only, as page items give them, come out of
+// the description-field clean-up byte for byte as out of the clean-up over the whole text.
+TEST(CleanDescriptionFieldsTest, OrdinaryRowsComeOutAsFromTheWholeTextCleanUp) {
+  ItemRecord first;
+  first.title = G("连衣裙 夏");
+  first.price = "99.00";
+  first.num = "5";
+  first.num_id = "1";
+  first.description = "<p>a</p><TABLE border=\"\"0\"\"><tr><td>promo</td></tr></TABLE><a href=\"\"http://s/1\"\">Buy</a>";
+  first.wireless_desc = "<wapDesc><table>x</table><a href=\"\"u\"\">w</a></wapDesc>";
+  ItemRecord second;  // a table left open stays in its field
+  second.title = "t";
+  second.num_id = "2";
+  second.description = "<table><tr>open";
+  ItemRecord third;
+  third.title = "u";
+  third.num_id = "3";
+  third.description = "tail</table><A HREF=\"\"v\"\">x</A>";
+  const std::function<std::string(std::string_view)> cleanUps[] = {
+      RemovePromoTables,
+      [](std::string_view t) { return ProcessDescriptionLinks(t, true, ""); },
+      [](std::string_view t) { return ProcessDescriptionLinks(t, false, "http://r/"); },
+  };
+  for (int version : {4, 5}) {
+    const std::string rows =
+        RenderRow(first, version, "d.test") + RenderRow(second, version, "d.test") + RenderRow(third, version, "d.test");
+    for (const auto& clean : cleanUps) {
+      const std::string cleaned = CleanDescriptionFields(rows, version, clean);
+      EXPECT_EQ(cleaned, clean(rows)) << version;
+      EXPECT_NE(cleaned, rows) << version;
+    }
   }
 }
 
