@@ -213,6 +213,12 @@ TEST_F(CliCheckTest, EachDamageIsReportedWithItsRowAndColumn) {
          fs::remove(p.pictures / tbi);
          return "row 5, column 29 (picture): " + tbi + " is not in " + p.pictures.string();
        }},
+      {"failed picture stored as the host's error page", 5,
+       [](Package& p) {
+         const std::string tbi = p.FirstTbi(4);
+         std::ofstream(p.pictures / tbi, std::ios::binary | std::ios::trunc) << "<html>404 Not Found</html>";
+         return "row 4, column 29 (picture): " + tbi + " is not a picture (it begins \"<html>404 No\")";
+       }},
       {"picture entry without its end", 5,
        [](Package& p) {
          p.records[4][Package::kPicture] += "0123456789abcdef0123456789abcdef:1:2:";
