@@ -53,8 +53,9 @@ void DownloadEngine::FinishRun(int workerNumber, int lastJob) {
 }
 
 bool DownloadEngine::WritePackageAndReport(std::string rows) {
-  const bool written =
+  const package::PackageWriteOutcome outcome =
       package::WritePackage(rows, formatVersion_, std::filesystem::path(packagePath_), setup_.log);
+  const bool written = outcome.written;
   int succeeded = 0;
   int failed = 0;
   std::vector<std::size_t> succeededRows;
@@ -73,7 +74,8 @@ bool DownloadEngine::WritePackageAndReport(std::string rows) {
     if (setup_.jobList != nullptr) setup_.jobList->DeleteRows(std::move(succeededRows));
   }
   if (setup_.frontEnd.openReport) {
-    setup_.frontEnd.openReport(RunReport{totalJobs_, succeeded, failed, packageFolder_, written, packagePath_});
+    setup_.frontEnd.openReport(RunReport{totalJobs_, succeeded, failed, packageFolder_, written, packagePath_,
+                                         outcome.reason, outcome.warning});
   }
   return written;
 }

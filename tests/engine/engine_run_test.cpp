@@ -3,12 +3,14 @@
 #include <map>
 #include <set>
 
+#include "engine/completion_report_text.h"
 #include "engine/default_package.h"
 #include "engine_harness.h"
 #include "fake_pipeline.h"
 #include "package/csv_headers.h"
 #include "package/csv_reader.h"
 #include "package/package_file.h"
+#include "text/charset.h"
 
 namespace pelgrane::engine::testing {
 namespace {
@@ -309,6 +311,9 @@ TEST_F(EngineRunTest, UnwritablePackageKeepsTheSucceededRowsListed) {
   ASSERT_EQ(recorder_.ReportCount(), 1u);
   EXPECT_FALSE(recorder_.reports[0].written);
   EXPECT_EQ(recorder_.reports[0].succeeded, 3);
+  EXPECT_EQ(recorder_.reports[0].writeFailure, "Not a directory");
+  // The report says so in its title, not "复制完成！".
+  EXPECT_EQ(text::GbkToUtf8(CompletionReportTextOf(recorder_.reports[0]).title), "数据包没有写成！");
   EXPECT_EQ(jobs_.RowCount(), 3u);
   EXPECT_EQ(jobs_.SelectedRows().size(), 3u);
   EXPECT_EQ(recorder_.hintShown, 0);

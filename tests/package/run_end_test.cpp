@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -174,7 +175,7 @@ TEST_F(WritePackageTest, WritesTheComposedFileAndLogsItsPlace) {
   const std::filesystem::path path = folder_ / "数据包.csv";
   { std::ofstream(path) << "old content that is longer than the new one, to be replaced whole"; }
   const std::string rows = "|*|T|*|,1\r\n";
-  ASSERT_TRUE(WritePackage(rows, 4, path, Log()));
+  ASSERT_TRUE(WritePackage(rows, 4, path, Log()).written);
   EXPECT_EQ(Read(path), ComposePackageFile(rows, 4));
   ASSERT_EQ(lines_.size(), 2u);
   EXPECT_EQ(lines_[0], G(" 文件写成功！\r\n"));
@@ -183,7 +184,7 @@ TEST_F(WritePackageTest, WritesTheComposedFileAndLogsItsPlace) {
 
 TEST_F(WritePackageTest, UnwritablePathIsReportedWithPathAndReason) {
   const std::filesystem::path path = folder_ / "missing-folder" / "a.csv";
-  EXPECT_FALSE(WritePackage("|*|T|*|\r\n", 5, path, Log()));
+  EXPECT_FALSE(WritePackage("|*|T|*|\r\n", 5, path, Log()).written);
   EXPECT_FALSE(std::filesystem::exists(path));
   ASSERT_EQ(lines_.size(), 1u);
   const std::string line = text::GbkToUtf8(lines_[0]);
@@ -194,6 +195,38 @@ TEST_F(WritePackageTest, UnwritablePathIsReportedWithPathAndReason) {
   const PackageWriteOutcome onFolder = WritePackageFile("", 5, folder_);
   EXPECT_FALSE(onFolder.written);
   EXPECT_EQ(onFolder.reason, "Is a directory");
+}
+
+// Once the new file has been renamed into place the package is written, even when its folder
+// cannot be flushed after that: a warning, not a failure (a failure keeps the rows listed and a
+// second run would write them twice).
+TEST_F(WritePackageTest, FolderThatCannotBeFlushedAfterTheRenameIsAWarning) {
+  const std::filesystem::path path = folder_ / "p.csv";
+  const SyncFolder failing = [](int) {
+    errno = EIO;
+    return -1;
+  };
+  const PackageWriteOutcome outcome = WritePackage("|*|T|*|\r\n", 5, path, Log(), failing);
+  EXPECT_TRUE(outcome.written);
+  EXPECT_EQ(outcome.reason, "");
+  EXPECT_EQ(outcome.warning, "Input/output error");
+  EXPECT_EQ(Read(path), ComposePackageFile("|*|T|*|\r\n", 5));
+  ASSERT_EQ(lines_.size(), 3u);
+  EXPECT_EQ(lines_[0], G(" 文件写成功！\r\n"));
+  const std::string warning = text::GbkToUtf8(lines_[2]);
+  EXPECT_NE(warning.find("未能同步到磁盘"), std::string::npos) << warning;
+  EXPECT_NE(warning.find(path.string()), std::string::npos) << warning;
+  EXPECT_NE(warning.find("Input/output error"), std::string::npos) << warning;
+
+  // A file system that cannot flush folders at all (EINVAL) is no warning.
+  lines_.clear();
+  const PackageWriteOutcome unsupported = WritePackage("", 5, path, Log(), [](int) {
+    errno = EINVAL;
+    return -1;
+  });
+  EXPECT_TRUE(unsupported.written);
+  EXPECT_EQ(unsupported.warning, "");
+  EXPECT_EQ(lines_.size(), 2u);
 }
 
 }  // namespace
