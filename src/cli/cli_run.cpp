@@ -14,6 +14,7 @@
 #include "collect/job_list.h"
 #include "collect/list_file.h"
 #include "collect/program_collect_environment.h"
+#include "engine/completion_report_text.h"
 #include "engine/download_engine.h"
 #include "engine/standard_setup.h"
 #include "net/network_setup.h"
@@ -171,6 +172,8 @@ int CliSession::Run() {
       if (report) {
         console_.WriteError("total " + std::to_string(report->totalJobs) + ", succeeded " +
                             std::to_string(report->succeeded) + ", failed " + std::to_string(report->failed));
+        const engine::CompletionReportText text = engine::CompletionReportTextOf(*report);
+        if (!text.note.empty()) console_.WriteError(text::GbkToUtf8(text.title + " " + text.note));
         if (report->written) status = kExitDone;
       }
     } else {

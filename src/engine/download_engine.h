@@ -39,6 +39,8 @@ struct RunReport {
   std::string packageFolder;  // UTF-8; "打开生成数据包的文件夹" opens it
   bool written = false;       // the package file was written
   std::string packagePath;    // UTF-8; the file written (or meant to be), for "检查数据包"
+  std::string writeFailure;   // not written: why (system text)
+  std::string writeWarning;   // written, but its folder could not be flushed (system text)
 };
 
 // What the front end lets the engine do to the window. Every hook may be called from a worker

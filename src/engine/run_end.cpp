@@ -5,6 +5,7 @@
 
 #include "engine/download_engine.h"
 #include "engine/engine_log_lines.h"
+#include "package/description_fields.h"
 #include "package/description_links.h"
 #include "package/package_writer.h"
 #include "package/promo_tables.h"
@@ -18,6 +19,14 @@ bool Contains(const std::string& text, std::string_view needle, bool ignoreCase)
   return text::FindText(text, needle, 0, ignoreCase) != text::npos;
 }
 
+// Link removal or rewriting, in the description fields only.
+std::string ProcessLinks(const std::string& rows, int formatVersion, const app::LiveOptionValues& options) {
+  const bool remove = options.linkHandling == app::LinkHandling::Remove;
+  return package::CleanDescriptionFields(rows, formatVersion, [&](std::string_view description) {
+    return package::ProcessDescriptionLinks(description, remove, options.replacementLink);
+  });
+}
+
 }  // namespace
 
 void DownloadEngine::FinishRun(int workerNumber, int lastJob) {
@@ -29,13 +38,13 @@ void DownloadEngine::FinishRun(int workerNumber, int lastJob) {
   std::string rows = PackageRows();
   if (options.dropPromoTables && Contains(rows, "TABLE", true)) {
     Log(PromoTablesStartMessage());
-    rows = package::RemovePromoTables(rows);
+    // Tables go from the description fields only, like links below.
+    rows = package::CleanDescriptionFields(rows, formatVersion_, package::RemovePromoTables);
     Log(PromoTablesDoneMessage());
   }
   if (options.linkHandling != app::LinkHandling::Leave && Contains(rows, "href", true)) {
     Log(LinksStartMessage());
-    rows = package::ProcessDescriptionLinks(rows, options.linkHandling == app::LinkHandling::Remove,
-                                            options.replacementLink);
+    rows = ProcessLinks(rows, formatVersion_, options);
     Log(LinksDoneMessage());
   }
   Log(RunDoneMessage(workerNumber, lastJob, totalJobs_, Succeeded(), Failed()));
@@ -44,8 +53,9 @@ void DownloadEngine::FinishRun(int workerNumber, int lastJob) {
 }
 
 bool DownloadEngine::WritePackageAndReport(std::string rows) {
-  const bool written =
+  const package::PackageWriteOutcome outcome =
       package::WritePackage(rows, formatVersion_, std::filesystem::path(packagePath_), setup_.log);
+  const bool written = outcome.written;
   int succeeded = 0;
   int failed = 0;
   std::vector<std::size_t> succeededRows;
@@ -64,7 +74,8 @@ bool DownloadEngine::WritePackageAndReport(std::string rows) {
     if (setup_.jobList != nullptr) setup_.jobList->DeleteRows(std::move(succeededRows));
   }
   if (setup_.frontEnd.openReport) {
-    setup_.frontEnd.openReport(RunReport{totalJobs_, succeeded, failed, packageFolder_, written, packagePath_});
+    setup_.frontEnd.openReport(RunReport{totalJobs_, succeeded, failed, packageFolder_, written, packagePath_,
+                                         outcome.reason, outcome.warning});
   }
   return written;
 }
@@ -91,8 +102,7 @@ StopOutcome DownloadEngine::StopCommand(const std::function<StopAnswer()>& ask) 
   std::string rows = PackageRows();
   if (options.linkHandling != app::LinkHandling::Leave && Contains(rows, "href", false)) {
     Log(LinksStartMessage());
-    rows = package::ProcessDescriptionLinks(rows, options.linkHandling == app::LinkHandling::Remove,
-                                            options.replacementLink);
+    rows = ProcessLinks(rows, formatVersion_, options);
     Log(LinksDoneMessage());
   }
   WritePackageAndReport(std::move(rows));

@@ -42,7 +42,7 @@ int OpenFolder(const std::filesystem::path& target) {
 }  // namespace
 
 FileReplaceOutcome ReplaceFileWhole(const std::filesystem::path& path, std::string_view bytes,
-                                    const WriteSome& writeSome) {
+                                    const WriteSome& writeSome, const SyncFolder& syncFolder) {
   const std::filesystem::path target = FinalTarget(path);
   std::filesystem::path temporary;
   int fd = -1;
@@ -51,12 +51,12 @@ FileReplaceOutcome ReplaceFileWhole(const std::filesystem::path& path, std::stri
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) return {false, SystemReason(errno)};
+  if (fd < 0) return {false, SystemReason(errno), {}};
 
   const auto fail = [&](int error) {
     if (fd >= 0) ::close(fd);
     ::unlink(temporary.c_str());
-    return FileReplaceOutcome{false, SystemReason(error)};
+    return FileReplaceOutcome{false, SystemReason(error), {}};
   };
 
   // Replacing a file in place kept its permissions; the new file takes them over.
@@ -84,13 +84,15 @@ FileReplaceOutcome ReplaceFileWhole(const std::filesystem::path& path, std::stri
 
   // The rename itself reaches the disk only with the folder; a file system that cannot flush a
   // folder (EINVAL) has nothing more to do.
+  // The new file is in place by now: whatever fails from here on is a warning, since saying
+  // "not written" would keep the rows for a second run that writes them twice.
   const int folder = OpenFolder(target);
-  if (folder < 0) return {false, SystemReason(errno)};
-  const int synced = ::fsync(folder);
+  if (folder < 0) return {true, {}, SystemReason(errno)};
+  const int synced = syncFolder ? syncFolder(folder) : ::fsync(folder);
   const int syncError = errno;
   ::close(folder);
-  if (synced != 0 && syncError != EINVAL) return {false, SystemReason(syncError)};
-  return {true, {}};
+  if (synced != 0 && syncError != EINVAL) return {true, {}, SystemReason(syncError)};
+  return {true, {}, {}};
 }
 
 }  // namespace pelgrane::package

@@ -82,6 +82,28 @@ bool IsFile(const fs::path& path) {
     return fs::is_regular_file(path, error);
 }
 
+// What is wrong with a .tbi picture file, or empty when it starts like a picture: a download
+// that failed is stored all the same, empty or as the host's error page.
+std::string TbiContentProblem(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    char head[12] = {};
+    in.read(head, sizeof head);
+    const std::string_view bytes(head, static_cast<std::size_t>(in.gcount()));
+    if (bytes.empty()) return "is empty";
+    using namespace std::string_view_literals;
+    static constexpr std::string_view kSignatures[] = {
+        "\xFF\xD8\xFF"sv, "\x89PNG"sv, "GIF87a"sv, "GIF89a"sv, "BM"sv, "II*\0"sv, "MM\0*"sv, "\0\0\1\0"sv,
+    };
+    for (std::string_view signature : kSignatures) {
+        if (bytes.starts_with(signature)) return {};
+    }
+    if (bytes.starts_with("RIFF") && bytes.size() >= 12 && bytes.substr(8, 4) == "WEBP") return {};
+    if (bytes.size() >= 8 && bytes.substr(4, 4) == "ftyp") return {};  // AVIF, HEIF
+    std::string shown;
+    for (char c : bytes) shown += c >= 0x20 && c < 0x7F ? c : '.';
+    return "is not a picture (it begins \"" + shown + "\")";
+}
+
 // The picture folder beside the file, named like it without its extension; empty when the
 // name has no base name.
 fs::path PictureFolderOf(const fs::path& packageFile) {
@@ -185,12 +207,18 @@ private:
                     continue;
                 }
                 const fs::path file = report_.pictureFolder / (entry.name + ".tbi");
-                if (Reference(file) || !complete) continue;
-                Add({PackageFault::MissingTbi, row, record.line, layout.picture + 1, ColumnName(layout, layout.picture),
-                     entry.name + ".tbi",
-                     entry.name + ".tbi is not in " +
-                         (report_.pictureFolder.empty() ? std::string("a picture folder")
-                                                        : report_.pictureFolder.string())});
+                const bool present = Reference(file);
+                if (!complete) continue;
+                if (!present) {
+                    Add({PackageFault::MissingTbi, row, record.line, layout.picture + 1,
+                         ColumnName(layout, layout.picture), entry.name + ".tbi",
+                         entry.name + ".tbi is not in " +
+                             (report_.pictureFolder.empty() ? std::string("a picture folder")
+                                                            : report_.pictureFolder.string())});
+                } else if (const std::string problem = TbiProblem(file); !problem.empty()) {
+                    Add({PackageFault::BadTbi, row, record.line, layout.picture + 1, ColumnName(layout, layout.picture),
+                         entry.name + ".tbi", entry.name + ".tbi " + problem});
+                }
             }
         }
         for (std::size_t column : layout.descriptions) {
@@ -211,6 +239,14 @@ private:
                      "item id " + text::GbkToUtf8(*id) + " is in row " + std::to_string(first->second) + " already"});
             }
         }
+    }
+
+    // TbiContentProblem, read once per file however many rows name it.
+    const std::string& TbiProblem(const fs::path& file) {
+        const fs::path canonical = Canonical(file);
+        const auto known = tbiProblems_.find(canonical);
+        if (known != tbiProblems_.end()) return known->second;
+        return tbiProblems_.emplace(canonical, TbiContentProblem(file)).first->second;
     }
 
     // Notes a referenced picture; true when it is there.
@@ -250,6 +286,7 @@ private:
     std::set<fs::path> referenced_;
     std::set<fs::path> present_;
     std::map<std::string, std::size_t> idRows_;
+    std::map<fs::path, std::string> tbiProblems_;
 };
 
 }  // namespace

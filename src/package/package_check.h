@@ -17,6 +17,7 @@ enum class PackageFault {
     FieldCount,                 // a row with more or fewer fields than its layout has columns
     BadPictureEntry,            // a picture-column entry without a 32-digit name or its "|;"
     MissingTbi,                 // a picture named in the picture column, not in the picture folder
+    BadTbi,                     // a picture named in the picture column that is empty or no picture
     MissingDescriptionPicture,  // a description picture referenced by a local path that is not there
     StrayPicture,               // a file in the picture folder that no row refers to (4.x: its top only)
     DuplicateId,                // an item id that an earlier row holds already

@@ -1,31 +1,36 @@
 #include "package/package_writer.h"
 
-#include "package/file_replace.h"
 #include "package/package_file.h"
 #include "text/charset.h"
 
 namespace pelgrane::package {
 
 PackageWriteOutcome WritePackageFile(std::string_view packageRows, int formatVersion,
-                                     const std::filesystem::path& packagePath) {
+                                     const std::filesystem::path& packagePath, const SyncFolder& syncFolder) {
   const FileReplaceOutcome outcome =
-      ReplaceFileWhole(packagePath, ComposePackageFile(packageRows, formatVersion));
-  return {outcome.replaced, outcome.reason};
+      ReplaceFileWhole(packagePath, ComposePackageFile(packageRows, formatVersion), {}, syncFolder);
+  return {outcome.replaced, outcome.reason, outcome.warning};
 }
 
-bool WritePackage(std::string_view packageRows, int formatVersion,
-                  const std::filesystem::path& packagePath, const PackageLogLine& log) {
-  const PackageWriteOutcome outcome = WritePackageFile(packageRows, formatVersion, packagePath);
+PackageWriteOutcome WritePackage(std::string_view packageRows, int formatVersion,
+                                 const std::filesystem::path& packagePath, const PackageLogLine& log,
+                                 const SyncFolder& syncFolder) {
+  const PackageWriteOutcome outcome = WritePackageFile(packageRows, formatVersion, packagePath, syncFolder);
   const std::string shownPath = text::Utf8ToGbk(packagePath.string());
-  if (!log) return outcome.written;
+  if (!log) return outcome;
   if (outcome.written) {
     log(text::Utf8ToGbk(" 文件写成功！\r\n"));
     log(text::Utf8ToGbk(" 数据包存放位置") + shownPath + "\r\n");
+    if (!outcome.warning.empty()) {
+      log(text::Utf8ToGbk("  注意：数据包已写好，但所在文件夹未能同步到磁盘：") + shownPath +
+          text::Utf8ToGbk("（原因：") + text::Utf8ToGbk(outcome.warning) +
+          text::Utf8ToGbk("），请在关机或断电前确认文件还在\r\n"));
+    }
   } else {
     log(text::Utf8ToGbk("  数据包文件写入失败：") + shownPath + text::Utf8ToGbk("（原因：") +
         text::Utf8ToGbk(outcome.reason) + text::Utf8ToGbk("），已完成的宝贝仍保留在列表中\r\n"));
   }
-  return outcome.written;
+  return outcome;
 }
 
 }  // namespace pelgrane::package

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "package/file_replace.h"
+
 namespace pelgrane::package {
 
 // Writes one operation-log line; the sink puts the log timestamp in front of `message`
@@ -13,18 +15,21 @@ using PackageLogLine = std::function<void(const std::string& message)>;
 
 struct PackageWriteOutcome {
   bool written = false;
-  std::string reason;  // why the file could not be written (system text), empty on success
+  std::string reason;   // why the file could not be written (system text), empty on success
+  std::string warning;  // written, but its folder could not be flushed (system text)
 };
 
 // Composes the file from the rows and puts it at `packagePath` through ReplaceFileWhole: a
 // failure (full disk, kill, crash) leaves an earlier file at that path as it was.
 PackageWriteOutcome WritePackageFile(std::string_view packageRows, int formatVersion,
-                                     const std::filesystem::path& packagePath);
+                                     const std::filesystem::path& packagePath, const SyncFolder& syncFolder = {});
 
 // WritePackageFile, then the log lines: " 文件写成功！" and " 数据包存放位置<path>" when the
-// file was written, otherwise one line naming the path and the reason. The path is a
-// file-system path (UTF-8) and is shown in the log as GBK. True when written.
-bool WritePackage(std::string_view packageRows, int formatVersion,
-                  const std::filesystem::path& packagePath, const PackageLogLine& log);
+// file was written (and one more line naming the path and the warning, if there is one),
+// otherwise one line naming the path and the reason. The path is a file-system path (UTF-8)
+// and is shown in the log as GBK.
+PackageWriteOutcome WritePackage(std::string_view packageRows, int formatVersion,
+                                 const std::filesystem::path& packagePath, const PackageLogLine& log,
+                                 const SyncFolder& syncFolder = {});
 
 }  // namespace pelgrane::package

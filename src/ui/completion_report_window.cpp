@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "engine/completion_report_text.h"
 #include "package/package_check.h"
 #include "ui/named_button.h"
 #include "ui/qt_text.h"
@@ -55,15 +56,18 @@ CompletionReportWindow::CompletionReportWindow(const engine::RunReport& report, 
       uploadTutorialAddress_(std::move(uploadTutorialAddress)),
       dialogs_(dialogs) {
   setObjectName(QStringLiteral("completionReport"));
-  setWindowTitle(QStringLiteral("复制完成！"));
+  const engine::CompletionReportText text = engine::CompletionReportTextOf(report);
+  setWindowTitle(FromGbk(text.title));
   setAccessibleName(windowTitle());
   setAttribute(Qt::WA_DeleteOnClose);
   setFixedSize(390, 214);
 
-  auto* caption = Label(QStringLiteral("复制已经完成："), "reportCaption", this);
-  total_ = Label(QStringLiteral("下载总数： %1").arg(report.totalJobs), "reportTotal", this);
-  succeeded_ = Label(QStringLiteral("成功下载： %1").arg(report.succeeded), "reportSucceeded", this);
-  failed_ = Label(QStringLiteral("下载失败： %1").arg(report.failed), "reportFailed", this);
+  auto* caption = Label(FromGbk(text.caption), "reportCaption", this);
+  caption->setToolTip(FromGbk(text.note));
+  caption->setAccessibleDescription(caption->toolTip());
+  total_ = Label(FromGbk(text.total), "reportTotal", this);
+  succeeded_ = Label(FromGbk(text.succeeded), "reportSucceeded", this);
+  failed_ = Label(FromGbk(text.failed), "reportFailed", this);
   failureHelp_ = NamedButton(QStringLiteral("点击查看为什么会失败！"), "reportFailureHelp", this);
   folder_ = NamedButton(QStringLiteral("打开生成数据包的文件夹"), "reportFolder", this);
   tutorial_ = NamedButton(QStringLiteral("查看上传教程及解决上传中的问题"), "reportTutorial", this);

@@ -3,7 +3,6 @@
 // check clean in both layouts, and each kind of damage is reported, alone, with its row and
 // column, and a non-zero exit status.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "package/csv_reader.h"
 #include "package/local_picture_references.h"
 #include "package/picture_column.h"
+#include "support/cli_fixture.h"
 #include "support/temp_folder.h"
 #include "text/charset.h"
 #include "world/media_routes.h"
@@ -32,15 +32,6 @@ using pelgrane::testing::G;
 using pelgrane::testing::ReadFile;
 
 const std::string kFixtures = PELGRANE_FIXTURES;
-
-std::string ReadAll(std::FILE* file) {
-  std::fflush(file);
-  std::rewind(file);
-  std::string text;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-  return text;
-}
 
 // A written package opened for damage: its records, written back whole by Save().
 struct Package {
@@ -86,42 +77,34 @@ struct Package {
   }
 };
 
-class CliCheckTest : public ::testing::Test {
+class CliCheckTest : public pelgrane::testing::CliFixture {
  protected:
   void SetUp() override {
-    fs::create_directories(root_ / "home");
     world_ = std::make_unique<world::TestWorld>(kFixtures);
     world::AddMediaRoutes(*world_, kFixtures);
     world_->Misbehave("/media/pic/missing.jpg", world::Misbehaviour::Html404);
-    const std::string host = world_->HttpHost();
-    std::ofstream(root_ / "home" / "deployment.ini")
-        << "[endpoints]\ntaobaoItemHost=" << host << "\ntmallDetailHost=detail.test\nstockDocumentHost="
-        << world_->HttpsHost() << "\nmobileDetailHost=" << host << "\nitemAddressPrefix=http://" << host
-        << "/media/item/item.htm?id=\n[network]\ncaFile=" << world_->CaFile() << "\n";
-    const fs::path credentials = root_ / "home" / "credentials";
-    std::ofstream(credentials) << "first88 secretOne\nsecond88 secretTwo\n";
-    ::chmod(credentials.c_str(), 0600);
+    // The fixtures' black sale picture is an empty answer, a failed picture; served whole here
+    // so that the packages check clean (FailedSalePictureIsReported keeps it empty).
+    ServeBlackPicture(ReadFile(kFixtures + "/media/pic/a.jpg"));
+    WriteDeployment(*world_, "/media/item/item.htm");
+    WriteCredentials();
     std::ofstream(root_ / "list.txt", std::ios::binary)
         << G("淘宝||201||99.00||http://item.test/item.htm?id=201\r\n天猫||202||202.50||http://item.test/item.htm?id=202\r\n");
-    out_ = std::tmpfile();
-    err_ = std::tmpfile();
   }
-  void TearDown() override {
-    world_.reset();
-    std::fclose(out_);
-    std::fclose(err_);
+
+  void ServeBlackPicture(const std::string& bytes) {
+    world_->Route("GET", "/media/pic/black.jpg", [bytes](const httplib::Request&, httplib::Response& res) {
+      res.set_content(bytes, "image/jpeg");
+    });
   }
 
   // A whole command-line run on the list, writing `name`; the package opened.
   Package Write(const std::string& name, std::optional<int> formatVersion = std::nullopt) {
-    CliArguments arguments;
-    arguments.home = (root_ / "home").string();
+    CliArguments arguments = Arguments();
     arguments.listFile = (root_ / "list.txt").string();
     arguments.out = (root_ / name).string();
     arguments.formatVersion = formatVersion;
-    ConsoleOutput console(out_, err_, false);
-    CliSession session(arguments, console);
-    EXPECT_EQ(session.Run(), kExitDone) << ReadAll(err_);
+    EXPECT_EQ(RunSession(arguments), kExitDone) << Captured(err_);
     Package package{root_ / name, root_ / fs::path(name).stem(), {}};
     const package::CsvReadResult read = package::ReadCsvRecords(ReadFile(package.file));
     EXPECT_FALSE(read.error.has_value());
@@ -133,16 +116,12 @@ class CliCheckTest : public ::testing::Test {
   std::pair<int, std::string> Check(const fs::path& file) {
     std::FILE* out = std::tmpfile();
     const int status = RunPackageCheck(file.string(), out, err_);
-    std::string printed = ReadAll(out);
+    std::string printed = Captured(out);
     std::fclose(out);
     return {status, printed};
   }
 
-  pelgrane::testing::TempFolder folder_;
-  fs::path root_ = folder_.path();
   std::unique_ptr<world::TestWorld> world_;
-  std::FILE* out_ = nullptr;
-  std::FILE* err_ = nullptr;
 };
 
 TEST_F(CliCheckTest, PackagesOfWholeRunsCheckClean) {
@@ -162,6 +141,23 @@ TEST_F(CliCheckTest, PackagesOfWholeRunsCheckClean) {
   std::tie(status, printed) = Check(four.file);
   EXPECT_EQ(status, kExitDone) << printed;
   EXPECT_NE(printed.find(": clean (4.x layout, 2 item rows, "), std::string::npos) << printed;
+}
+
+// A sale-property picture whose download failed is stored as an empty .tbi all the same: the
+// check names it in the row of its item.
+TEST_F(CliCheckTest, FailedSalePictureIsReported) {
+  ServeBlackPicture("");
+  const Package five = Write("five.csv", 5);
+  std::vector<std::string> empty;
+  for (const auto& entry : fs::directory_iterator(five.pictures)) {
+    if (entry.is_regular_file() && entry.file_size() == 0) empty.push_back(entry.path().filename().string());
+  }
+  ASSERT_EQ(empty.size(), 1u);
+  const auto [status, printed] = Check(five.file);
+  EXPECT_EQ(status, kExitNothingWritten);
+  const std::string file = five.file.string();
+  EXPECT_EQ(printed, file + ": row " + std::to_string(five.RowOf("201")) + ", column 29 (picture): " + empty[0] +
+                         " is empty\n" + file + ": 1 fault\n");
 }
 
 struct DamageCase {
@@ -212,6 +208,12 @@ TEST_F(CliCheckTest, EachDamageIsReportedWithItsRowAndColumn) {
          const std::string tbi = p.FirstTbi(5);
          fs::remove(p.pictures / tbi);
          return "row 5, column 29 (picture): " + tbi + " is not in " + p.pictures.string();
+       }},
+      {"failed picture stored as the host's error page", 5,
+       [](Package& p) {
+         const std::string tbi = p.FirstTbi(4);
+         std::ofstream(p.pictures / tbi, std::ios::binary | std::ios::trunc) << "<html>404 Not Found</html>";
+         return "row 4, column 29 (picture): " + tbi + " is not a picture (it begins \"<html>404 No\")";
        }},
       {"picture entry without its end", 5,
        [](Package& p) {

@@ -1,17 +1,14 @@
 // Whole command-line runs against the loopback world: list import, the configured-address
 // retrieval kind, stock and mobile documents, the package file, and Ctrl-C during a run.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "cli/cli_run.h"
+#include "support/cli_fixture.h"
 #include "support/temp_folder.h"
 #include "package/csv_headers.h"
 #include "text/charset.h"
@@ -24,10 +21,9 @@ namespace fs = std::filesystem;
 
 using pelgrane::testing::ReadFile;
 
-class CliRunTest : public ::testing::Test {
+class CliRunTest : public pelgrane::testing::CliFixture {
  protected:
   void SetUp() override {
-    fs::create_directories(root_ / "home");
     world_ = std::make_unique<world::TestWorld>(std::string());
     const std::string stockHost = world_->HttpsHost();
     world_->Route("GET", "/cfg/item", [stockHost](const httplib::Request& req, httplib::Response& res) {
@@ -42,52 +38,31 @@ class CliRunTest : public ::testing::Test {
                                       req.get_param_value("id") + "\"}"),
                       "text/plain");
     });
-
-    const std::string host = world_->HttpHost();
-    std::ofstream(root_ / "home" / "deployment.ini")
-        << "[endpoints]\ntaobaoItemHost=" << host << "\ntmallDetailHost=detail.test\nstockDocumentHost="
-        << stockHost << "\nmobileDetailHost=" << host << "\nitemAddressPrefix=http://" << host
-        << "/cfg/item?id=\n[network]\ncaFile=" << world_->CaFile() << "\n";
-    const fs::path credentials = root_ / "home" / "credentials";
-    std::ofstream(credentials) << "# configured-address kind\nfirst88 secretOne\nsecond88 secretTwo\n";
-    ::chmod(credentials.c_str(), 0600);
+    WriteDeployment(*world_, "/cfg/item");
+    WriteCredentials("# configured-address kind\nfirst88 secretOne\nsecond88 secretTwo\n");
 
     std::string list;
     for (int id = 301; id <= 306; ++id) {
       list += text::Utf8ToGbk("宝贝") + std::to_string(id) + "||" + std::to_string(id) + "||1.00||http://" +
-              host + "/item.htm?id=" + std::to_string(id) + "\r\n";
+              world_->HttpHost() + "/item.htm?id=" + std::to_string(id) + "\r\n";
     }
     std::ofstream(root_ / "list.txt", std::ios::binary) << list;
-    out_ = std::tmpfile();
-    err_ = std::tmpfile();
-  }
-  void TearDown() override {
-    world_.reset();
-    std::fclose(out_);
-    std::fclose(err_);
   }
 
-  CliArguments Arguments() {
-    CliArguments arguments;
-    arguments.home = (root_ / "home").string();
+  CliArguments Arguments() const {
+    CliArguments arguments = CliFixture::Arguments();
     arguments.listFile = (root_ / "list.txt").string();
     arguments.out = (root_ / "package.csv").string();
     return arguments;
   }
 
-  pelgrane::testing::TempFolder folder_;
-  fs::path root_ = folder_.path();
   std::unique_ptr<world::TestWorld> world_;
-  std::FILE* out_ = nullptr;
-  std::FILE* err_ = nullptr;
 };
 
 TEST_F(CliRunTest, ImportedListBecomesAPackage) {
   CliArguments arguments = Arguments();
   arguments.formatVersion = 4;
-  ConsoleOutput console(out_, err_, false);
-  CliSession session(arguments, console);
-  ASSERT_EQ(session.Run(), kExitDone);
+  ASSERT_EQ(RunSession(arguments), kExitDone);
 
   const std::string package = ReadFile(root_ / "package.csv");
   ASSERT_EQ(package.rfind(package::header4, 0), 0u) << "the 4.x header comes first";
@@ -119,22 +94,29 @@ TEST_F(CliRunTest, RelativeOutInADottedFolderAndAProgressBarThatEndsFull) {
   fs::current_path(dotted);
   CliArguments arguments = Arguments();
   arguments.out = "./pkg";
-  ConsoleOutput console(out_, err_, /*progressBar=*/true);
-  CliSession session(arguments, console);
-  const int status = session.Run();
+  const int status = RunSession(arguments, /*progressBar=*/true);
   fs::current_path(before);
 
   EXPECT_EQ(status, kExitDone);
   EXPECT_TRUE(fs::is_regular_file(dotted / "pkg.csv"));
-  std::fflush(err_);
-  std::rewind(err_);
-  std::string err;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, err_)) > 0;) err.append(buffer, n);
+  const std::string err = Captured(err_);
   EXPECT_NE(err.find("] 0/6"), std::string::npos) << err;
   EXPECT_NE(err.find("[" + std::string(30, '#') + "] 6/6"), std::string::npos) << err;
   EXPECT_EQ(err.find("/7"), std::string::npos) << err;
   EXPECT_NE(err.find("succeeded 5, failed 1"), std::string::npos) << err;
+}
+
+// A package that cannot be written is said to be so, with its reason, and the exit status says
+// nothing was written.
+TEST_F(CliRunTest, UnwritablePackageIsReportedAsNotWritten) {
+  std::ofstream(root_ / "blocker") << "a file where the folder should be";
+  CliArguments arguments = Arguments();
+  arguments.out = (root_ / "blocker" / "pkg.csv").string();
+  EXPECT_EQ(RunSession(arguments), kExitNothingWritten);
+  const std::string err = Captured(err_);
+  EXPECT_NE(err.find("succeeded 6, failed 0"), std::string::npos) << err;
+  EXPECT_NE(err.find("数据包没有写成！"), std::string::npos) << err;
+  EXPECT_NE(err.find("Not a directory"), std::string::npos) << err;
 }
 
 TEST_F(CliRunTest, InterruptStopsTheRunAndWritesWhatIsComplete) {

@@ -3,7 +3,6 @@
 // the 5.x layout, and a Tmall item with `zdyzbb` on in the 4.x layout. The rows are checked
 // field by field, and the category cache files the runs leave behind are checked too.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 
 #include "cli/cli_run.h"
 #include "package/csv_headers.h"
+#include "support/cli_fixture.h"
 #include "support/temp_folder.h"
 #include "text/charset.h"
 #include "world/test_world.h"
@@ -81,29 +81,16 @@ std::map<std::string, std::string> RowOf(const std::string& package, const std::
   return row;
 }
 
-class CliSaleRunTest : public ::testing::Test {
+class CliSaleRunTest : public pelgrane::testing::CliFixture {
  protected:
   void SetUp() override {
-    fs::create_directories(home_);
     world_ = std::make_unique<world::TestWorld>(std::string());
     world::AddSaleAnswers(*world_, std::string(PELGRANE_FIXTURES) + "/sale", kArchiveSecret);
     const std::string host = world_->HttpHost();
-    std::ofstream(home_ / "deployment.ini")
-        << "[endpoints]\ntaobaoItemHost=" << host << "\ntmallDetailHost=detail.test\nstockDocumentHost="
-        << world_->HttpsHost() << "\nmobileDetailHost=" << host << "\nitemAddressPrefix=http://" << host
-        << world::SaleWorldPaths::itemPath << "?id=\nopenToolsHost=" << host << "\ncategoryLookupHost=" << host
-        << "\nmakerServiceHost=" << host << "\n[network]\ncaFile=" << world_->CaFile()
-        << "\n[maker]\narchiveSecret=" << kArchiveSecret << "\n";
-    const fs::path credentials = home_ / "credentials";
-    std::ofstream(credentials) << "first88 secretOne\nsecond88 secretTwo\n";
-    ::chmod(credentials.c_str(), 0600);
-    out_ = std::tmpfile();
-    err_ = std::tmpfile();
-  }
-  void TearDown() override {
-    world_.reset();
-    std::fclose(out_);
-    std::fclose(err_);
+    WriteDeployment(*world_, world::SaleWorldPaths::itemPath,
+                    "openToolsHost=" + host + "\ncategoryLookupHost=" + host + "\nmakerServiceHost=" + host + "\n",
+                    "[maker]\narchiveSecret=" + std::string(kArchiveSecret) + "\n");
+    WriteCredentials();
   }
 
   std::string Run(const std::vector<std::string>& ids, int format, const std::string& csv) {
@@ -113,14 +100,11 @@ class CliSaleRunTest : public ::testing::Test {
     }
     const fs::path listFile = root_ / (csv + ".txt");
     std::ofstream(listFile, std::ios::binary) << list;
-    CliArguments arguments;
-    arguments.home = home_.string();
+    CliArguments arguments = Arguments();
     arguments.listFile = listFile.string();
     arguments.out = (root_ / csv).string();
     arguments.formatVersion = format;
-    ConsoleOutput console(out_, err_, false);
-    CliSession session(arguments, console);
-    EXPECT_EQ(session.Run(), kExitDone);
+    EXPECT_EQ(RunSession(arguments), kExitDone);
     return ReadFile(root_ / csv);
   }
 
@@ -130,12 +114,7 @@ class CliSaleRunTest : public ::testing::Test {
     return count;
   }
 
-  pelgrane::testing::TempFolder folder_;
-  fs::path root_ = folder_.path();
-  fs::path home_ = root_ / "home";
   std::unique_ptr<world::TestWorld> world_;
-  std::FILE* out_ = nullptr;
-  std::FILE* err_ = nullptr;
 };
 
 TEST_F(CliSaleRunTest, ClothingAndFoodItemsFillTheSaleAndAttributeFields) {

@@ -1,12 +1,11 @@
+// Sessions that collect and export the job list, and sessions refused at start-up.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
 
 #include "cli/cli_run.h"
+#include "support/cli_fixture.h"
 #include "support/temp_folder.h"
 #include "world/test_world.h"
 
@@ -17,46 +16,7 @@ namespace fs = std::filesystem;
 
 using pelgrane::testing::ReadFile;
 
-class CliSessionTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    fs::create_directories(root_ / "home");
-    out_ = std::tmpfile();
-    err_ = std::tmpfile();
-  }
-  void TearDown() override {
-    std::fclose(out_);
-    std::fclose(err_);
-  }
-
-  void WriteCredentials(const std::string& content, mode_t mode) {
-    const fs::path file = root_ / "home" / "credentials";
-    std::ofstream(file) << content;
-    ::chmod(file.c_str(), mode);
-  }
-
-  int Run(CliArguments arguments) {
-    arguments.home = (root_ / "home").string();
-    ConsoleOutput console(out_, err_, false);
-    CliSession session(std::move(arguments), console);
-    return session.Run();
-  }
-
-  static std::string Captured(std::FILE* file) {
-    std::fflush(file);
-    std::rewind(file);
-    std::string text;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    return text;
-  }
-
-  pelgrane::testing::TempFolder folder_;
-  fs::path root_ = folder_.path();
-  std::FILE* out_ = nullptr;
-  std::FILE* err_ = nullptr;
-};
+using CliSessionTest = pelgrane::testing::CliFixture;
 
 TEST_F(CliSessionTest, CollectsItemsAndExportsTheList) {
   world::TestWorld world(PELGRANE_FIXTURES);
@@ -66,7 +26,7 @@ TEST_F(CliSessionTest, CollectsItemsAndExportsTheList) {
   arguments.addresses = {base + "101", base + "102"};
   arguments.exportList = (root_ / "list.txt").string();
 
-  EXPECT_EQ(Run(arguments), kExitDone);
+  EXPECT_EQ(RunSession(arguments), kExitDone);
   const std::string list = ReadFile(root_ / "list.txt");
   EXPECT_NE(list.find("||101||"), std::string::npos) << list;
   EXPECT_NE(list.find("||102||"), std::string::npos) << list;
@@ -85,7 +45,7 @@ TEST_F(CliSessionTest, StartUpFailuresAreUsageErrors) {
 
   // A credentials file that others may read is refused, leaving fewer than two pairs.
   WriteCredentials("key0012 secretA\nkey0034 secretB\n", 0644);
-  EXPECT_EQ(Run(arguments), kExitUsage);
+  EXPECT_EQ(RunSession(arguments), kExitUsage);
   const std::string err = Captured(err_);
   EXPECT_NE(err.find("预定信息 加载失败，请重新启动--"), std::string::npos) << err;
   EXPECT_NE(err.find("credentials"), std::string::npos) << err;
@@ -100,13 +60,13 @@ TEST_F(CliSessionTest, NothingCollectedExportsNothing) {
   CliArguments arguments;
   arguments.addresses = {"http://" + world.HttpHost() + "/collect/item/not_item.html"};
   arguments.exportList = (root_ / "list.txt").string();
-  EXPECT_EQ(Run(arguments), kExitNothingWritten);
+  EXPECT_EQ(RunSession(arguments), kExitNothingWritten);
   EXPECT_FALSE(fs::exists(root_ / "list.txt"));
 
   // A list file that cannot be read is a usage error and runs nothing.
   CliArguments import;
   import.listFile = (root_ / "missing.txt").string();
-  EXPECT_EQ(Run(import), kExitUsage);
+  EXPECT_EQ(RunSession(import), kExitUsage);
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 #include <map>
 #include <set>
 
+#include "engine/completion_report_text.h"
 #include "engine/default_package.h"
 #include "engine_harness.h"
 #include "fake_pipeline.h"
 #include "package/csv_headers.h"
+#include "package/csv_reader.h"
 #include "package/package_file.h"
+#include "text/charset.h"
 
 namespace pelgrane::engine::testing {
 namespace {
@@ -308,12 +311,48 @@ TEST_F(EngineRunTest, UnwritablePackageKeepsTheSucceededRowsListed) {
   ASSERT_EQ(recorder_.ReportCount(), 1u);
   EXPECT_FALSE(recorder_.reports[0].written);
   EXPECT_EQ(recorder_.reports[0].succeeded, 3);
+  EXPECT_EQ(recorder_.reports[0].writeFailure, "Not a directory");
+  // The report says so in its title, not "复制完成！".
+  EXPECT_EQ(text::GbkToUtf8(CompletionReportTextOf(recorder_.reports[0]).title), "数据包没有写成！");
   EXPECT_EQ(jobs_.RowCount(), 3u);
   EXPECT_EQ(jobs_.SelectedRows().size(), 3u);
   EXPECT_EQ(recorder_.hintShown, 0);
   EXPECT_EQ(recorder_.CountLinesContaining(folder + "pkg.csv"), 1);
   EXPECT_EQ(recorder_.CountLinesContaining("文件写成功"), 0);
   EXPECT_EQ(recorder_.generating.back(), false);
+}
+
+// Price and quantity are unquoted page text: a tag opened in one and closed in the other is
+// no description markup, and the clean-up must not take the commas between them along.
+TEST_F(EngineRunTest, CleanUpKeepsToTheDescriptions) {
+  AddRows(2);
+  options_.Update([](app::LiveOptionValues& v) {
+    v.linkHandling = app::LinkHandling::Remove;
+    v.dropPromoTables = true;
+  });
+  FakeItems items;
+  items.pricesAndNums["1"] = {"<a", ">"};
+  items.pricesAndNums["2"] = {"<table>", "</table>"};
+  items.descriptions["1"] = "<a href=\"\"u\"\">x</a>";
+  items.descriptions["2"] = "<table>p</table>y";
+  const SavePathBox box = ChosenBox();
+  Start(items, BaseSetup(), box);
+  engine_->WaitUntilIdle();
+  const package::CsvReadResult read = package::ReadCsvRecords(ReadFile(box.packagePath));
+  ASSERT_FALSE(read.error.has_value());
+  ASSERT_EQ(read.records.size(), 5u);
+  std::map<std::string, std::vector<std::string>> rows;  // by num_id
+  for (std::size_t r = 3; r < 5; ++r) {
+    const std::vector<std::string>& fields = read.records[r].fields;
+    ASSERT_EQ(fields.size(), package::kColumnCount5);
+    rows[fields[36]] = fields;
+  }
+  EXPECT_EQ(rows["1"][7], "<a");
+  EXPECT_EQ(rows["1"][9], ">");
+  EXPECT_EQ(rows["1"][20], "x");
+  EXPECT_EQ(rows["2"][7], "<table>");
+  EXPECT_EQ(rows["2"][9], "</table>");
+  EXPECT_EQ(rows["2"][20], "y");
 }
 
 TEST_F(EngineRunTest, RunEndRemovesExactlyTheRowsThatSucceededInThisRun) {

@@ -30,6 +30,7 @@ inline ItemFetchers StopAwareFetchers() {
 struct FakeItems {
   std::set<std::string> failing;                   // ids whose page has no title
   std::map<std::string, std::string> descriptions;  // id → description
+  std::map<std::string, std::pair<std::string, std::string>> pricesAndNums;  // id → price, quantity
   std::set<std::string> held;                      // ids that wait in stage 10
   std::set<std::string> heldUnderLock;             // ids that wait in stage 5 holding engineLock
   std::atomic<bool> release{false};
@@ -58,6 +59,10 @@ struct FakeItems {
     } else if (order == 2) {
       if (!failing.count(c.itemId)) c.record.title = "T" + c.itemId;
       c.record.num_id = c.itemId;
+      if (const auto found = pricesAndNums.find(c.itemId); found != pricesAndNums.end()) {
+        c.record.price = found->second.first;
+        c.record.num = found->second.second;
+      }
     } else if (order == 5 && heldUnderLock.count(c.itemId)) {
       // Like a category data request, made under engineLock: it ends when the run is stopped,
       // released, or after a bound that keeps a broken engine from hanging the test.

@@ -135,8 +135,8 @@ TEST_F(FileReplaceTest, FileSizeLimitIsReportedThroughTheLogAndKeepsTheEarlierFi
     const rlimit limit{64 * 1024, 64 * 1024};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::vector<std::string> lines;
-    const bool written = WritePackage(LargeRows(100), 5, target_,
-                                      [&](const std::string& line) { lines.push_back(line); });
+    const bool written =
+        WritePackage(LargeRows(100), 5, target_, [&](const std::string& line) { lines.push_back(line); }).written;
     const bool reported = lines.size() == 1 &&
                           text::GbkToUtf8(lines[0]).find("File too large") != std::string::npos &&
                           text::GbkToUtf8(lines[0]).find("数据包文件写入失败") != std::string::npos;

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "package/csv_headers.h"
+#include "package/description_fields.h"
 #include "package/description_links.h"
 #include "package/field_escape.h"
 #include "package/package_file.h"
@@ -154,13 +156,16 @@ TEST(HostileContent, EveryRowReadsBackWithItsFieldsIntact) {
 
 TEST(HostileContent, RowsStayReadableAfterTheCleanUp) {
     // The clean-up runs over rendered rows and may leave a cut-off character (a lone lead
-    // byte) right before a closing placeholder.
+    // byte) right before a closing placeholder. Price and quantity are unquoted page text: a
+    // tag begun in one and closed in the other must not take the commas between them along.
     enum class CleanUp { RemoveLinks, RewriteLinks, RemoveTables };
     const struct {
         const char* name;
         std::string content;  // in title, description, wireless description and selling point
         CleanUp cleanUp;
-        std::string expected;  // each of those fields in the file
+        std::string expected;  // each description field in the file
+        std::string price = "";
+        std::string num = "";
     } cases[] = {
         {"lead byte before a removed closing link tag", "x\xD5</a>", CleanUp::RemoveLinks, "x\xD5"},
         {"lead byte before a removed link", "\xB1<a href=\"u\">\xB1</a>", CleanUp::RemoveLinks, "\xB1\xB1"},
@@ -170,6 +175,11 @@ TEST(HostileContent, RowsStayReadableAfterTheCleanUp) {
         {"character ending in \"|\" before a removed tag", "\xD5|</a>", CleanUp::RemoveLinks, "\xD5|"},
         {"rewritten link after a lead byte", "\xD5<a href=\"u\">\xD5</a>\xD5", CleanUp::RewriteLinks,
          "\xD5<a href=\"X\xD5\">\xD5</a>\xD5"},
+        {"link tag opened in the price, closed in the quantity", "d<a href=\"u\">d</a>", CleanUp::RemoveLinks, "dd",
+         "<a", ">"},
+        {"table opened in the price, closed in the quantity", "d<table>t</table>", CleanUp::RemoveTables, "d",
+         "<table>", "</table>"},
+        {"closing link tag in the price", "d", CleanUp::RemoveLinks, "d", "</a>", "1"},
     };
     for (const auto& c : cases) {
         for (int version : {4, 5}) {
@@ -179,15 +189,22 @@ TEST(HostileContent, RowsStayReadableAfterTheCleanUp) {
             record.description = DoubleQuotes(c.content);
             record.wireless_desc = DoubleQuotes(c.content);
             record.subtitle = c.content;
+            record.price = c.price;
+            record.num = c.num;
             record.num_id = "42";
             // A second row behind it must survive too.
             ItemRecord next;
             next.title = "next";
             std::string rows = RenderRow(record, version, kHost) + RenderRow(next, version, kHost);
             switch (c.cleanUp) {
-                case CleanUp::RemoveLinks: rows = ProcessDescriptionLinks(rows, true, ""); break;
-                case CleanUp::RewriteLinks: rows = ProcessDescriptionLinks(rows, false, "X\xD5"); break;
-                case CleanUp::RemoveTables: rows = RemovePromoTables(rows); break;
+                case CleanUp::RemoveLinks:
+                    rows = CleanDescriptionFields(rows, version, [](std::string_view d) { return ProcessDescriptionLinks(d, true, ""); });
+                    break;
+                case CleanUp::RewriteLinks:
+                    rows = CleanDescriptionFields(rows, version,
+                                       [](std::string_view d) { return ProcessDescriptionLinks(d, false, "X\xD5"); });
+                    break;
+                case CleanUp::RemoveTables: rows = CleanDescriptionFields(rows, version, RemovePromoTables); break;
             }
             auto records = ReadCsv(ComposePackageFile(rows, version));
             ASSERT_TRUE(records.has_value()) << "the file does not parse";
@@ -196,11 +213,14 @@ TEST(HostileContent, RowsStayReadableAfterTheCleanUp) {
             ASSERT_EQ(records->size(), headerLines + 2);
             const CsvRecord& row = (*records)[headerLines];
             ASSERT_EQ(row.size(), width);
-            EXPECT_EQ(row[0], c.expected);
+            // Only the descriptions are cleaned; title, price and quantity stay as they came.
+            EXPECT_EQ(row[0], c.content);
+            EXPECT_EQ(row[7], c.price);
+            EXPECT_EQ(row[9], c.num);
             EXPECT_EQ(row[version == 4 ? 24 : 20], c.expected);
             if (version == 5) {
                 EXPECT_EQ(row[47], c.expected);
-                EXPECT_EQ(row[48], c.expected);
+                EXPECT_EQ(row[48], c.content);
                 EXPECT_EQ(row[36], "42");
             } else {
                 EXPECT_EQ(row[44], "42");

@@ -1,13 +1,16 @@
 // The package check on small packages made here: header blocks cut short or empty, a file
-// that cannot be read, and a 4.x package whose rows name pictures. Whole runs and their damage
+// that cannot be read, and packages of both layouts whose rows name pictures, missing, empty
+// or no pictures at all, and an id twice. Whole runs and their damage
 // are checked in tests/cli/cli_check_test.cpp.
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "package/csv_headers.h"
+#include "package/csv_reader.h"
 #include "package/package_check.h"
 #include "support/temp_folder.h"
+#include "text/charset.h"
 
 namespace pelgrane::package {
 namespace {
@@ -47,29 +50,82 @@ TEST(PackageCheck, HeadersCutShortAndUnreadableFiles) {
     EXPECT_FALSE(CheckPackage(folder.path()).readError.empty());
 }
 
-TEST(PackageCheck, FourXRowsNameTheirPicturesInTheirColumn) {
+// The field a finding points at, read back from the file: its row and column must hold what
+// the finding is about, and its column name must be the layout's name for that column.
+void ExpectFindingPointsAtItsSubject(const fs::path& file, const PackageFinding& finding, int version) {
+    SCOPED_TRACE(FindingText(finding));
+    const CsvReadResult read = ReadCsvRecords(pelgrane::testing::ReadFile(file));
+    ASSERT_GE(finding.row, 1u);
+    ASSERT_LE(finding.row, read.records.size());
+    const std::vector<std::string>& fields = read.records[finding.row - 1].fields;
+    ASSERT_GE(finding.column, 1u);
+    ASSERT_LE(finding.column, fields.size());
+    std::string subject = finding.subject;
+    if (subject.ends_with(".tbi")) subject.resize(subject.size() - 4);  // the column names N alone
+    EXPECT_NE(fields[finding.column - 1].find(subject), std::string::npos) << fields[finding.column - 1];
+    const std::vector<std::string> names =
+        ReadCsvRecords(version == 4 ? header4 : header5).records[version == 4 ? 0 : 1].fields;
+    EXPECT_EQ(text::Utf8ToGbk(finding.columnName), names[finding.column - 1]);
+}
+
+TEST(PackageCheck, RowsNameTheirPicturesAndIdsInTheirColumns) {
     pelgrane::testing::TempFolder folder;
-    const fs::path file = folder.path() / "four.csv";
-    const std::string a(32, 'a'), b(32, 'b');
-    // 46 fields: the picture column (新图片) is the 36th, the id (数字ID) the 45th.
-    const auto row = [&](const std::string& pictures, const std::string& id) {
-        std::string text;
-        for (int column = 1; column <= 46; ++column) {
-            if (column > 1) text += ',';
-            if (column == 36) text += "\"" + pictures + "\"";
-            if (column == 45) text += id;
-        }
-        return text + "\r\n";
+    const std::string good(32, 'a'), missing(32, 'b'), empty(32, 'c'), html(32, 'd');
+    const struct {
+        int version;
+        std::size_t columns, picture, description, id;  // 1-based
+        const char* pictureName;
+    } layouts[] = {
+        {4, 46, 36, 25, 45, "新图片"},
+        {5, 50, 29, 21, 37, "picture"},
     };
-    std::ofstream(file, std::ios::binary) << header4 << row(a + ":0:0:|;" + b + ":1:0:1627207:28320|;", "7")
-                                          << row("", "8");
-    fs::create_directories(folder.path() / "four");
-    std::ofstream(folder.path() / "four" / (a + ".tbi")) << "x";
-    const PackageCheckReport report = CheckPackage(file);
-    EXPECT_EQ(report.formatVersion, 4);
-    EXPECT_EQ(report.itemRows, 2u);
-    EXPECT_EQ(Texts(report), std::vector<std::string>{"row 2, column 36 (新图片): " + b + ".tbi is not in " +
-                                                      (folder.path() / "four").string()});
+    for (const auto& l : layouts) {
+        SCOPED_TRACE("version " + std::to_string(l.version));
+        const std::string name = "p" + std::to_string(l.version);
+        const fs::path file = folder.path() / (name + ".csv");
+        const fs::path pictures = folder.path() / name;
+        const std::string lost = (pictures / "t" / "lost.jpg").string();
+        const auto row = [&](const std::string& entries, const std::string& description, const std::string& id) {
+            std::string text;
+            for (std::size_t column = 1; column <= l.columns; ++column) {
+                if (column > 1) text += ',';
+                if (column == l.picture) text += "\"" + entries + "\"";
+                if (column == l.description) text += "\"" + description + "\"";
+                if (column == l.id) text += id;
+            }
+            return text + "\r\n";
+        };
+        const std::string kind = l.version == 4 ? ":0:" : ":1:";
+        std::ofstream(file, std::ios::binary)
+            << (l.version == 4 ? header4 : header5)
+            << row(good + kind + "0:|;" + missing + kind + "1:|;", "<img src=\"\"file://" + lost + "\"\">", "7")
+            << row(empty + kind + "0:|;" + html + kind + "1:|;" + good + kind + "2:|;", "", "7");
+        fs::create_directories(pictures);
+        std::ofstream(pictures / (good + ".tbi"), std::ios::binary) << "\xFF\xD8\xFF\xE0 jpeg";
+        std::ofstream(pictures / (empty + ".tbi"), std::ios::binary);
+        std::ofstream(pictures / (html + ".tbi"), std::ios::binary) << "<html><body>404 Not Found</body></html>";
+
+        const PackageCheckReport report = CheckPackage(file);
+        EXPECT_EQ(report.formatVersion, l.version);
+        EXPECT_EQ(report.itemRows, 2u);
+        const std::size_t first = l.version == 4 ? 2 : 4;  // the file records of the two rows
+        const std::vector<std::string> expected = {
+            "row " + std::to_string(first) + ", column " + std::to_string(l.picture) + " (" + l.pictureName + "): " +
+                missing + ".tbi is not in " + pictures.string(),
+            "row " + std::to_string(first) + ", column " + std::to_string(l.description) + " (" +
+                (l.version == 4 ? "宝贝描述" : "description") + "): description picture " + lost + " is missing",
+            "row " + std::to_string(first + 1) + ", column " + std::to_string(l.picture) + " (" + l.pictureName +
+                "): " + empty + ".tbi is empty",
+            "row " + std::to_string(first + 1) + ", column " + std::to_string(l.picture) + " (" + l.pictureName +
+                "): " + html + ".tbi is not a picture (it begins \"<html><body>\")",
+            "row " + std::to_string(first + 1) + ", column " + std::to_string(l.id) + " (" +
+                (l.version == 4 ? "数字ID" : "num_id") + "): item id 7 is in row " + std::to_string(first) + " already",
+        };
+        EXPECT_EQ(Texts(report), expected);
+        for (const PackageFinding& finding : report.findings) {
+            ExpectFindingPointsAtItsSubject(file, finding, l.version);
+        }
+    }
 }
 
 }  // namespace

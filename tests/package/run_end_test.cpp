@@ -1,18 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "package/description_fields.h"
 #include "package/description_links.h"
 #include "package/package_file.h"
 #include "package/package_writer.h"
 #include "package/promo_tables.h"
+#include "package/render_row.h"
 #include "text/charset.h"
 #include "text/regex_service.h"
 
@@ -108,6 +112,40 @@ TEST(ProcessDescriptionLinksTest, SameAsThePatternsOnMixedPieces) {
   }
 }
 
+// Rows whose markup stands in their descriptions only, as page items give them, come out of
+// the description-field clean-up byte for byte as out of the clean-up over the whole text.
+TEST(CleanDescriptionFieldsTest, OrdinaryRowsComeOutAsFromTheWholeTextCleanUp) {
+  ItemRecord first;
+  first.title = G("连衣裙 夏");
+  first.price = "99.00";
+  first.num = "5";
+  first.num_id = "1";
+  first.description = "<p>a</p><TABLE border=\"\"0\"\"><tr><td>promo</td></tr></TABLE><a href=\"\"http://s/1\"\">Buy</a>";
+  first.wireless_desc = "<wapDesc><table>x</table><a href=\"\"u\"\">w</a></wapDesc>";
+  ItemRecord second;  // a table left open stays in its field
+  second.title = "t";
+  second.num_id = "2";
+  second.description = "<table><tr>open";
+  ItemRecord third;
+  third.title = "u";
+  third.num_id = "3";
+  third.description = "tail</table><A HREF=\"\"v\"\">x</A>";
+  const std::function<std::string(std::string_view)> cleanUps[] = {
+      RemovePromoTables,
+      [](std::string_view t) { return ProcessDescriptionLinks(t, true, ""); },
+      [](std::string_view t) { return ProcessDescriptionLinks(t, false, "http://r/"); },
+  };
+  for (int version : {4, 5}) {
+    const std::string rows =
+        RenderRow(first, version, "d.test") + RenderRow(second, version, "d.test") + RenderRow(third, version, "d.test");
+    for (const auto& clean : cleanUps) {
+      const std::string cleaned = CleanDescriptionFields(rows, version, clean);
+      EXPECT_EQ(cleaned, clean(rows)) << version;
+      EXPECT_NE(cleaned, rows) << version;
+    }
+  }
+}
+
 class WritePackageTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -137,7 +175,7 @@ TEST_F(WritePackageTest, WritesTheComposedFileAndLogsItsPlace) {
   const std::filesystem::path path = folder_ / "数据包.csv";
   { std::ofstream(path) << "old content that is longer than the new one, to be replaced whole"; }
   const std::string rows = "|*|T|*|,1\r\n";
-  ASSERT_TRUE(WritePackage(rows, 4, path, Log()));
+  ASSERT_TRUE(WritePackage(rows, 4, path, Log()).written);
   EXPECT_EQ(Read(path), ComposePackageFile(rows, 4));
   ASSERT_EQ(lines_.size(), 2u);
   EXPECT_EQ(lines_[0], G(" 文件写成功！\r\n"));
@@ -146,7 +184,7 @@ TEST_F(WritePackageTest, WritesTheComposedFileAndLogsItsPlace) {
 
 TEST_F(WritePackageTest, UnwritablePathIsReportedWithPathAndReason) {
   const std::filesystem::path path = folder_ / "missing-folder" / "a.csv";
-  EXPECT_FALSE(WritePackage("|*|T|*|\r\n", 5, path, Log()));
+  EXPECT_FALSE(WritePackage("|*|T|*|\r\n", 5, path, Log()).written);
   EXPECT_FALSE(std::filesystem::exists(path));
   ASSERT_EQ(lines_.size(), 1u);
   const std::string line = text::GbkToUtf8(lines_[0]);
@@ -157,6 +195,38 @@ TEST_F(WritePackageTest, UnwritablePathIsReportedWithPathAndReason) {
   const PackageWriteOutcome onFolder = WritePackageFile("", 5, folder_);
   EXPECT_FALSE(onFolder.written);
   EXPECT_EQ(onFolder.reason, "Is a directory");
+}
+
+// Once the new file has been renamed into place the package is written, even when its folder
+// cannot be flushed after that: a warning, not a failure (a failure keeps the rows listed and a
+// second run would write them twice).
+TEST_F(WritePackageTest, FolderThatCannotBeFlushedAfterTheRenameIsAWarning) {
+  const std::filesystem::path path = folder_ / "p.csv";
+  const SyncFolder failing = [](int) {
+    errno = EIO;
+    return -1;
+  };
+  const PackageWriteOutcome outcome = WritePackage("|*|T|*|\r\n", 5, path, Log(), failing);
+  EXPECT_TRUE(outcome.written);
+  EXPECT_EQ(outcome.reason, "");
+  EXPECT_EQ(outcome.warning, "Input/output error");
+  EXPECT_EQ(Read(path), ComposePackageFile("|*|T|*|\r\n", 5));
+  ASSERT_EQ(lines_.size(), 3u);
+  EXPECT_EQ(lines_[0], G(" 文件写成功！\r\n"));
+  const std::string warning = text::GbkToUtf8(lines_[2]);
+  EXPECT_NE(warning.find("未能同步到磁盘"), std::string::npos) << warning;
+  EXPECT_NE(warning.find(path.string()), std::string::npos) << warning;
+  EXPECT_NE(warning.find("Input/output error"), std::string::npos) << warning;
+
+  // A file system that cannot flush folders at all (EINVAL) is no warning.
+  lines_.clear();
+  const PackageWriteOutcome unsupported = WritePackage("", 5, path, Log(), [](int) {
+    errno = EINVAL;
+    return -1;
+  });
+  EXPECT_TRUE(unsupported.written);
+  EXPECT_EQ(unsupported.warning, "");
+  EXPECT_EQ(lines_.size(), 2u);
 }
 
 }  // namespace

@@ -155,9 +155,16 @@ class LaunchTest : public QObject {
     QCOMPARE(start.window->findChild<QLineEdit*>(QStringLiteral("savePath"))->text(), QString());
 
     const WindowDialogs answers = dialogs.Dialogs();  // the window keeps a reference
-    CompletionReportWindow report(engine::RunReport{2, 0, 2, "/tmp/", false, "/tmp/none.csv"}, "", "", answers);
+    CompletionReportWindow report(
+        engine::RunReport{2, 0, 2, "/tmp/", false, "/tmp/none.csv", "No space left on device", ""}, "", "", answers);
     report.show();
     QVERIFY(!report.CheckButton()->isVisible());
+    // A package that was not written does not read like a finished run.
+    QCOMPARE(report.windowTitle(), QStringLiteral("数据包没有写成！"));
+    const QLabel* caption = report.findChild<QLabel*>(QStringLiteral("reportCaption"));
+    QVERIFY(caption != nullptr);
+    QCOMPARE(caption->text(), QStringLiteral("数据包没有写成，下载的宝贝仍留在列表中："));
+    QVERIFY(caption->toolTip().contains(QStringLiteral("No space left on device")));
   }
 };
 

@@ -102,6 +102,12 @@ void AddDemoShop(TestWorld& world, const std::string& fixturesDir, int itemCount
   AddSaleAnswers(world, fixturesDir + "/sale", kDemoArchiveSecret);
   AddMediaRoutes(world, fixturesDir);
   world.Misbehave("/media/pic/missing.jpg", Misbehaviour::Html404);
+  // The media fixtures' black sale picture is an empty answer (a failed picture); the demo
+  // serves it whole, so that its package checks clean.
+  const std::string black = ReadFixture(fixturesDir + "/media/pic/a.jpg").value_or("");
+  world.Route("GET", "/media/pic/black.jpg", [black](const httplib::Request&, httplib::Response& res) {
+    res.set_content(black, "image/jpeg");
+  });
 
   const auto catalogue = std::make_shared<const DemoCatalogue>(itemCount);
   const std::string sale = fixturesDir + "/sale/";

@@ -1,0 +1,83 @@
+#pragma once
+// What the command-line tests share: a private home folder with the deployment settings and
+// credentials a session starts from, stdout and stderr captured in temporary files, and
+// sessions run in this process.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+
+#include "cli/cli_run.h"
+#include "support/temp_folder.h"
+#include "world/test_world.h"
+
+namespace pelgrane::testing {
+
+class CliFixture : public ::testing::Test {
+ protected:
+  CliFixture() {
+    std::filesystem::create_directories(home_);
+    out_ = std::tmpfile();
+    err_ = std::tmpfile();
+  }
+  // After the derived fixture's members (its world) are gone.
+  ~CliFixture() override {
+    std::fclose(out_);
+    std::fclose(err_);
+  }
+
+  // deployment.ini pointing every item host at `world`, the item pages at `itemPath` + "?id=";
+  // `moreEndpoints` are further lines of [endpoints], `moreSections` come after [network].
+  void WriteDeployment(const world::TestWorld& world, const std::string& itemPath,
+                       const std::string& moreEndpoints = "", const std::string& moreSections = "") {
+    const std::string host = world.HttpHost();
+    std::ofstream(home_ / "deployment.ini")
+        << "[endpoints]\ntaobaoItemHost=" << host << "\ntmallDetailHost=detail.test\nstockDocumentHost="
+        << world.HttpsHost() << "\nmobileDetailHost=" << host << "\nitemAddressPrefix=http://" << host << itemPath
+        << "?id=\n" << moreEndpoints << "[network]\ncaFile=" << world.CaFile() << "\n" << moreSections;
+  }
+
+  // The credentials file; a session refuses one that others may read.
+  void WriteCredentials(const std::string& content = "first88 secretOne\nsecond88 secretTwo\n", mode_t mode = 0600) {
+    const std::filesystem::path file = home_ / "credentials";
+    std::ofstream(file) << content;
+    ::chmod(file.c_str(), mode);
+  }
+
+  // Arguments of a session in the home folder.
+  cli::CliArguments Arguments() const {
+    cli::CliArguments arguments;
+    arguments.home = home_.string();
+    return arguments;
+  }
+
+  // A whole session in the home folder, its output into the captured streams; its exit status.
+  int RunSession(cli::CliArguments arguments, bool progressBar = false) {
+    arguments.home = home_.string();
+    cli::ConsoleOutput console(out_, err_, progressBar);
+    cli::CliSession session(std::move(arguments), console);
+    return session.Run();
+  }
+
+  // Everything written to a captured stream so far.
+  static std::string Captured(std::FILE* file) {
+    std::fflush(file);
+    std::rewind(file);
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+    return text;
+  }
+
+  TempFolder folder_;
+  std::filesystem::path root_ = folder_.path();
+  std::filesystem::path home_ = root_ / "home";
+  std::FILE* out_ = nullptr;
+  std::FILE* err_ = nullptr;
+};
+
+}  // namespace pelgrane::testing
