@@ -182,7 +182,11 @@ TEST_F(CategorySourcesTest, FailedSourcesGiveEmptyDataAndNoCacheFile) {
   EXPECT_EQ(Load("62"), "");
   EXPECT_EQ(Kinds(), "tool archive lookup report ");
   EXPECT_FALSE(fs::exists(CacheFile("62"))) << "neither the error answer nor empty data is cached";
-  // Nothing was kept: the next item asks again.
+  // The next item of the run does not wait for three failing sources again (nor report again);
+  // a new run asks again.
+  EXPECT_EQ(Load("62"), "");
+  EXPECT_EQ(Kinds(), "");
+  memory_.clear();
   EXPECT_EQ(Load("62"), "");
   EXPECT_EQ(Kinds(), "tool archive lookup report ");
 }

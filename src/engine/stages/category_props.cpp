@@ -80,6 +80,9 @@ CategoryData LoadCategoryData(const ItemContext& context, std::string_view cid) 
       context.ServiceGetComplete(Address(endpoints.categoryLookupHost, "/cat2.aspx?cid=" + cidValue));
   const std::optional<std::string> looked = packed ? InflateGzip(*packed) : std::nullopt;
   CategoryData found = looked ? remember(text::GbkToUtf8(*looked)) : CategoryData{};
+  // When every source failed, the rest of the run's items of this category go without data
+  // rather than each waiting again for three requests while every other worker waits on the lock.
+  if (!looked && context.categoryMemory != nullptr) context.categoryMemory->insert_or_assign(std::string(cid), "");
   found.reportMissing = true;
   return found;
 }
