@@ -21,15 +21,16 @@ enum class Pass { Picture, MobilePicture, Background };
 
 struct PassRule {
   Pass pass;
-  const char* pattern;  // group 1: the address without "http://"
-  bool fileUrl;         // the local reference is a file:/// address (description) or a path
+  const char* pattern;     // group 1: the address without "http://"
+  const char* terminator;  // what follows group 1 in the pattern: where an address of the pass ends
+  bool fileUrl;            // the local reference is a file:/// address (description) or a path
 };
 
 // The description's quotes are doubled by then, hence src="" and background="".
 constexpr PassRule kPasses[] = {
-    {Pass::Picture, "<IMG .*?src=\"\"http://(.*?)\".*?>", true},
-    {Pass::MobilePicture, "\\<img\\>http://(.*?)\\<\\/img\\>", false},
-    {Pass::Background, "background=\"\"http://(.*?)\"\"", true},
+    {Pass::Picture, "<IMG .*?src=\"\"http://(.*?)\".*?>", "\"", true},
+    {Pass::MobilePicture, "\\<img\\>http://(.*?)\\<\\/img\\>", "</img>", false},
+    {Pass::Background, "background=\"\"http://(.*?)\"\"", "\"\"", true},
 };
 
 unsigned char Fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
@@ -51,6 +52,24 @@ bool MatchesAt(std::string_view text, std::size_t pos, std::string_view needle) 
   return true;
 }
 
+// Bytes that occur inside an address: a scheme right after one of them begins the tail of a
+// longer address ("…?u=http://…"), not an address of its own.
+bool IsAddressByte(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         std::string_view("-._~%/?&=+#@").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// Whether the character just before `at` is a single byte that occurs inside addresses.
+// `boundary` (at or before `at`) starts a character; the byte before `at` is the second byte
+// of a pair when an odd run of lead bytes stands before it. Right at `boundary` (the start of
+// the text, or the end of an address just rewritten) nothing is taken to come before.
+bool FollowsAddressCharacter(std::string_view text, std::size_t boundary, std::size_t at) {
+  if (at <= boundary || !IsAddressByte(static_cast<unsigned char>(text[at - 1]))) return false;
+  std::size_t leads = 0;
+  for (std::size_t i = at - 1; i > boundary && text::IsGbkLead(static_cast<unsigned char>(text[i - 1])); --i) ++leads;
+  return leads % 2 == 0;
+}
+
 struct PassContext {
   engine::ItemContext& context;
   const PicturePlace& folder;
@@ -65,31 +84,40 @@ std::string LocalReference(const PicturePlace& folder, const std::string& name, 
   return "file://" + (path.starts_with("/") ? path : "/" + path);
 }
 
-void WritePicture(const engine::ItemContext& context, const PicturePlace& folder,
-                  const DescriptionPicture& picture) {
-  if (context.pictureFolder.empty()) return;
-  app::WriteWholeFile(folder.disk / picture.name, picture.bytes);  // a failed write is not reported
+// A picture counts as obtained only once its file is written: the description must not point
+// at a file that is not there. A failed write is logged and then handled like a failed
+// download. (Without a picture folder nothing is written.)
+bool StorePicture(const engine::ItemContext& context, const PicturePlace& folder, const DescriptionPicture& picture,
+                  int i, int m) {
+  if (IsFailedPicture(picture.bytes)) return false;
+  if (context.pictureFolder.empty() || app::WriteWholeFile(folder.disk / picture.name, picture.bytes)) return true;
+  context.Log(PictureFailureMessage(context.workerNumber, context.jobNumber, context.totalJobs,
+                                    PictureKind::Description, PictureFailure::WriteFailed, i, m));
+  return false;
 }
 
 void RunPass(const PassContext& pass, const PassRule& rule, std::string& target) {
   engine::ItemContext& context = pass.context;
+  const int n = context.workerNumber, k = context.jobNumber, total = context.totalJobs;
   text::RegexPattern pattern;
   pattern.Create(rule.pattern);
   const int m = pattern.Execute(target);
+  if (pattern.CutShort()) {
+    context.Log(PictureSearchCutShortMessage(n, k, total, PictureKind::Description, m));
+  }
   if (m == 0) return;
   if (!context.pictureFolder.empty()) {
-    std::error_code ignored;  // a folder that cannot be made is not reported
+    std::error_code ignored;  // a folder that cannot be made shows as failed writes below
     std::filesystem::create_directories(pass.folder.disk, ignored);
   }
 
-  const int n = context.workerNumber, k = context.jobNumber, total = context.totalJobs;
   std::vector<AddressRewrite> rewrites;
   for (int i = 1; i <= m; ++i) {
     const std::string address = pattern.GroupText(i, 1);
     const std::string remote = std::string(kScheme) + address;
     context.Log(DescriptionPictureMessage(n, k, total, i, m));
     DescriptionPicture picture = FetchDescriptionPicture(context, address);
-    if (IsFailedPicture(picture.bytes)) {
+    if (!StorePicture(context, pass.folder, picture, i, m)) {
       if (pass.policy == 2) {
         rewrites.push_back({remote, ""});
         context.Log(DescriptionPictureDeletedMessage(n, k, total, i, m));
@@ -98,16 +126,15 @@ void RunPass(const PassContext& pass, const PassRule& rule, std::string& target)
       if (pass.policy != 3) continue;  // 1 (and anything else): the remote address stays
       context.Log(DescriptionPictureRetryMessage(n, k, total, i, m));
       picture = FetchDescriptionPicture(context, address);
-      if (IsFailedPicture(picture.bytes)) {
+      if (!StorePicture(context, pass.folder, picture, i, m)) {
         rewrites.push_back({remote, ""});
         if (rule.pass == Pass::Background) context.Log(DescriptionPictureRetryFailedMessage(n, k, total, i, m));
         continue;
       }
     }
     rewrites.push_back({remote, LocalReference(pass.folder, picture.name, rule.fileUrl)});
-    WritePicture(context, pass.folder, picture);
   }
-  target = RewriteAddresses(target, rewrites);
+  target = RewriteAddresses(target, rewrites, rule.terminator);
 }
 
 }  // namespace
@@ -125,7 +152,8 @@ DescriptionPicture FetchDescriptionPicture(const engine::ItemContext& context, s
   return picture;
 }
 
-std::string RewriteAddresses(std::string_view text, const std::vector<AddressRewrite>& rewrites) {
+std::string RewriteAddresses(std::string_view text, const std::vector<AddressRewrite>& rewrites,
+                             std::string_view terminator) {
   if (rewrites.empty()) return std::string(text);
   // Picture addresses all begin with the scheme: then only the places where one begins are
   // compared with the list, which keeps the pass linear in the text, and the text between
@@ -134,6 +162,7 @@ std::string RewriteAddresses(std::string_view text, const std::vector<AddressRew
   for (const AddressRewrite& rewrite : rewrites) allSchemed = allSchemed && MatchesAt(rewrite.address, 0, kScheme);
   std::string out;
   out.reserve(text.size());
+  std::size_t boundary = 0;  // a character start of the walk at or before `pos`
   for (std::size_t pos = 0; pos < text.size();) {
     if (allSchemed) {
       // Jump to the next place the scheme begins, walking on from `pos` as the loop would.
@@ -143,22 +172,28 @@ std::string RewriteAddresses(std::string_view text, const std::vector<AddressRew
         break;
       }
       out.append(text, pos, next - pos);
+      if (next > pos) boundary = pos;
       pos = next;
     }
     const AddressRewrite* fitting = nullptr;
-    for (const AddressRewrite& rewrite : rewrites) {
-      if (MatchesAt(text, pos, rewrite.address)) {
-        fitting = &rewrite;
-        break;
+    if (!FollowsAddressCharacter(text, boundary, pos)) {
+      for (const AddressRewrite& rewrite : rewrites) {
+        if (MatchesAt(text, pos, rewrite.address) &&
+            (terminator.empty() || MatchesAt(text, pos + rewrite.address.size(), terminator))) {
+          fitting = &rewrite;
+          break;
+        }
       }
     }
     if (fitting != nullptr) {
       out += fitting->replacement;
       pos += fitting->address.size();
+      boundary = pos;
       continue;
     }
     const std::size_t length = text::GbkCharLength(text, pos);
     out.append(text, pos, length);
+    boundary = pos;
     pos += length;
   }
   return out;

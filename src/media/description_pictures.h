@@ -20,17 +20,20 @@ struct DescriptionPicture {
 // name comes out longer than 20 characters (TIFF or not recognised), once more by ServiceRequest.
 DescriptionPicture FetchDescriptionPicture(const engine::ItemContext& context, std::string_view address);
 
-// One rewrite of a picture address: every occurrence of `address` (letter case ignored) becomes
-// `replacement` (empty: removed).
+// One rewrite of a picture address: every occurrence of `address` (letter case ignored) that
+// stands whole becomes `replacement` (empty: removed).
 struct AddressRewrite {
   std::string address;
   std::string replacement;
 };
 
-// Applies the rewrites in one left-to-right pass, by GBK characters. Where several rewrites
-// fit at one place, the earliest in the list wins, as if they had been applied one after the
-// other.
-std::string RewriteAddresses(std::string_view text, const std::vector<AddressRewrite>& rewrites);
+// Applies the rewrites in one left-to-right pass, by GBK characters. An occurrence stands
+// whole when `terminator` (letter case ignored; empty: anything) follows it and no character
+// that occurs inside addresses comes right before it: "http://h/a.jpg" is not rewritten inside
+// "http://h/a.jpg_400x400.jpg" or "http://p/?u=http://h/a.jpg". Where several rewrites fit at
+// one place, the earliest in the list wins.
+std::string RewriteAddresses(std::string_view text, const std::vector<AddressRewrite>& rewrites,
+                             std::string_view terminator);
 
 // Passes over <IMG … src=""http://…""> in the description, <img>http://…</img> in the mobile
 // description and background=""http://…"" in the description, in that order. Does nothing

@@ -6,6 +6,7 @@
 #include "app/clock.h"
 #include "app/whole_file.h"
 #include "media/media_log_lines.h"
+#include "media/picture_type.h"
 #include "package/picture_entry.h"
 #include "text/all_texts_between.h"
 #include "text/line_regex.h"
@@ -23,11 +24,55 @@ std::string NewTbiName(const engine::ItemContext& context) {
   return TbiPictureName(NextPictureMillis(PictureClockMillis(now)), context.record.title, context.record.num_id);
 }
 
-// The answer is written even when it is empty: the entry is in the column already.
-void StoreTbi(const engine::ItemContext& context, const std::string& name, const std::string& address) {
-  const std::string bytes = context.ServiceGet("http:" + address);
-  if (context.pictureFolder.empty()) return;
-  app::WriteWholeFile(std::filesystem::path(context.pictureFolder) / (name + ".tbi"), bytes);
+struct TbiPicture {
+  PictureKind kind;
+  std::string name;     // N, taken before the download
+  std::string address;  // without scheme ("//…")
+  int i, count;         // its place among the pictures of its kind, for the log
+};
+
+// Writes the picture's file; false (and a log line) when it cannot be written. Without a
+// picture folder nothing is written.
+bool WriteTbi(const engine::ItemContext& context, const TbiPicture& picture, const std::string& bytes) {
+  if (context.pictureFolder.empty() ||
+      app::WriteWholeFile(std::filesystem::path(context.pictureFolder) / (picture.name + ".tbi"), bytes)) {
+    return true;
+  }
+  context.Log(PictureFailureMessage(context.workerNumber, context.jobNumber, context.totalJobs, picture.kind,
+                                    PictureFailure::WriteFailed, picture.i, picture.count));
+  return false;
+}
+
+// Downloads and writes one .tbi picture; true when it is to be listed in the column. A download
+// that failed, or a file that could not be written, is logged and handled by the description
+// pictures' failure policy: 2 drops the picture, 3 asks once more and drops it if it fails again,
+// 1 (and any other value) keeps it listed with what came, as it was.
+bool StoreTbi(const engine::ItemContext& context, const TbiPicture& picture, int policy) {
+  const int n = context.workerNumber, k = context.jobNumber, total = context.totalJobs;
+  const auto log = [&](PictureFailure what) {
+    context.Log(PictureFailureMessage(n, k, total, picture.kind, what, picture.i, picture.count));
+  };
+  std::string bytes = context.ServiceGet("http:" + picture.address);
+  const bool failed = IsFailedPicture(bytes);
+  if (!failed && WriteTbi(context, picture, bytes)) return true;
+  if (policy == 2) {
+    log(PictureFailure::Deleted);
+    return false;
+  }
+  if (policy == 3) {
+    log(PictureFailure::Retrying);
+    bytes = context.ServiceGet("http:" + picture.address);
+    if (!IsFailedPicture(bytes) && WriteTbi(context, picture, bytes)) return true;
+    log(PictureFailure::RetryFailed);
+    return false;
+  }
+  log(PictureFailure::Kept);
+  if (failed) WriteTbi(context, picture, bytes);  // written even when empty, as the entry stays
+  return true;
+}
+
+int FailurePolicy(const engine::ItemContext& context) {
+  return (context.options != nullptr ? context.options->Mirrored() : app::MirroredSettings{}).pictureFailurePolicy;
 }
 
 }  // namespace
@@ -63,15 +108,23 @@ void FetchMainPictures(engine::ItemContext& context) {
   record.picture.clear();
   context.Log(MainPicturesStartMessage(n, k, total));
 
+  bool complete = true;
   const std::vector<std::string> addresses =
-      context.isTmall ? text::AllTextsBetween(context.itemPage, "<a href=\"#\"><img src=\"", "_60x60q90.jpg")
-                      : text::AllTextsBetween(context.itemPage, "<img data-src=\"", "_50x50.jpg");
+      context.isTmall
+          ? text::AllTextsBetween(context.itemPage, "<a href=\"#\"><img src=\"", "_60x60q90.jpg", &complete)
+          : text::AllTextsBetween(context.itemPage, "<img data-src=\"", "_50x50.jpg", &complete);
   const int count = static_cast<int>(addresses.size());
+  if (!complete) context.Log(PictureSearchCutShortMessage(n, k, total, PictureKind::Main, count));
+  const int policy = FailurePolicy(context);
+  std::size_t listed = 0;
   for (int i = 1; i <= count; ++i) {
     context.Log(MainPictureMessage(n, i, count));
-    const std::string name = NewTbiName(context);
-    record.picture += package::FormatMainPictureEntry(name, static_cast<std::size_t>(i - 1), context.formatVersion);
-    StoreTbi(context, name, addresses[i - 1]);
+    const TbiPicture picture{PictureKind::Main, NewTbiName(context), addresses[i - 1], i, count};
+    // Positions count the listed pictures only, so that a dropped picture leaves no gap and
+    // position 0, the item's lead picture, stays filled.
+    if (StoreTbi(context, picture, policy)) {
+      record.picture += package::FormatMainPictureEntry(picture.name, listed++, context.formatVersion);
+    }
   }
   context.Log(MainPicturesDoneMessage(n, k, total));
 }
@@ -84,14 +137,16 @@ void FetchSalePropertyPictures(engine::ItemContext& context) {
   text::RegexPattern pattern;
   pattern.Create(kSalePicturePattern);
   const int m = pattern.Execute(context.itemPage);
+  if (pattern.CutShort()) context.Log(PictureSearchCutShortMessage(n, k, total, PictureKind::SaleProperty, m));
+  const int policy = FailurePolicy(context);
   for (int i = 1; i <= m; ++i) {
     context.Log(SalePictureMessage(n, i, m));
-    const std::string name = NewTbiName(context);
+    const TbiPicture picture{PictureKind::SaleProperty, NewTbiName(context), pattern.GroupText(i, 2), i, m};
+    if (!StoreTbi(context, picture, policy)) continue;
     // The radio button as it stands now, saved or not.
     const bool version4 = context.options != nullptr &&
                           context.options->Values().formatChoice == app::FormatChoice::Version4;
-    record.picture += package::FormatSalePictureEntry(name, pattern.GroupText(i, 1), version4 ? 4 : 5);
-    StoreTbi(context, name, pattern.GroupText(i, 2));
+    record.picture += package::FormatSalePictureEntry(picture.name, pattern.GroupText(i, 1), version4 ? 4 : 5);
   }
   context.Log(SalePicturesDoneMessage(n, k, total));
 }

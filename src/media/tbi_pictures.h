@@ -1,8 +1,9 @@
 #pragma once
 // Main pictures and sale-property pictures: each is stored in the run's picture folder as
-// N + ".tbi", whatever its format and even when the answer is empty, and listed in the
-// `picture` column by N. N is the MD5 of a millisecond clock reading, the title and the item id;
-// readings are never reused, so no two .tbi pictures can get the same name.
+// N + ".tbi", whatever its format, and listed in the `picture` column by N. A failed download
+// or write is logged, and the description pictures' failure policy decides whether the picture
+// stays listed (kept as it came) or is dropped. N is the MD5 of a millisecond clock reading, the
+// title and the item id; readings are never reused, so no two .tbi pictures can get the same name.
 #include <chrono>
 #include <string>
 #include <string_view>

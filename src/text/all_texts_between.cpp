@@ -20,10 +20,12 @@ std::string EscapeQuantifiers(std::string_view marker) {
 
 }  // namespace
 
-std::vector<std::string> AllTextsBetween(std::string_view text, std::string_view start, std::string_view end) {
+std::vector<std::string> AllTextsBetween(std::string_view text, std::string_view start, std::string_view end,
+                                         bool* complete) {
   RegexSearch search;
   std::vector<std::string> texts;
-  if (!search.Search(EscapeQuantifiers(start) + "(.*?)" + EscapeQuantifiers(end), text)) return texts;
+  const bool searched = search.Search(EscapeQuantifiers(start) + "(.*?)" + EscapeQuantifiers(end), text);
+  if (complete != nullptr) *complete = searched;
   for (int i = 1; i <= search.MatchCount(); ++i) texts.push_back(search.GroupText(i, 1));
   return texts;
 }

@@ -8,6 +8,9 @@
 
 namespace pelgrane::text {
 
-std::vector<std::string> AllTextsBetween(std::string_view text, std::string_view start, std::string_view end);
+// A search given up on a hostile text keeps the texts found before it; `complete` (when
+// given) then becomes false.
+std::vector<std::string> AllTextsBetween(std::string_view text, std::string_view start, std::string_view end,
+                                         bool* complete = nullptr);
 
 }  // namespace pelgrane::text

@@ -34,9 +34,10 @@ const std::string kUtf8Replacement = "\xEF\xBF\xBD";
 }  // namespace
 
 std::string Utf8ToGbk(std::string_view utf8) {
-  const std::size_t nul = utf8.find('\0');
-  if (nul != std::string_view::npos) utf8 = utf8.substr(0, nul);
-  return IconvConvert(utf8, "UTF-8", kGbk, std::string_view(&kGbkReplacement, 1), Utf8Step);
+  std::string gbk = IconvConvert(utf8, "UTF-8", kGbk, std::string_view(&kGbkReplacement, 1), Utf8Step);
+  // GBK text holds no NUL; a stray one in an answer must not cut the rest of it off.
+  std::replace(gbk.begin(), gbk.end(), '\0', ' ');
+  return gbk;
 }
 
 std::string GbkToUtf8(std::string_view gbk) {

@@ -9,8 +9,8 @@ namespace pelgrane::text {
 // The byte every unrepresentable or invalid character becomes in GBK text.
 inline constexpr char kGbkReplacement = '?';
 
-// UTF-8 → GBK. Characters GBK lacks and invalid UTF-8 sequences become '?'.
-// The result ends at the first NUL of the input.
+// UTF-8 → GBK. Characters GBK lacks and invalid UTF-8 sequences become '?'; a NUL becomes a
+// blank, as in page decoding, so the text after it is kept.
 std::string Utf8ToGbk(std::string_view utf8);
 
 // GBK → UTF-8 (for widgets, console and file names). Invalid bytes become U+FFFD.

@@ -174,6 +174,11 @@ bool ContainsFolded(const std::u32string& text, const std::u32string& run) {
   return false;
 }
 
+struct FoundMatches {
+  std::vector<LineMatch> matches;
+  bool complete = true;  // false: a search was given up before the end of the text
+};
+
 class LineEngine {
  public:
   LineEngine(boost::wregex regex, std::vector<std::u32string> requiredRuns)
@@ -213,17 +218,19 @@ class LineEngine {
     return false;
   }
 
-  // The matches in `text`, left to right (only the first without allMatches); nullopt when
-  // the search was given up (work or memory bound, or a Boost error).
+  // The matches in `text`, left to right (only the first without allMatches), each found by
+  // a search of its own budget. When a search is given up (work or memory bound, or a Boost
+  // error) the matches found before it are kept and `complete` is false.
   // Spans are in characters of `text`.
-  std::optional<std::vector<LineMatch>> FindAll(const std::u32string& text, bool allMatches) const {
+  FoundMatches FindAll(const std::u32string& text, bool allMatches) const {
     using Iterator = CountingIterator<char32_t, wchar_t>;
     RegexBudget budget(text.size());
     const Iterator begin(text.data(), &budget);
     const Iterator end(text.data() + text.size(), &budget);
-    std::vector<LineMatch> matches;
+    FoundMatches found;
     try {
-      for (boost::regex_iterator<Iterator> it(begin, end, regex_), last; it != last; ++it) {
+      for (boost::regex_iterator<Iterator> it(begin, end, regex_), last; it != last;
+           budget.StartNextMatch(), ++it) {
         LineMatch match(it->size());
         for (std::size_t j = 0; j < it->size(); ++j) {
           const auto& sub = (*it)[static_cast<int>(j)];
@@ -231,15 +238,16 @@ class LineEngine {
           match[j].start = static_cast<std::size_t>(sub.first - begin);
           match[j].length = static_cast<std::size_t>(sub.second - sub.first);
         }
-        matches.push_back(std::move(match));
+        found.matches.push_back(std::move(match));
         if (!allMatches) break;
       }
-      return matches;
+      return found;
     } catch (const RegexBudgetExhausted&) {
     } catch (const std::runtime_error&) {  // boost::regex_error: complexity or stack bound
     } catch (const std::bad_alloc&) {
     }
-    return std::nullopt;
+    found.complete = false;
+    return found;
   }
 
  private:
@@ -271,6 +279,7 @@ RegexPattern& RegexPattern::operator=(RegexPattern&&) noexcept = default;
 
 bool RegexPattern::Create(std::string_view pattern, bool ignoreCase, bool multiLine, bool allMatches) {
   matches_.clear();
+  cutShort_ = false;
   pattern_ = std::string(pattern);
   allMatches_ = allMatches;
   engine_ = detail::LineEngine::Compile(pattern, ignoreCase, multiLine);
@@ -281,26 +290,26 @@ std::string RegexPattern::Replace(std::string_view text, std::string_view replac
   if (!engine_) return std::string(text);
   const auto decoded = detail::DecodeForMatching(text);
   const detail::LineText& line = *decoded;
-  // A given-up search leaves `text`; no match gives the decoded bytes, the same unless the
-  // text had to be re-encoded.
+  // No match gives the decoded bytes, the same unless the text had to be re-encoded; a
+  // given-up search replaces the matches found before it.
   if (!line.reencoded && engine_->CannotMatch(line.decoded)) return std::string(text);
-  auto matches = engine_->FindAll(line.decoded, allMatches_);
-  if (!matches) return std::string(text);
-  line.ToByteSpans(*matches);
-  return line.Splice(*matches, replacement);
+  detail::FoundMatches found = engine_->FindAll(line.decoded, allMatches_);
+  line.ToByteSpans(found.matches);
+  return line.Splice(found.matches, replacement);
 }
 
 int RegexPattern::Execute(std::string_view text) {
   matches_.clear();
+  cutShort_ = false;
   if (!engine_) return 0;
   const auto decoded = detail::DecodeForMatching(text);
   const detail::LineText& line = *decoded;
   if (engine_->CannotMatch(line.decoded)) return 0;
-  auto matches = engine_->FindAll(line.decoded, allMatches_);
-  if (!matches) return 0;
-  line.ToByteSpans(*matches);
-  matches_.reserve(matches->size());
-  for (const detail::LineMatch& m : *matches) {
+  detail::FoundMatches found = engine_->FindAll(line.decoded, allMatches_);
+  cutShort_ = !found.complete;
+  line.ToByteSpans(found.matches);
+  matches_.reserve(found.matches.size());
+  for (const detail::LineMatch& m : found.matches) {
     std::vector<std::string> texts;
     texts.reserve(m.size());
     for (const detail::LineSpan& span : m) texts.push_back(line.Cut(span));
@@ -341,12 +350,12 @@ bool RegexSearch::Search(std::string_view pattern, std::string_view text, bool c
   text_ = detail::DecodeForMatching(text);
   const auto engine = detail::LineEngine::Compile(pattern, !caseSensitive, multiLine);
   if (!engine) return false;
-  // No skipping by required runs here: a search given up on a hostile text reports false.
-  auto matches = engine->FindAll(text_->decoded, allMatches);
-  if (!matches) return false;
-  text_->ToByteSpans(*matches);
-  matches_ = std::move(*matches);
-  return true;
+  // No skipping by required runs here: a search given up on a hostile text reports false
+  // (and keeps the matches found before it).
+  detail::FoundMatches found = engine->FindAll(text_->decoded, allMatches);
+  text_->ToByteSpans(found.matches);
+  matches_ = std::move(found.matches);
+  return found.complete;
 }
 
 std::string RegexSearch::Replace(std::string_view replacement) const {

@@ -44,8 +44,11 @@ class RegexPattern {
   // `text` with the matches (all of them, or the first without allMatches) replaced by the
   // literal `replacement`. Leaves the kept matches alone.
   std::string Replace(std::string_view text, std::string_view replacement) const;
-  // Finds the matches in `text` and keeps them; returns their number.
+  // Finds the matches in `text` and keeps them; returns their number. On a hostile text the
+  // search may be given up: the matches found before are kept, and CutShort() says so.
   int Execute(std::string_view text);
+  // True when the last Execute gave up before the end of its text.
+  bool CutShort() const { return cutShort_; }
   int MatchCount() const { return static_cast<int>(matches_.size()); }
   std::string MatchText(int i) const;
   std::string GroupText(int i, int j) const;
@@ -55,6 +58,7 @@ class RegexPattern {
  private:
   std::string pattern_;
   bool allMatches_ = true;
+  bool cutShort_ = false;
   std::shared_ptr<const detail::LineEngine> engine_;
   std::vector<std::vector<std::string>> matches_;  // [match][0 = whole, 1..n groups]
 };
@@ -72,7 +76,8 @@ class RegexSearch {
 
   // Compiles `pattern` (letter case ignored unless caseSensitive), finds its matches in
   // `text` and keeps both. True when the search could be carried out, whether or not
-  // anything matched; false for an invalid pattern or a search given up on a hostile text.
+  // anything matched; false for an invalid pattern or a search given up on a hostile text,
+  // which keeps the matches found before it.
   bool Search(std::string_view pattern, std::string_view text, bool caseSensitive = false,
               bool multiLine = true, bool allMatches = true);
   const std::string& Pattern() const { return pattern_; }

@@ -6,6 +6,10 @@
 // through CountingIterator, which charges every character read to a RegexBudget and
 // throws RegexBudgetExhausted when the budget is spent. Ordinary patterns read each
 // character about once; the budget allows many times that before giving up.
+//
+// A find-all looks for its matches one at a time and grants each search a fresh allowance,
+// so a hostile stretch late in the text costs only the matches after it: the ones found
+// before are kept. The whole find-all stays under a few allowances.
 #include <algorithm>
 #include <compare>
 #include <cstddef>
@@ -14,17 +18,34 @@
 
 namespace pelgrane::text::detail {
 
-// Character reads allowed for one find-all or replace-all over `length` characters: enough
+// Character reads allowed for finding one match in a text of `length` characters: enough
 // for a page with some quadratic stretches, and on a 10 MB page about a second of work.
 inline constexpr std::int64_t kRegexMinimumSteps = 64'000'000;
 inline constexpr std::int64_t kRegexStepsPerCharacter = 16;
+// A whole find-all or replace-all reads at most this many allowances.
+inline constexpr std::int64_t kRegexAllowancesPerSearch = 2;
 
 struct RegexBudgetExhausted {};
 
 struct RegexBudget {
   explicit RegexBudget(std::size_t length)
-      : left(std::max(kRegexMinimumSteps, kRegexStepsPerCharacter * static_cast<std::int64_t>(length))) {}
-  std::int64_t left;
+      : allowance(std::max(kRegexMinimumSteps, kRegexStepsPerCharacter * static_cast<std::int64_t>(length))),
+        left(allowance),
+        granted(allowance),
+        totalLeft(kRegexAllowancesPerSearch * allowance) {}
+
+  // Before the search for each further match: what the last search read is taken from the
+  // total, and the next one gets a fresh allowance (or what remains of the total).
+  void StartNextMatch() {
+    totalLeft -= granted - left;
+    granted = std::min(allowance, totalLeft);
+    left = granted;
+  }
+
+  std::int64_t allowance;
+  std::int64_t left;       // reads left to the current search; the only counter a read touches
+  std::int64_t granted;    // what the current search started with
+  std::int64_t totalLeft;  // reads left to the whole find-all, not counting the current search
 };
 
 // A random-access iterator over an array of `Stored` that reads as `Value` (the line

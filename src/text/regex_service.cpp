@@ -23,15 +23,16 @@ namespace {
 using Iterator = detail::CountingIterator<char>;
 using MatchIterator = boost::regex_iterator<Iterator>;
 
-// Runs `onMatch` for every match, left to right. False when the search was given up
-// (work or memory bound, or a Boost error); matches already reported must then be discarded.
+// Runs `onMatch` for every match, left to right, each found by a search of its own budget.
+// False when a search was given up (work or memory bound, or a Boost error); the matches
+// reported before stand.
 template <class OnMatch>
 bool ForEachMatch(const boost::regex& regex, std::string_view text, OnMatch onMatch) {
   detail::RegexBudget budget(text.size());
   const Iterator begin(text.data(), &budget);
   const Iterator end(text.data() + text.size(), &budget);
   try {
-    for (MatchIterator it(begin, end, regex), last; it != last; ++it) onMatch(*it);
+    for (MatchIterator it(begin, end, regex), last; it != last; budget.StartNextMatch(), ++it) onMatch(*it);
     return true;
   } catch (const detail::RegexBudgetExhausted&) {
   } catch (const std::runtime_error&) {  // boost::regex_error: complexity or stack bound
@@ -111,14 +112,13 @@ CompiledRegex RegexCompile(std::string_view pattern, bool caseSensitive) {
 std::vector<RegexMatch> RegexFindAll(const CompiledRegex& compiled, std::string_view text) {
   std::vector<RegexMatch> matches;
   if (!compiled.IsValid()) return matches;
-  const bool complete = ForEachMatch(compiled.impl_->regex, text, [&](const boost::match_results<Iterator>& m) {
+  ForEachMatch(compiled.impl_->regex, text, [&](const boost::match_results<Iterator>& m) {
     RegexMatch match;
     match.position = static_cast<std::size_t>(m[0].first.base() - text.data());
     match.groups.reserve(m.size());
     for (std::size_t j = 0; j < m.size(); ++j) match.groups.push_back(SubText(m[j]));
     matches.push_back(std::move(match));
   });
-  if (!complete) matches.clear();
   return matches;
 }
 
@@ -127,12 +127,11 @@ std::string RegexReplaceAll(const CompiledRegex& compiled, std::string_view text
   if (!compiled.IsValid()) return std::string(text);
   std::string result;
   const char* copiedUpTo = text.data();
-  const bool complete = ForEachMatch(compiled.impl_->regex, text, [&](const boost::match_results<Iterator>& m) {
+  ForEachMatch(compiled.impl_->regex, text, [&](const boost::match_results<Iterator>& m) {
     result.append(copiedUpTo, m[0].first.base());
     result.append(replacement);
     copiedUpTo = m[0].second.base();
   });
-  if (!complete) return std::string(text);
   result.append(copiedUpTo, text.data() + text.size());
   return result;
 }

@@ -5,8 +5,10 @@
 //    matching CR and LF, so a Chinese character is two bytes to the pattern;
 //  - the line dialect (text/line_regex.h): RegexPattern and RegexSearch, on characters,
 //    "." stopping at LF.
-// Neither dialect reports errors: an invalid pattern, or a search that exceeds the work or
-// memory bound on a hostile page, yields no matches. Replacement texts are always literal.
+// Neither dialect reports errors: an invalid pattern yields no matches. Matches are found one
+// at a time, each search under its own work and memory bound; a search that exceeds it on a
+// hostile page ends the find-all, and the matches found before it are kept (and replaced).
+// Replacement texts are always literal.
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -55,12 +57,12 @@ class CompiledRegex {
 // pattern gives an object that is not IsValid() and matches nothing.
 CompiledRegex RegexCompile(std::string_view pattern, bool caseSensitive = false);
 
-// All non-overlapping matches, left to right; empty when nothing matched or the search
-// was given up.
+// All non-overlapping matches, left to right; those found before a search was given up.
 std::vector<RegexMatch> RegexFindAll(const CompiledRegex& compiled, std::string_view text);
 
 // The text with every match replaced by `replacement`, taken literally ("$1" and "\" stay
-// as typed). The text comes back unchanged when nothing matched or the search was given up.
+// as typed). Only the matches found before a search was given up are replaced; the rest of
+// the text comes back unchanged.
 std::string RegexReplaceAll(const CompiledRegex& compiled, std::string_view text,
                             std::string_view replacement);
 

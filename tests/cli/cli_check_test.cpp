@@ -125,12 +125,13 @@ class CliCheckTest : public pelgrane::testing::CliFixture {
 };
 
 TEST_F(CliCheckTest, PackagesOfWholeRunsCheckClean) {
-  // 5.x: two rows; 7 .tbi pictures and 9 description pictures, each referenced once.
+  // 5.x: two rows; 6 .tbi pictures (the sale picture that comes empty twice is not listed) and
+  // 9 description pictures, each referenced once.
   const Package five = Write("five.csv", 5);
   ASSERT_EQ(five.records.size(), 5u);
   auto [status, printed] = Check(five.file);
   EXPECT_EQ(status, kExitDone);
-  EXPECT_EQ(printed, five.file.string() + ": clean (5.x layout, 2 item rows, 16 pictures)\n");
+  EXPECT_EQ(printed, five.file.string() + ": clean (5.x layout, 2 item rows, 15 pictures)\n");
 
   // The same package written back by another CSV writer (quotes only where needed) reads the same.
   five.Save();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/whole_file.h"
 #include "media/picture_type.h"
 #include "media_test_support.h"
 #include "support/temp_folder.h"
@@ -184,30 +185,130 @@ TEST_F(DescriptionPicturesTest, EmptyTitlePutsPicturesIntoThePictureFolder) {
   EXPECT_EQ(record.description, "<IMG src=\"\"file://" + G(pictures.string()) + "/" + name + "\"\">");
 }
 
+TEST_F(DescriptionPicturesTest, AnAddressIsReplacedOnlyWhereItStandsWhole) {
+  // A picture and its size-suffixed form, and an address carried inside another one (which
+  // fails: policy 1 keeps it whole, policy 2 removes it whole).
+  const std::string a = "http://h.test/a.jpg", sized = a + "_400x400.jpg", carried = "http://p.test/?u=" + a;
+  const std::string aName = Digits("h.test/a.jpg") + ".jpg", sizedName = Digits("h.test/a.jpg_400x400.jpg") + ".jpg";
+  const struct {
+    const char* name;
+    int policy;
+    bool aGood;
+    std::string description, wireless;
+  } cases[] = {
+      {"both good", 1, true,
+       "<IMG src=\"\"" + FileUrl(aName) + "\"\"><IMG src=\"\"" + FileUrl(sizedName) + "\"\"><IMG src=\"\"" + carried +
+           "\"\"><td background=\"\"" + FileUrl(sizedName) + "\"\">",
+       "<wapDesc><img>" + Reference(sizedName) + "</img><img>" + Reference(aName) + "</img></wapDesc>"},
+      {"the short one removed, the long one kept", 2, false,
+       "<IMG src=\"\"\"\"><IMG src=\"\"" + FileUrl(sizedName) + "\"\"><IMG src=\"\"\"\"><td background=\"\"" +
+           FileUrl(sizedName) + "\"\">",
+       "<wapDesc><img>" + Reference(sizedName) + "</img><img></img></wapDesc>"},
+  };
+  for (const auto& c : cases) {
+    fakes = FakeFetchers();
+    fakes.com[a] = c.aGood ? kJpeg : "";
+    fakes.com[sized] = kJpeg;
+    SetPolicy(c.policy);
+    fs::remove_all(pictures);
+    Run("<IMG src=\"\"" + a + "\"\"><IMG src=\"\"" + sized + "\"\"><IMG src=\"\"" + carried +
+            "\"\"><td background=\"\"" + sized + "\"\">",
+        "<wapDesc><img>" + sized + "</img><img>" + a + "</img></wapDesc>");
+    EXPECT_EQ(record.description, c.description) << c.name;
+    EXPECT_EQ(record.wireless_desc, c.wireless) << c.name;
+    EXPECT_EQ(fs::exists(itemFolder / aName), c.aGood) << c.name;
+    EXPECT_TRUE(fs::exists(itemFolder / sizedName)) << c.name;
+  }
+}
+
+TEST_F(DescriptionPicturesTest, APictureThatCannotBeWrittenIsAFailedPicture) {
+  // A file where the item's folder should be: neither the folder nor its pictures can be made.
+  const std::string description = "<IMG src=\"\"http://img.test/x.jpg\"\">";
+  const std::string wireless = "<wapDesc><img>http://img.test/x.jpg</img></wapDesc>";
+  const std::string downloading = " 线程：3  正在下载第:2/7 个宝贝 描述图片 1/1\r\n";
+  const std::string notWritten = " 线程：3  第:2/7 个宝贝 描述图片 写入文件失败 1/1\r\n";
+  const std::string deleted = " 线程：3  第:2/7 个宝贝 描述图片 字节集为0 已经删除 1/1\r\n";
+  const std::string retrying = " 线程：3  第:2/7 个宝贝 描述图片 字节集为0 正在重新下载 1/1\r\n";
+  const struct {
+    const char* name;
+    int policy;
+    std::string description, wireless;
+    std::vector<std::string> log;
+    std::size_t downloads;
+  } cases[] = {
+      {"1 keeps the remote address", 1, description, wireless,
+       {downloading, notWritten, downloading, notWritten}, 2},
+      {"2 removes it", 2, "<IMG src=\"\"\"\">", "<wapDesc><img></img></wapDesc>",
+       {downloading, notWritten, deleted, downloading, notWritten, deleted}, 2},
+      {"3 tries once more, then removes it", 3, "<IMG src=\"\"\"\">", "<wapDesc><img></img></wapDesc>",
+       {downloading, notWritten, retrying, notWritten, downloading, notWritten, retrying, notWritten}, 4},
+  };
+  for (const auto& c : cases) {
+    fakes = FakeFetchers();
+    fakes.com["http://img.test/x.jpg"] = kJpeg;
+    SetPolicy(c.policy);
+    fs::remove_all(pictures);
+    fs::create_directories(pictures);
+    ASSERT_TRUE(app::WriteWholeFile(itemFolder, "in the way"));
+    Run(description, wireless);
+    EXPECT_EQ(record.description, c.description) << c.name;
+    EXPECT_EQ(record.wireless_desc, c.wireless) << c.name;
+    EXPECT_EQ(fakes.logLines, c.log) << c.name;
+    EXPECT_EQ(fakes.comCalls.size(), c.downloads) << c.name;
+  }
+}
+
+TEST_F(DescriptionPicturesTest, ASearchGivenUpKeepsThePicturesFoundBeforeAndSaysSo) {
+  // One long line: a picture, then thousands of <IMG tags without an http source, each of which
+  // the pattern follows to the end of the line.
+  SetPolicy(1);
+  fakes.com["http://img.test/a.jpg"] = kJpeg;
+  std::string tail;
+  while (tail.size() < 120 * 1024) tail += "<IMG a>";
+  Run("<IMG src=\"\"http://img.test/a.jpg\"\">" + tail);
+  const std::string name = Digits("img.test/a.jpg") + ".jpg";
+  EXPECT_EQ(record.description, "<IMG src=\"\"" + FileUrl(name) + "\"\">" + tail);
+  EXPECT_EQ(pelgrane::testing::ReadFile(itemFolder / name), kJpeg);
+  EXPECT_EQ(fakes.logLines, (std::vector<std::string>{" 线程：3  第:2/7 个宝贝 描述图片 查找未完成 已找到 1 张\r\n",
+                                                      " 线程：3  正在下载第:2/7 个宝贝 描述图片 1/1\r\n"}));
+}
+
 TEST(RewriteAddressesTest, OnePassByCharacters) {
   const std::vector<AddressRewrite> rewrites = {{"http://a.test/1.jpg", "L1"}, {"http://a.test/1.jpg_b", "L2"},
                                                 {"http://b.test/2.jpg", ""}, {"http://d.test/\xB0", "L3"}};
   const struct {
     std::string text, result;
   } cases[] = {
-      {"x http://a.test/1.jpg y HTTP://A.TEST/1.JPG z", "x L1 y L1 z"},
-      // The earlier rewrite fits first, as if it had been applied before the later one.
-      {"http://a.test/1.jpg_b", "L1_b"},
-      {"<http://b.test/2.jpg>", "<>"},
-      {"http://c.test/3.jpg", "http://c.test/3.jpg"},
+      {"x \"http://a.test/1.jpg\" y HTTP://A.TEST/1.JPG\" z", "x \"L1\" y L1\" z"},
+      // Only an address that stands whole up to the terminator: a longer address that begins
+      // with a shorter one is the longer one's.
+      {"http://a.test/1.jpg_b\"", "L2\""},
+      {"http://a.test/1.jpg_400x400.jpg\"", "http://a.test/1.jpg_400x400.jpg\""},
+      {"http://a.test/1.jpg", "http://a.test/1.jpg"},
+      // Nor the tail of an address that carries it as a parameter.
+      {"\"http://p.test/?u=http://a.test/1.jpg\"", "\"http://p.test/?u=http://a.test/1.jpg\""},
+      {"\"http://p.test/http://a.test/1.jpg\"", "\"http://p.test/http://a.test/1.jpg\""},
+      {"<http://b.test/2.jpg\">", "<\">"},
+      {"http://c.test/3.jpg\"", "http://c.test/3.jpg\""},
       // A double-byte character whose second byte is "h" never starts a match.
-      {G("乭") + "ttp://a.test/1.jpg", G("乭") + "ttp://a.test/1.jpg"},
+      {G("乭") + "ttp://a.test/1.jpg\"", G("乭") + "ttp://a.test/1.jpg\""},
       // After a run of lead bytes the parity decides; "\xB0h" is one character.
-      {"\xB0http://a.test/1.jpg", "\xB0http://a.test/1.jpg"},
-      {"\xB0\xB0http://a.test/1.jpg", "\xB0\xB0L1"},
+      {"\xB0http://a.test/1.jpg\"", "\xB0http://a.test/1.jpg\""},
+      {"\xB0\xB0http://a.test/1.jpg\"", "\xB0\xB0L1\""},
+      // A Chinese character whose second byte is a letter stands before a whole address.
+      {G("乭") + "http://a.test/1.jpg\"", G("乭") + "L1\""},
+      {"\xB0" + G("乭") + "http://a.test/1.jpg\"", "\xB0" + G("乭") + "http://a.test/1.jpg\""},
       // An address ending in a lead byte takes it alone, and the walk goes on from the byte
-      // after it: "h" starts a character there.
-      {"http://d.test/\xB0http://a.test/1.jpg", "L3L1"},
-      {"x\xB0http://d.test/\xB0" "http://b.test/2.jpg", "x\xB0http://d.test/\xB0" "http://b.test/2.jpg"},
+      // after it.
+      {"http://d.test/\xB0\"http://a.test/1.jpg\"", "L3\"L1\""},
+      {"x\xB0http://d.test/\xB0\"" "http://b.test/2.jpg\"", "x\xB0http://d.test/\xB0\"" "\""},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(RewriteAddresses(c.text, rewrites), c.result) << c.text;
-  EXPECT_EQ(RewriteAddresses("keep", {}), "keep");
+  for (const auto& c : cases) EXPECT_EQ(RewriteAddresses(c.text, rewrites, "\""), c.result) << c.text;
+  EXPECT_EQ(RewriteAddresses("keep", {}, "\""), "keep");
+  // The terminator is compared with letter case ignored.
+  EXPECT_EQ(RewriteAddresses("<img>http://a.test/1.jpg</IMG><img>http://a.test/1.jpg_b</img>", rewrites, "</img>"),
+            "<img>L1</IMG><img>L2</img>");
 }
 
 }  // namespace

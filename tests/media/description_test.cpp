@@ -85,6 +85,9 @@ TEST(FetchDescriptionTest, MobileFragments) {
        "{\"pages\":[\"<img>//img.test/e.jpg</img>\",\"<img>https://img.test/f.jpg</img>\"]}",
        "<wapDesc><img>http://img.test/e.jpg</img><img>http://img.test/f.jpg</img></wapDesc>"},
       {"quotes doubled", "{\"pages\":[\"<txt>a\\\"b</txt>\"]}", "<wapDesc><txt>a\\\"\"b</txt></wapDesc>"},
+      // A stray NUL in the answer is a blank; what follows it is kept.
+      {"NUL inside a fragment", "{\"pages\":[\"<txt>A" + std::string(1, '\0') + "B</txt>\",\"<img>//img.test/g.jpg</img>\"]}",
+       "<wapDesc><txt>A B</txt><img>http://img.test/g.jpg</img></wapDesc>"},
       {"no answer", "", "<wapDesc></wapDesc>"},
   };
   for (const auto& c : cases) {

@@ -1,7 +1,7 @@
 // A whole command-line run against the loopback world on a Taobao and a Tmall item with
 // pictures: the description, wireless_desc, subtitle and picture columns, the .tbi files with
 // the bytes served, the description pictures in the per-title folders, the failure policy's log
-// lines, and nothing written outside the package folder.
+// lines (a failed sale picture is not listed), and nothing written outside the package folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -137,15 +137,14 @@ TEST_F(MediaWorldTest, DescriptionsAndPicturesOfATaobaoAndATmallItem) {
                                                "/media/pic/w1.gif</IMG></wapDesc>");
   EXPECT_EQ(field("202", "subtitle"), G("新款上市"));
 
-  // The picture columns and their .tbi files with the bytes served.
+  // The picture columns and their .tbi files with the bytes served. The sale picture of
+  // 1627207:28341 comes empty twice and is not listed (policy 3).
   const struct {
     std::string id;
     std::vector<std::string> kinds;  // entry after the 32-digit name
     std::vector<std::string> served;
   } expectations[] = {
-      {"201",
-       {":1:0:|;", ":1:1:|;", ":2:0:1627207:28320|;", ":2:0:1627207:28341|;"},
-       {Picture("a.jpg"), Picture("b.png"), Picture("red.jpg"), ""}},
+      {"201", {":1:0:|;", ":1:1:|;", ":2:0:1627207:28320|;"}, {Picture("a.jpg"), Picture("b.png"), Picture("red.jpg")}},
       {"202", {":1:0:|;", ":1:1:|;", ":2:0:1627207:3232483|;"}, {Picture("a.jpg"), Picture("w1.gif"), Picture("red.jpg")}},
   };
   std::set<std::string> expectedFiles;
@@ -217,7 +216,9 @@ TEST_F(MediaWorldTest, DescriptionsAndPicturesOfATaobaoAndATmallItem) {
   EXPECT_EQ(count("个宝贝 描述图片 字节集为0 正在重新下载 3/3"), 1);
   EXPECT_EQ(count("个宝贝 描述图片 字节集为0 正在重新下载 1/1"), 1);
   EXPECT_EQ(count("个宝贝 描述图片 字节集为0 重新下载失败===已经删除图片 1/1"), 1);
-  EXPECT_EQ(count("字节集为0"), 6);
+  EXPECT_EQ(count("个宝贝 销售属性图片 字节集为0 正在重新下载 2/2"), 1);
+  EXPECT_EQ(count("个宝贝 销售属性图片 字节集为0 重新下载失败===已经删除图片 2/2"), 1);
+  EXPECT_EQ(count("字节集为0"), 8);
   EXPECT_EQ(count("个宝贝   描述信息！"), 4);
   EXPECT_EQ(count("个宝贝   宝贝主图数据！"), 4);
   EXPECT_EQ(count("个宝贝   销售属性图片数据！"), 4);
@@ -238,7 +239,7 @@ TEST_F(MediaWorldTest, FourXRunWritesTheFourXPictureEntries) {
     const std::string column = records[r][pictureColumn];
     const std::vector<std::string> kinds =
         records[r][idColumn] == "201"
-            ? std::vector<std::string>{":0:0:|;", ":0:1:|;", ":1:0:1627207:28320|;", ":1:0:1627207:28341|;"}
+            ? std::vector<std::string>{":0:0:|;", ":0:1:|;", ":1:0:1627207:28320|;"}
             : std::vector<std::string>{":0:0:|;", ":0:1:|;", ":1:0:1627207:3232483|;"};
     std::string expected;
     for (std::size_t i = 0, at = 0; i < kinds.size(); at += 32 + kinds[i].size(), ++i) {

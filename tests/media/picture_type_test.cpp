@@ -60,7 +60,7 @@ TEST(IsFailedPictureTest, EmptyBlankGifOr404BeforeTheFirstZero) {
       {"gif differing in one byte", almostBlank, false},
       {"blank gif with one byte more", std::string(BlankGif()) + "x", false},
       {"html 404 page", "<html><title>404 Not Found</title></html>", true},
-      {"404 after a zero byte", std::string("\xFF\xD8\x00 404", 6), false},
+      {"404 after a zero byte", std::string("\xFF\xD8\x00 404", 7), false},
       {"404 before a zero byte", std::string("404\x00rest", 8), true},
       {"a picture", "\xFF\xD8\xFF\xE0 data", false},
   };

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/clock.h"
+#include "app/whole_file.h"
 #include "media_test_support.h"
 #include "support/temp_folder.h"
 #include "text/md5_hex.h"
@@ -76,6 +78,7 @@ TEST_F(TbiPicturesTest, MainPicturesOfBothKindsAndFormats) {
       {"tmall 5.x", true, tmallPage, 5, {"http://img.test/t1.jpg", "http://img.test/t2.jpg"}, ":1:"},
       {"no pictures", false, "<img src=\"//img.test/x.jpg\">", 5, {}, ""},
   };
+  options.SetMirrored({true, 1, 5});  // a failed picture stays listed
   for (const auto& c : cases) {
     fakes = FakeFetchers();
     for (const std::string& a : c.addresses) fakes.service[a] = "bytes of " + a;
@@ -96,7 +99,9 @@ TEST_F(TbiPicturesTest, MainPicturesOfBothKindsAndFormats) {
     }
     EXPECT_EQ(names.size(), entries.size()) << c.name << ": names collide within one clock reading";
 
-    const std::vector<std::string> log(fakes.logLines.begin(), fakes.logLines.end());
+    std::vector<std::string> log(fakes.logLines.begin(), fakes.logLines.end());
+    const std::string kept = " 线程：3  第:2/7 个宝贝 宝贝主图 字节集为0 保持不变 2/3\r\n";
+    EXPECT_EQ(std::erase(log, kept), c.isTmall || c.addresses.empty() ? 0u : 1u) << c.name;
     ASSERT_EQ(log.size(), c.addresses.size() + 2) << c.name;
     EXPECT_EQ(log.front(), " 线程：3  开始下载 第：2/7  个宝贝   宝贝主图数据！\r\n");
     if (!c.addresses.empty()) {
@@ -117,6 +122,7 @@ TEST_F(TbiPicturesTest, SalePicturesFollowTheRadioButtonsAsTheyStand) {
     std::string kind;
   } cases[] = {{app::FormatChoice::Version4, ":1:0:"}, {app::FormatChoice::Version5, ":2:0:"},
                {app::FormatChoice::None, ":2:0:"}};
+  options.SetMirrored({true, 1, 5});  // the empty answer stays listed
   for (const auto& c : cases) {
     fakes = FakeFetchers();
     fakes.service["http://img.test/red.jpg"] = "red";
@@ -139,6 +145,113 @@ TEST_F(TbiPicturesTest, SalePicturesFollowTheRadioButtonsAsTheyStand) {
     EXPECT_EQ(fakes.logLines[1], " 线程：3  正在下载 第：1/2  张 销售属性图片数据... \r\n");
     EXPECT_EQ(fakes.logLines.back(), " 线程：3  下载完毕 第：2/7  个宝贝   销售属性图片数据！\r\n");
   }
+}
+
+TEST_F(TbiPicturesTest, FailedPicturesAreLoggedAndFollowThePolicy) {
+  const std::string page = "<img data-src=\"//img.test/1.jpg_50x50.jpg\"><img data-src=\"//img.test/2.jpg_50x50.jpg\">"
+                           "<img data-src=\"//img.test/3.jpg_50x50.jpg\">";
+  const std::string error = "<html><title>404 Not Found</title></html>";
+  const std::string kept = " 线程：3  第:2/7 个宝贝 宝贝主图 字节集为0 保持不变 1/3\r\n";
+  const std::string deleted = " 线程：3  第:2/7 个宝贝 宝贝主图 字节集为0 已经删除 1/3\r\n";
+  const std::string retrying = " 线程：3  第:2/7 个宝贝 宝贝主图 字节集为0 正在重新下载 1/3\r\n";
+  const std::string retryFailed = " 线程：3  第:2/7 个宝贝 宝贝主图 字节集为0 重新下载失败===已经删除图片 1/3\r\n";
+  const struct {
+    const char* name;
+    int policy;
+    std::string later;                // the first picture's answer when asked again
+    std::vector<std::string> stored;  // the listed pictures' files, in column order
+    std::vector<std::string> failureLog;
+  } cases[] = {
+      {"1 keeps the error page listed", 1, "", {error, "b2", "b3"}, {kept}},
+      // The next picture moves up: position 0 is never left empty.
+      {"2 drops it", 2, "", {"b2", "b3"}, {deleted}},
+      {"3 drops it when it fails again", 3, error, {"b2", "b3"}, {retrying, retryFailed}},
+      {"3 keeps it when it comes the second time", 3, "b1", {"b1", "b2", "b3"}, {retrying}},
+  };
+  for (const auto& c : cases) {
+    fakes = FakeFetchers();
+    fakes.service["http://img.test/1.jpg"] = error;
+    fakes.serviceLater["http://img.test/1.jpg"] = c.later;
+    fakes.service["http://img.test/2.jpg"] = "b2";
+    fakes.service["http://img.test/3.jpg"] = "b3";
+    options.SetMirrored({true, c.policy, 5});
+    const engine::ItemFetchers fetchers = fakes.Make();
+    engine::ItemContext context = Context(fetchers, false, page);
+    FetchMainPictures(context);
+
+    const std::vector<std::string> entries = Entries(context.record.picture);
+    ASSERT_EQ(entries.size(), c.stored.size()) << c.name;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      EXPECT_EQ(entries[i].substr(32), ":1:" + std::to_string(i) + ":|;") << c.name;
+      CheckFile(entries[i], c.stored[i]);
+    }
+    std::vector<std::string> failures;
+    for (const std::string& line : fakes.logLines) {
+      if (line.find("个宝贝 宝贝主图") != std::string::npos) failures.push_back(line);
+    }
+    EXPECT_EQ(failures, c.failureLog) << c.name;
+    // A dropped picture leaves no file behind.
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(temp.path())) files += entry.path().extension() == ".tbi";
+    EXPECT_EQ(files, c.stored.size()) << c.name;
+    fs::remove_all(temp.path());
+    fs::create_directories(temp.path());
+  }
+}
+
+TEST_F(TbiPicturesTest, SalePicturesFollowThePolicyAndUnwritableFilesFail) {
+  const std::string page =
+      "<li data-value=\"1627207:28320\"><a style=\"background:url(//img.test/red.jpg_30x30.jpg) center no-repeat;\">"
+      "<li data-value=\"1627207:28341\"><a style=\"background:url(//img.test/blk.jpg_30x30.jpg) center no-repeat;\">";
+  const std::string blkDeleted = " 线程：3  第:2/7 个宝贝 销售属性图片 字节集为0 已经删除 2/2\r\n";
+  options.SetMirrored({true, 2, 5});
+  fakes.service["http://img.test/red.jpg"] = "red";
+  const engine::ItemFetchers fetchers = fakes.Make();
+  engine::ItemContext context = Context(fetchers, false, page);
+  FetchSalePropertyPictures(context);
+  std::vector<std::string> entries = Entries(context.record.picture);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].substr(32), ":2:0:1627207:28320|;");
+  CheckFile(entries[0], "red");
+  EXPECT_EQ(std::count(fakes.logLines.begin(), fakes.logLines.end(), blkDeleted), 1);
+
+  // A file where the picture folder should be: every picture fails to be written.
+  ASSERT_TRUE(app::WriteWholeFile(temp.path() / "in-the-way", "x"));
+  for (const int policy : {1, 2}) {
+    fakes = FakeFetchers();
+    fakes.service["http://img.test/red.jpg"] = "red";
+    fakes.service["http://img.test/blk.jpg"] = "blk";
+    options.SetMirrored({true, policy, 5});
+    const engine::ItemFetchers moreFetchers = fakes.Make();
+    engine::ItemContext unwritable = Context(moreFetchers, false, page);
+    unwritable.pictureFolder = (temp.path() / "in-the-way" / "pictures").string();
+    FetchSalePropertyPictures(unwritable);
+    entries = Entries(unwritable.record.picture);
+    EXPECT_EQ(entries.size(), policy == 1 ? 2u : 0u) << policy;
+    const std::string notWritten = " 线程：3  第:2/7 个宝贝 销售属性图片 写入文件失败 1/2\r\n";
+    const std::string outcome = policy == 1 ? " 线程：3  第:2/7 个宝贝 销售属性图片 字节集为0 保持不变 1/2\r\n"
+                                            : " 线程：3  第:2/7 个宝贝 销售属性图片 字节集为0 已经删除 1/2\r\n";
+    const auto at = std::find(fakes.logLines.begin(), fakes.logLines.end(), notWritten);
+    ASSERT_NE(at, fakes.logLines.end()) << policy;
+    ASSERT_NE(at + 1, fakes.logLines.end()) << policy;
+    EXPECT_EQ(*(at + 1), outcome) << policy;
+  }
+}
+
+TEST_F(TbiPicturesTest, AMainPictureSearchGivenUpKeepsThePicturesFoundBefore) {
+  // One long line: a picture, then thousands of start markers without an end marker.
+  std::string page = "<img data-src=\"//img.test/1.jpg_50x50.jpg\">";
+  while (page.size() < 120 * 1024) page += "<img data-src=\"x";
+  fakes.service["http://img.test/1.jpg"] = "b1";
+  const engine::ItemFetchers fetchers = fakes.Make();
+  engine::ItemContext context = Context(fetchers, false, page);
+  FetchMainPictures(context);
+  const std::vector<std::string> entries = Entries(context.record.picture);
+  ASSERT_EQ(entries.size(), 1u);
+  CheckFile(entries[0], "b1");
+  EXPECT_EQ(std::count(fakes.logLines.begin(), fakes.logLines.end(),
+                       " 线程：3  第:2/7 个宝贝 宝贝主图 查找未完成 已找到 1 张\r\n"),
+            1);
 }
 
 TEST(PictureClockTest, MillisecondsSinceEightOClockLocalAndNeverReused) {

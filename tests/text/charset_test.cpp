@@ -18,8 +18,9 @@ TEST(Charset, Utf8ToGbkConvertsAndReplaces) {
   // Overlong encodings and surrogates are not characters.
   EXPECT_EQ(Utf8ToGbk("\xC0\xAF" "x"), "??x");
   EXPECT_EQ(Utf8ToGbk("\xED\xA0\x80" "x"), "???x");
-  // Nothing after a NUL survives.
-  EXPECT_EQ(Utf8ToGbk(std::string("ab\0cd", 5)), "ab");
+  // A NUL becomes a blank; the text after it stays.
+  EXPECT_EQ(Utf8ToGbk(std::string("ab\0cd", 5)), "ab cd");
+  EXPECT_EQ(Utf8ToGbk(std::string("\0", 1) + kUtf8Chinese + std::string("\0", 1)), " " + kGbkChinese + " ");
 }
 
 TEST(Charset, GbkRoundTripsThroughUtf8AndUtf32) {

@@ -595,42 +595,72 @@ std::string Repeat(const std::string& unit, std::size_t size) {
 
 constexpr std::size_t kHostileSize = 10 * 1024 * 1024;
 
-TEST(HostilePage, ByteDialectGivesUpWithNoMatches) {
+TEST(HostilePage, ByteDialectGivesUpKeepingTheMatchesFoundBefore) {
   struct Case {
     const char* pattern;
     std::string text;
+    std::string firstMatch;  // at the start of the text; empty: nothing is found
   };
   const Case cases[] = {
       // Unclosed tables: every start runs to the end of the page (work bound).
-      {"<TABLE[\\s>][\\s\\S]*?</TABLE>", "<table></table>" + Repeat("<table ", kHostileSize)},
+      {"<TABLE[\\s>][\\s\\S]*?</TABLE>", "<table></table>" + Repeat("<table ", kHostileSize), "<table></table>"},
       {"<a class=\"item-name\"[\\s\\S]*?href=\".*?id=(.*?)\" target=\"_blank\">(.*?)</a>",
-       Repeat("<a class=\"item-name\" href=\"?id=1\" ", kHostileSize)},
+       Repeat("<a class=\"item-name\" href=\"?id=1\" ", kHostileSize), ""},
       // Nested repetition: Boost's memory bound.
-      {"(a|aa)*b", Repeat("a", kHostileSize)},
+      {"(a|aa)*b", Repeat("a", kHostileSize), ""},
   };
   for (const Case& c : cases) {
     const CompiledRegex re = RegexCompile(c.pattern);
     ASSERT_TRUE(re.IsValid());
-    EXPECT_TRUE(RegexFindAll(re, c.text).empty()) << c.pattern;
-    EXPECT_EQ(RegexReplaceAll(re, c.text, "x").size(), c.text.size()) << c.pattern;
+    const std::vector<RegexMatch> found = RegexFindAll(re, c.text);
+    ASSERT_EQ(found.size(), c.firstMatch.empty() ? 0u : 1u) << c.pattern;
+    if (!found.empty()) {
+      EXPECT_EQ(found[0].Text(), c.firstMatch);
+    }
+    // The matches found are replaced; the rest of the text stays as it was.
+    const std::string replaced = RegexReplaceAll(re, c.text, "x");
+    EXPECT_TRUE(replaced == (c.firstMatch.empty() ? c.text : "x" + c.text.substr(c.firstMatch.size()))) << c.pattern;
   }
 }
 
-TEST(HostilePage, LineDialectGivesUpWithNoMatches) {
+TEST(HostilePage, LineDialectGivesUpKeepingTheMatchesFoundBefore) {
   const std::string pattern = "<li data-value=\"(.*?)(\".*?|\".*?\\s.*?<a.*?\\s.*?)<span>(.*?)</span>";
-  const std::string text = "<li data-value=\"1\"><span>a</span>" + Repeat("<li data-value=\"1\" <a x ", kHostileSize);
+  const std::string first = "<li data-value=\"1\"><span>a</span>";
+  const std::string text = first + Repeat("<li data-value=\"1\" <a x ", kHostileSize);
   RegexPattern p;
   ASSERT_TRUE(p.Create(pattern));
-  EXPECT_EQ(p.Execute(text), 0);
-  EXPECT_EQ(p.GroupCount(), 0);
-  EXPECT_EQ(p.Replace(text, "x").size(), text.size());
+  EXPECT_EQ(p.Execute(text), 1);
+  EXPECT_TRUE(p.CutShort());
+  EXPECT_EQ(p.GroupText(1, 3), "a");
+  EXPECT_TRUE(p.Replace(text, "x") == "x" + text.substr(first.size()));
   RegexSearch s;
-  EXPECT_FALSE(s.Search(pattern, text));
-  EXPECT_EQ(s.MatchCount(), 0);
-  EXPECT_EQ(s.Replace("x").size(), text.size());
+  EXPECT_FALSE(s.Search(pattern, text));  // given up ...
+  EXPECT_EQ(s.MatchCount(), 1);           // ... after the first match
+  EXPECT_EQ(s.GroupText(1, 1), "1");
+  EXPECT_TRUE(s.Replace("x") == "x" + text.substr(first.size()));
 
   ASSERT_TRUE(p.Create("(a|aa)*b"));
-  EXPECT_EQ(p.Execute(Repeat("a", kHostileSize)), 0);
+  EXPECT_EQ(p.Execute(Repeat("a", kHostileSize) + "b"), 0);  // memory bound before the first match
+  EXPECT_TRUE(p.CutShort());
+  EXPECT_EQ(p.Execute("aab"), 1);
+  EXPECT_FALSE(p.CutShort());
+  EXPECT_EQ(p.Execute(Repeat("a", kHostileSize)), 0);  // no "b": skipped, nothing to give up
+  EXPECT_FALSE(p.CutShort());
+}
+
+TEST(HostilePage, EachMatchIsFoundWithinABoundOfItsOwn) {
+  // Three lines, each opening with a picture tag. After the first two pictures come thousands
+  // of <IMG tags that the lazy pattern follows to the end of their line before it fails: finding
+  // the next picture costs about two thirds of one search's bound each time, together more
+  // than one bound (the measure is in characters read, so it does not depend on the machine).
+  std::string tail;
+  while (tail.size() < 14000) tail += "<IMG a>";
+  const std::string picture = "<IMG src=\"\"http://x.test/a.jpg\"\">";
+  const std::string text = picture + tail + "\n" + picture + tail + "\n" + picture;
+  RegexPattern p;
+  ASSERT_TRUE(p.Create("<IMG .*?src=\"\"http://(.*?)\".*?>"));
+  EXPECT_EQ(p.Execute(text), 3);
+  EXPECT_FALSE(p.CutShort());
 }
 
 TEST(HostilePage, LargeOrdinaryPageStillMatches) {
