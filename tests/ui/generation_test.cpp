@@ -341,6 +341,8 @@ class GenerationWorldTest : public QObject {
     ScriptedDialogs dialogs;
     std::unique_ptr<MainWindow> window = MakeWindow(home, dialogs.Dialogs());
     QVERIFY(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     const std::filesystem::path chosenFolder = home.Path() / "chosen";
     std::filesystem::create_directories(chosenFolder);
     dialogs.packageFileAnswers << FromPath((chosenFolder / ".csv").string());

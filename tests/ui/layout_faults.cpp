@@ -4,6 +4,7 @@
 #include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -65,7 +66,19 @@ void CheckText(const QWidget* widget, QStringList& faults) {
   }
 }
 
+// A layout given less room than its widgets' minimum squeezes them below the size their
+// style needs to draw them (buttons lose their frame, text its line).
+void CheckRoom(const QWidget* widget, QStringList& faults) {
+  const QLayout* layout = widget->layout();
+  if (layout == nullptr) return;
+  const QSize needed = layout->totalMinimumSize();
+  if (needed.width() > widget->width() || needed.height() > widget->height()) {
+    faults << QStringLiteral("squeezed (needs %1x%2): %3").arg(needed.width()).arg(needed.height()).arg(Describe(widget));
+  }
+}
+
 void Walk(const QWidget* parent, QStringList& faults) {
+  CheckRoom(parent, faults);
   QList<const QWidget*> shown;
   for (const QObject* child : parent->children()) {
     const auto* widget = qobject_cast<const QWidget*>(child);
