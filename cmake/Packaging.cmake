@@ -25,8 +25,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Pelgrane developers <pelgrane@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # Libraries are found by dpkg-shlibdeps (dpkg-dev); what is loaded at run time by name is listed
-# here: OpenCC's conversion tables and the trust store for HTTPS.
+# here: OpenCC's conversion tables and the trust store for HTTPS (recommended: the fonts and
+# Qt's own Chinese texts).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libopencc-data, ca-certificates")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, xdg-user-dirs")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, xdg-user-dirs, qt6-translations-l10n")
 include(CPack)

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config ninja-build
   libcurl4-openssl-dev libboost-regex-dev zlib1g-dev libzip-dev libssl-dev openssl
   libopencc-dev libopencc-data opencc
-  qt6-base-dev qt6-webengine-dev qt6-tools-dev libgl-dev
+  qt6-base-dev qt6-webengine-dev qt6-tools-dev libgl-dev qt6-translations-l10n
   libxlsxwriter-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   clang libclang-rt-dev

@@ -19,8 +19,12 @@ SavePathChoice ChooseSavePath(std::string_view chosenPath, char separator) {
     // A name without any dot has no base name: the only dot was in a folder name.
     choice.packageBaseName = lastDot == std::string::npos ? std::string() : name.substr(0, lastDot);
 
-    if (choice.packageBaseName.empty()) {
+    // A base name of dots alone ("..", ".") would make the picture folder the parent folder
+    // or the package folder itself: refused like an empty one.
+    const bool onlyDots = choice.packageBaseName.find_first_not_of('.') == std::string::npos;
+    if (onlyDots) {
         choice.boxText.clear();
+        choice.packageBaseName.clear();
         choice.notice = Notice{text::Utf8ToGbk("提示"), text::Utf8ToGbk("请检查文件名是否正确！")};
     }
     return choice;

@@ -17,11 +17,12 @@ struct SavePathChoice {
     std::string boxText;          // what the save-path box shows afterwards
     std::string packageFolder;    // up to and including the last separator
     std::string packageBaseName;  // file name without its last "." and what follows
-    std::optional<Notice> notice; // "请检查文件名是否正确！" when the base name is empty
+    std::optional<Notice> notice; // "请检查文件名是否正确！" when the base name is refused
 };
 
 // The path as the dialog returned it (a file-system path: UTF-8 here). A path without
-// any "." gets ".csv". An empty base name empties the box and brings the notice.
+// any "." gets ".csv". An empty base name, or one of dots only, empties the box and brings the
+// notice.
 SavePathChoice ChooseSavePath(std::string_view chosenPath, char separator = kNativeSeparator);
 
 }  // namespace pelgrane::app

@@ -29,7 +29,9 @@ void AddressEdit::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void AddressEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
-  emit focusLost();
+  // Opening the context menu takes the focus too, but the user has not left the box: bringing
+  // the hint back there would put it in front of what "粘贴" then inserts.
+  if (event->reason() != Qt::PopupFocusReason) emit focusLost();
 }
 
 }  // namespace pelgrane::ui

@@ -1,7 +1,8 @@
 #pragma once
 // The address box (edit box 1). It reports the four events the core's AddressBox reacts to:
 // a left press removes a hint, a release selects all (so a paste replaces it), leaving an
-// empty box brings the hint back, and a double-click opens the multi-address window.
+// empty box brings the hint back (opening its context menu is not leaving it), and a
+// double-click opens the multi-address window.
 #include <QLineEdit>
 
 namespace pelgrane::ui {

@@ -1,5 +1,6 @@
 #include "ui/banner.h"
 
+#include <QFontMetrics>
 #include <QIcon>
 #include <QLinearGradient>
 #include <QPainter>
@@ -90,6 +91,8 @@ void Banner::paintEvent(QPaintEvent*) {
   painter.drawText(QRect(x, 0, width() - x - 170, height()), Qt::AlignVCenter | Qt::AlignLeft, text_);
 }
 
+const QString HeaderStrip::kSubtitle = QStringLiteral("淘宝天猫宝贝复制工具");
+
 HeaderStrip::HeaderStrip(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("headerStrip"));
   setFixedHeight(64);
@@ -100,6 +103,35 @@ void HeaderStrip::SetSkin(const SkinShift& shift) {
   update();
 }
 
+QFont HeaderStrip::TitleFont() const {
+  QFont titleFont = font();
+  titleFont.setBold(true);
+  titleFont.setPixelSize(22);
+  return titleFont;
+}
+
+QFont HeaderStrip::SubtitleFont() const {
+  QFont subFont = font();
+  subFont.setPixelSize(11);
+  return subFont;
+}
+
+// The title over the subtitle, right-aligned, the pair centred in the strip: each line as tall
+// as its font says, so neither runs into the other whatever the font's line height.
+QRect HeaderStrip::TitleRect() const {
+  const QFontMetrics title(TitleFont());
+  const QFontMetrics sub(SubtitleFont());
+  const int top = (height() - title.height() - sub.height()) / 2;
+  const int width = title.horizontalAdvance(QStringLiteral("Pelgrane"));
+  return QRect(this->width() - 18 - width, top, width, title.height());
+}
+
+QRect HeaderStrip::SubtitleRect() const {
+  const QFontMetrics sub(SubtitleFont());
+  const int width = sub.horizontalAdvance(kSubtitle);
+  return QRect(this->width() - 20 - width, TitleRect().bottom() + 1, width, sub.height());
+}
+
 void HeaderStrip::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   QLinearGradient background(0, 0, 0, height());
@@ -107,18 +139,12 @@ void HeaderStrip::paintEvent(QPaintEvent*) {
   background.setColorAt(0.55, SkinAccent(skin_));
   background.setColorAt(1, SkinAccentDark(skin_));
   painter.fillRect(rect(), background);
-  QFont titleFont = font();
-  titleFont.setBold(true);
-  titleFont.setPixelSize(22);
-  painter.setFont(titleFont);
+  painter.setFont(TitleFont());
   painter.setPen(QColor(255, 255, 255, 235));
-  painter.drawText(rect().adjusted(0, 0, -18, 0), Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("Pelgrane"));
-  QFont subFont = font();
-  subFont.setPixelSize(11);
-  painter.setFont(subFont);
+  painter.drawText(TitleRect(), Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("Pelgrane"));
+  painter.setFont(SubtitleFont());
   painter.setPen(QColor(255, 255, 255, 190));
-  painter.drawText(rect().adjusted(0, 40, -20, 0), Qt::AlignTop | Qt::AlignRight,
-                   QStringLiteral("淘宝天猫宝贝复制工具"));
+  painter.drawText(SubtitleRect(), Qt::AlignVCenter | Qt::AlignRight, kSubtitle);
 }
 
 QIcon HeaderIcon(const QString& glyph, const QColor& colour) {

@@ -29,17 +29,25 @@ class Banner : public QWidget {
   SkinShift skin_;
 };
 
-// The header strip's background, painted in the skin's accent colours.
+// The header strip's background, painted in the skin's accent colours, with the program's
+// name and subtitle at its right end.
 class HeaderStrip : public QWidget {
   Q_OBJECT
  public:
   explicit HeaderStrip(QWidget* parent = nullptr);
   void SetSkin(const SkinShift& shift);
+  // Where the name and the subtitle are painted.
+  QRect TitleRect() const;
+  QRect SubtitleRect() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  static const QString kSubtitle;
+  QFont TitleFont() const;
+  QFont SubtitleFont() const;
+
   SkinShift skin_;
 };
 

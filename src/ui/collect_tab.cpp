@@ -55,6 +55,7 @@ CollectTab::CollectTab(collect::JobList& jobList, app::OperationLog& log, const 
 
   // Save-path row.
   auto* saveLabel = new QLabel(QStringLiteral("保存路径："), this);
+  saveLabel->setObjectName(QStringLiteral("saveLabel"));
   savePathBox_ = new QLineEdit(this);
   savePathBox_->setObjectName(QStringLiteral("savePath"));
   savePathBox_->setAccessibleName(saveLabel->text());
@@ -69,7 +70,7 @@ CollectTab::CollectTab(collect::JobList& jobList, app::OperationLog& log, const 
   auto* countCaption = new QLabel(QStringLiteral("宝贝数："), this);
   count_ = new QLabel(QString::number(jobList.RowCount()), this);
   count_->setObjectName(QStringLiteral("rowCount"));
-  count_->setAccessibleName(countCaption->text());
+  ShowRowCount(static_cast<int>(jobList.RowCount()));
   count_->setStyleSheet(QStringLiteral("font-weight: bold; color: #c0392b;"));
   delete_ = NamedButton(QStringLiteral("删除"), "deleteRows", this);
   clear_ = NamedButton(QStringLiteral("清空"), "clearList", this);
@@ -103,23 +104,22 @@ CollectTab::CollectTab(collect::JobList& jobList, app::OperationLog& log, const 
   listMenu_->addAction(QStringLiteral("删除选中宝贝"), this, &CollectTab::DeleteSelected);
   listMenu_->addSeparator();
 
-  // Layout: fixed sizes where the window's plan fixes them.
-  auto* addressRow = new QHBoxLayout;
-  addressRow->addWidget(addressLabel_);
-  addressRow->addWidget(address_, 1);
-  addressRow->addWidget(add_);
-  addressRow->addWidget(login_);
-  auto* saveRow = new QHBoxLayout;
-  saveRow->addWidget(saveLabel);
-  saveRow->addWidget(savePathBox_, 1);
-  saveRow->addWidget(change_);
-  const int labelWidth = qMax(addressLabel_->sizeHint().width(), saveLabel->sizeHint().width()) + 4;
-  addressLabel_->setFixedWidth(labelWidth);
-  saveLabel->setFixedWidth(labelWidth);
+  // Layout: fixed sizes where the window's plan fixes them. The address and save-path rows
+  // share one grid, so their labels, boxes and buttons line up whatever the style's spacing;
+  // "更改" spans the columns of "添加到列表" and "3".
+  auto* entryRows = new QGridLayout;
+  entryRows->addWidget(addressLabel_, 0, 0);
+  entryRows->addWidget(address_, 0, 1);
+  entryRows->addWidget(add_, 0, 2);
+  entryRows->addWidget(login_, 0, 3);
+  entryRows->addWidget(saveLabel, 1, 0);
+  entryRows->addWidget(savePathBox_, 1, 1);
+  entryRows->addWidget(change_, 1, 2, 1, 2);
+  entryRows->setColumnStretch(1, 1);
   add_->setFixedWidth(96);
-  change_->setFixedWidth(96 + 32 + addressRow->spacing());
   address_->setFixedHeight(28);
   savePathBox_->setFixedHeight(28);
+  change_->setFixedHeight(28);
 
   auto* side = new QVBoxLayout;
   auto* countRow = new QHBoxLayout;
@@ -138,8 +138,7 @@ CollectTab::CollectTab(collect::JobList& jobList, app::OperationLog& log, const 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 8, 6, 6);
   layout->setSpacing(6);
-  layout->addLayout(addressRow);
-  layout->addLayout(saveRow);
+  layout->addLayout(entryRows);
   layout->addLayout(listRow);
   layout->addWidget(logPages_);
   layout->addStretch(1);
@@ -171,8 +170,7 @@ CollectTab::CollectTab(collect::JobList& jobList, app::OperationLog& log, const 
   connect(clear_, &QPushButton::clicked, this, &CollectTab::ClearList);
   connect(import_, &QPushButton::clicked, this, &CollectTab::ImportList);
   connect(export_, &QPushButton::clicked, this, &CollectTab::ExportList);
-  connect(list_->Model(), &JobListModel::countChanged, this,
-          [this](int count) { count_->setText(QString::number(count)); });
+  connect(list_->Model(), &JobListModel::countChanged, this, &CollectTab::ShowRowCount);
   connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
     if (list_->isEnabled()) listMenu_->popup(list_->viewport()->mapToGlobal(position));
   });
@@ -182,6 +180,13 @@ CollectTab::CollectTab(collect::JobList& jobList, app::OperationLog& log, const 
 void CollectTab::ShowBoxText() {
   const QString text = FromGbk(box_.Text());
   if (address_->text() != text) address_->setText(text);
+}
+
+void CollectTab::ShowRowCount(int count) {
+  count_->setText(QString::number(count));
+  // A screen reader reads the accessible name in place of the text, so the name carries the
+  // count (setting it announces the change).
+  count_->setAccessibleName(QStringLiteral("宝贝数：%1").arg(count));
 }
 
 void CollectTab::ShowNotice(const app::Notice& notice) {
@@ -218,7 +223,9 @@ void CollectTab::SetSavePath(const QString& chosenPath) {
   savePath_.packageFolder = choice.packageFolder;
   savePath_.packageBaseName = choice.packageBaseName;
   if (choice.notice) {
-    // The box is emptied: the next run finds neither a path nor the hint, like the box shows.
+    // The box is emptied. A run started from an empty box has no package to write into, so
+    // it takes the default package as the hint would.
+    savePath_ = engine::SavePathBox{};
     ShowNotice(*choice.notice);
   }
 }

@@ -56,7 +56,8 @@ class CollectTab : public QWidget {
 
   // Idle or generating: which controls may be used.
   void SetGenerating(bool generating);
-  // What the engine sees of the save-path box, and what it puts there.
+  // What the engine sees of the save-path box (an emptied box counts as the hint), and what
+  // it puts there.
   engine::SavePathBox SavePath() const { return savePath_; }
   void ShowSavePath(const std::string& packagePath);
   void ShowSavePathHint();
@@ -75,6 +76,7 @@ class CollectTab : public QWidget {
 
  private:
   void ShowBoxText();
+  void ShowRowCount(int count);
   void ShowNotice(const app::Notice& notice);
 
   collect::JobList& jobList_;

@@ -7,6 +7,7 @@
 #include "engine/completion_report_text.h"
 #include "package/package_check.h"
 #include "ui/named_button.h"
+#include "ui/package_check_text.h"
 #include "ui/qt_text.h"
 
 namespace pelgrane::ui {
@@ -34,14 +35,9 @@ PackageCheckView PackageCheckViewOf(const std::string& packagePath) {
   const package::PackageCheckReport report = package::CheckPackage(packagePath);
   PackageCheckView view;
   view.packageFile = FromPath(packagePath);
-  if (!report.readError.empty()) {
-    view.summary = QString::fromStdString(report.readError);
-    return view;
-  }
-  for (const package::PackageFinding& finding : report.findings) {
-    view.faults << QString::fromStdString(package::FindingText(finding));
-  }
-  view.summary = QString::fromStdString(package::CheckSummaryText(report));
+  view.summary = ChineseCheckSummary(report, view.packageFile);
+  if (!report.readError.empty()) return view;
+  for (const package::PackageFinding& finding : report.findings) view.faults << ChineseFindingText(report, finding);
   view.clean = report.Clean();
   return view;
 }
@@ -60,7 +56,7 @@ CompletionReportWindow::CompletionReportWindow(const engine::RunReport& report, 
   setWindowTitle(FromGbk(text.title));
   setAccessibleName(windowTitle());
   setAttribute(Qt::WA_DeleteOnClose);
-  setFixedSize(390, 214);
+  setFixedWidth(390);
 
   auto* caption = Label(FromGbk(text.caption), "reportCaption", this);
   caption->setToolTip(FromGbk(text.note));
@@ -84,6 +80,8 @@ CompletionReportWindow::CompletionReportWindow(const engine::RunReport& report, 
   layout->addWidget(folder_);
   layout->addWidget(check_);
   layout->addWidget(tutorial_);
+  // As tall as the buttons shown need: the failure-help and check buttons come and go.
+  setFixedHeight(sizeHint().height());
 
   connect(failureHelp_, &QPushButton::clicked, this, [this] { OpenWebAddress(failureHelpAddress_); });
   connect(check_, &QPushButton::clicked, this, &CompletionReportWindow::CheckPackageFile);

@@ -47,7 +47,7 @@ class CompletionReportWindow : public QWidget {
   QPushButton* check_;
 };
 
-// The check of a written package (UTF-8 path) in the lines the command line prints.
+// The check of a written package (UTF-8 path): the findings the command line prints, in Chinese.
 PackageCheckView PackageCheckViewOf(const std::string& packagePath);
 
 // A deployment address as a URL, or an invalid URL unless it is a well-formed http(s) address.

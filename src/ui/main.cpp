@@ -11,6 +11,7 @@
 #include "ui/desktop_startup.h"
 #include "ui/event_loop_wait.h"
 #include "ui/launch_options.h"
+#include "ui/qt_translations.h"
 #include "ui/web_browser.h"
 
 int main(int argc, char** argv) {
@@ -42,6 +43,9 @@ int main(int argc, char** argv) {
   QFont font(QStringLiteral("Noto Sans CJK SC"));
   font.setPointSize(9);
   QApplication::setFont(font);
+  if (ui::InstallQtTranslations(application) == nullptr) {
+    std::fprintf(stderr, "pelgrane: Qt's Chinese translations (qtbase_zh_CN) are missing; its own texts stay English\n");
+  }
 
   // Page requests started from the window keep the window running while they wait.
   net::ScopedWaitHook waitHook(ui::EventLoopWaitHook());

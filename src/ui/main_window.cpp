@@ -280,8 +280,10 @@ void MainWindow::BuildTrayIcon() {
   tray_->setToolTip(windowTitle().left(127));
   // The right button opens the context menu; the platform shows it.
   tray_->setContextMenu(systemMenu_);
+  // StatusNotifier desktops (KDE Plasma, GNOME's AppIndicator) only ever send Trigger; a
+  // window hidden by its close box must come back there too.
   connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-    if (reason == QSystemTrayIcon::DoubleClick) ShowFromTray();
+    if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger) ShowFromTray();
   });
   // Shown whether or not a notification area exists now: Qt adds the icon when one appears
   // (also when the desktop's panel restarts).

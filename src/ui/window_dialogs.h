@@ -17,7 +17,8 @@ class QWidget;
 namespace pelgrane::ui {
 
 // What "检查数据包" found in a written package: a line per fault with its row and column, then
-// the summary ("clean (…)" or the number of faults): the lines pelgrane-cli --check prints.
+// the summary ("没有发现问题（…）" or the number of faults): what pelgrane-cli --check prints,
+// in Chinese.
 struct PackageCheckView {
   QString packageFile;
   QStringList faults;

@@ -25,6 +25,11 @@ std::vector<PathCase> CasesFor(char s) {
         {sep + "out" + sep + "a.b.csv", sep + "out" + sep + "a.b.csv", sep + "out" + sep, "a.b", false},
         {sep + "my.dir" + sep + "pkg", "", sep + "my.dir" + sep, "", true},
         {sep + "out" + sep + ".csv", "", sep + "out" + sep, "", true},
+        // Base names of dots only: the picture folder would be the parent or the folder itself.
+        {sep + "x" + sep + "...csv", "", sep + "x" + sep, "", true},
+        {sep + "x" + sep + "..csv", "", sep + "x" + sep, "", true},
+        {sep + "x" + sep + "...", "", sep + "x" + sep, "", true},
+        {sep + "x" + sep + "..a.csv", sep + "x" + sep + "..a.csv", sep + "x" + sep, "..a", false},
         {sep + "out" + sep + "包.csv", sep + "out" + sep + "包.csv", sep + "out" + sep, "包", false},
     };
 }

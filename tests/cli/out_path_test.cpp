@@ -27,6 +27,10 @@ TEST(OutPath, DotRuleLooksAtTheTypedFileNameOnly) {
       {"/abs/x.y/pkg", "/abs/x.y/pkg.csv", "/abs/x.y/", "pkg"},
       {"out/", "/w/my.dir/out/.csv", "/w/my.dir/out/", ""},  // no file name: refused
       {".csv", "/w/my.dir/.csv", "/w/my.dir/", ""},
+      // Base names of dots only would put the pictures into the parent folder or loose.
+      {"/x/...csv", "/x/...csv", "/x/", ""},
+      {"..csv", "/w/my.dir/..csv", "/w/my.dir/", ""},
+      {"out/...", "/w/my.dir/out/...", "/w/my.dir/out/", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);

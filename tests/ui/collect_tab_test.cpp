@@ -1,7 +1,9 @@
 // The "采集" tab: the address box's hints and the multi-address window, the page-range window,
 // the list view's commands, list files through the buttons, and adding items from the test world.
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -108,6 +110,35 @@ class CollectTabTest : public QObject {
     QCOMPARE(box->text(), QStringLiteral("已粘贴多行地址"));
   }
 
+  // Right-click → 粘贴 in the emptied box: opening the context menu takes the focus with
+  // Qt::PopupFocusReason, which is not leaving the box, so no hint is put in front of the paste.
+  void contextMenuPasteKeepsTheHintAway() {
+    auto* box = window_->findChild<QLineEdit*>(QStringLiteral("addressBox"));
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    const QString address = QStringLiteral("https://item.test/item.htm?id=7");
+    QGuiApplication::clipboard()->setText(address);
+    QTest::mouseClick(box, Qt::LeftButton);
+    QCOMPARE(box->text(), QString());
+    QTRY_VERIFY(box->hasFocus());
+
+    // The box's own menu, as the right button opens it; then its paste entry.
+    QContextMenuEvent event(QContextMenuEvent::Mouse, box->rect().center(), box->mapToGlobal(box->rect().center()));
+    QApplication::sendEvent(box, &event);
+    QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions()) {
+      const QString text = action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+      if (text.startsWith(QLatin1String("Paste")) || text.startsWith(QStringLiteral("粘贴"))) paste = action;
+    }
+    QVERIFY(paste != nullptr && paste->isEnabled());
+    paste->trigger();
+    menu->close();
+    QCOMPARE(box->text(), address);
+    QCOMPARE(Q(window_->Collect()->Box().Text()), address);
+  }
+
   void multiAddressWindowCounterAndCancel() {
     MultiAddressWindow window(G("http://a.test/1"), "item.taobao.test");
     QCOMPARE(window.Counter()->text(), QStringLiteral("当前共：[%d]行"));  // before the first change
@@ -180,6 +211,11 @@ class CollectTabTest : public QObject {
     QTRY_COMPARE(view->model()->rowCount(), 2);
     QCOMPARE(view->model()->index(1, 3).data().toString(), QStringLiteral("3"));
     QCOMPARE(window_->findChild<QLabel*>(QStringLiteral("rowCount"))->text(), QStringLiteral("2"));
+    // A screen reader hears the count, not only its caption.
+    QAccessibleInterface* count =
+        QAccessible::queryAccessibleInterface(window_->findChild<QLabel*>(QStringLiteral("rowCount")));
+    QVERIFY(count != nullptr);
+    QCOMPARE(count->text(QAccessible::Name), QStringLiteral("宝贝数：2"));
     // Rows the engine selects show as selected in the view.
     jobs.SelectRow(0);
     QTRY_VERIFY(view->selectionModel()->isRowSelected(0, {}));

@@ -1,7 +1,8 @@
 // Generating a package from the window against the loopback world: the control states of a
 // run, pause and continue, "导出列表" during a run, stop with "是", the completion report of a
-// run with failures, closing to the notification icon while a run goes on, and the default
-// package kept for the next run after a refused one.
+// run with failures, closing to the notification icon while a run goes on, the default
+// package kept for the next run after a refused one, and the default package for an emptied
+// save-path box.
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -326,6 +327,41 @@ class GenerationWorldTest : public QObject {
     QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(window->Report() != nullptr, 60000);
     QVERIFY(std::filesystem::exists(box.packagePath));
+  }
+
+  // "更改" refused a name and emptied the box: "生成数据包" writes the default package as from
+  // the hint, instead of running into a package that cannot be written with its pictures
+  // loose in the chosen folder.
+  void emptiedSavePathWritesTheDefaultPackage() {
+    TestHome home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QByteArray::fromStdString(home.Path().string()));
+    qunsetenv("XDG_CONFIG_HOME");
+    ScriptedDialogs dialogs;
+    std::unique_ptr<MainWindow> window = MakeWindow(home, dialogs.Dialogs());
+    QVERIFY(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const std::filesystem::path chosenFolder = home.Path() / "chosen";
+    std::filesystem::create_directories(chosenFolder);
+    dialogs.packageFileAnswers << FromPath((chosenFolder / ".csv").string());
+    QTest::mouseClick(Find<QPushButton>(*window, "changeSavePath"), Qt::LeftButton);
+    QCOMPARE(Find<QLineEdit>(*window, "savePath")->text(), QString());
+    AddItems(window->Jobs(), 1, 1);  // fails quickly: no service answers for it
+    QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
+    qputenv("HOME", oldHome);
+    if (!oldConfig.isEmpty()) qputenv("XDG_CONFIG_HOME", oldConfig);
+    QTRY_VERIFY_WITH_TIMEOUT(window->Report() != nullptr, 60000);
+
+    const std::filesystem::path folder = home.Path() / "Desktop" / "Korvel生成数据包";
+    QVERIFY(window->Report()->CheckButton()->isVisibleTo(window->Report()));  // written
+    std::vector<std::string> packages;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (entry.path().extension() == ".csv") packages.push_back(entry.path().filename().string());
+    }
+    QCOMPARE(packages.size(), std::size_t{1});
+    QVERIFY(std::filesystem::is_empty(chosenFolder));
   }
 };
 

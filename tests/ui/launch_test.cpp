@@ -113,7 +113,7 @@ class LaunchTest : public QObject {
     const PackageCheckView clean = dialogs.packageChecks[0];
     QCOMPARE(clean.packageFile, FromPath(package.string()));
     QVERIFY2(clean.clean && clean.faults.isEmpty(), qPrintable(clean.faults.join('\n')));
-    QVERIFY2(clean.summary.startsWith(QStringLiteral("clean (5.x layout, 3 item rows, ")), qPrintable(clean.summary));
+    QVERIFY2(clean.summary.startsWith(QStringLiteral("没有发现问题（淘宝助理5.X格式，3个宝贝行，")), qPrintable(clean.summary));
 
     fs::path taken;
     for (const fs::directory_entry& entry : fs::directory_iterator(home.Path() / "packages" / "demo-shop")) {
@@ -127,9 +127,8 @@ class LaunchTest : public QObject {
     QVERIFY(!faulty.clean);
     // Rows that share the picture each name it.
     QVERIFY(!faulty.faults.isEmpty());
-    QCOMPARE(faulty.summary, faulty.faults.size() == 1 ? QStringLiteral("1 fault")
-                                                       : QStringLiteral("%1 faults").arg(faulty.faults.size()));
-    const QRegularExpression place(QStringLiteral("^row \\d+, column \\d+ \\(picture\\): %1 is not in ")
+    QCOMPARE(faulty.summary, QStringLiteral("发现%1个问题").arg(faulty.faults.size()));
+    const QRegularExpression place(QStringLiteral("^第\\d+行，第\\d+列（picture）：图片文件夹 .+ 中没有%1$")
                                        .arg(QRegularExpression::escape(FromPath(taken.filename().string()))));
     for (const QString& fault : faulty.faults) QVERIFY2(place.match(fault).hasMatch(), qPrintable(fault));
   }

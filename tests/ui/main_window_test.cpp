@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStatusBar>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -17,6 +18,7 @@
 #include "ui/collect_tab.h"
 #include "ui/main_window.h"
 #include "ui/qt_text.h"
+#include "layout_faults.h"
 #include "ui_test_registry.h"
 #include "ui_test_support.h"
 
@@ -57,6 +59,12 @@ class MainWindowTest : public QObject {
     for (QAction* action : menu->actions()) entries << action->text();
     QCOMPARE(entries, (QStringList{QStringLiteral("单个采集"), QStringLiteral("列表采集"), QStringLiteral("店铺采集"),
                                    QStringLiteral("下载配置"), QStringLiteral("帮助"), QStringLiteral("退出")}));
+    // Nothing cut off or covered, the entry rows in line (the screenshot test does the same
+    // under a real X server, the settings tab and the report included).
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    const QStringList faults = MainWindowLayoutFaults(*window_);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
   }
 
   void headerCommands_data() {
@@ -115,6 +123,33 @@ class MainWindowTest : public QObject {
     window_->close();
     QCOMPARE(dialogs_->exitAsked, 2);
     QCOMPARE(confirmed.count(), 1);
+  }
+
+  // The close box hides the window; the notification icon's activation brings it back in its
+  // normal state. StatusNotifier desktops only ever send Trigger, the Windows shell and XEmbed
+  // trays DoubleClick too; the right button's Context only opens "系统菜单".
+  void trayIconBringsTheWindowBack_data() {
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("Trigger (StatusNotifier click)") << int(QSystemTrayIcon::Trigger) << true;
+    QTest::newRow("DoubleClick") << int(QSystemTrayIcon::DoubleClick) << true;
+    QTest::newRow("Context") << int(QSystemTrayIcon::Context) << false;
+    QTest::newRow("MiddleClick") << int(QSystemTrayIcon::MiddleClick) << false;
+  }
+
+  void trayIconBringsTheWindowBack() {
+    QFETCH(int, reason);
+    QFETCH(bool, shown);
+    dialogs_->trayAvailable = true;
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    window_->showMinimized();
+    window_->close();
+    QVERIFY(!window_->isVisible());
+    QCOMPARE(dialogs_->exitAsked, 0);
+    emit window_->TrayIcon()->activated(static_cast<QSystemTrayIcon::ActivationReason>(reason));
+    QCOMPARE(window_->isVisible(), shown);
+    if (shown) QVERIFY(!window_->isMinimized());
   }
 
   void slidersRecolourThePalette() {

@@ -1,7 +1,7 @@
 // Under a real X server (xvfb-run): the program's own start-up against the test world, three
 // items added, and a picture of the window taken from the screen; then the window as the demo
 // opens it (pelgrane --list --out on the demo shop). The pictures are saved under the build
-// folder for people to look at and must not be blank.
+// folder for people to look at and must not be blank; no text may be cut off or covered.
 #include <QApplication>
 #include <QFont>
 #include <QLineEdit>
@@ -22,7 +22,9 @@
 #include "ui/event_loop_wait.h"
 #include "ui/launch_options.h"
 #include "ui/multi_address_window.h"
+#include "ui/qt_translations.h"
 #include "ui/web_browser.h"
+#include "layout_faults.h"
 #include "ui_test_support.h"
 #include "world/demo_shop.h"
 #include "world/test_world.h"
@@ -60,6 +62,13 @@ void SaveWindowPicture(MainWindow& window, const char* name) {
   for (const auto& [colour, count] : colours) largest = std::max(largest, count);
   QVERIFY2(colours.size() > 100, qPrintable(QStringLiteral("%1 colours").arg(colours.size())));
   QVERIFY2(largest < samples * 7 / 10, "one colour covers most of the window");
+}
+
+// A window's frame as build/screenshots/<name>, for people to look at.
+void SavePicture(QWidget& window, const char* name) {
+  const QRect frame = window.frameGeometry();
+  const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+  QVERIFY(shot.save(QString::fromStdString((std::filesystem::path(PELGRANE_SCREENSHOT_DIR) / name).string())));
 }
 
 }  // namespace
@@ -106,14 +115,31 @@ class ScreenshotTest : public QObject {
 
     SaveWindowPicture(window, "pelgrane-window.png");
     if (QTest::currentTestFailed()) return;
+    const QStringList collectFaults = MainWindowLayoutFaults(window);
+    QVERIFY2(collectFaults.isEmpty(), qPrintable(collectFaults.join('\n')));
 
-    // The settings tab too, for the eye.
+    // The settings tab too, for the eye and for its layout.
     window.HeaderCommand(4);
     QTest::qWait(300);
-    const QRect frame = window.frameGeometry();
-    const QPixmap settings = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-    QVERIFY(settings.save(QString::fromStdString((std::filesystem::path(PELGRANE_SCREENSHOT_DIR) /
-                                                   "pelgrane-settings.png").string())));
+    SavePicture(window, "pelgrane-settings.png");
+    const QStringList settingsFaults = LayoutFaults(window);
+    QVERIFY2(settingsFaults.isEmpty(), qPrintable(settingsFaults.join('\n')));
+  }
+
+  // The report of a run with failures shows every button, the failure help included, whole.
+  void reportWithFailures() {
+    ScriptedDialogs dialogs;
+    const WindowDialogs answers = dialogs.Dialogs();
+    CompletionReportWindow report(engine::RunReport{5, 3, 2, "/tmp/", true, "/tmp/package.csv"},
+                                  "http://help.test/why", "http://help.test/upload", answers);
+    report.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&report));
+    QVERIFY(report.FailureHelpButton()->isVisible());
+    QVERIFY(report.CheckButton()->isVisible());
+    QTest::qWait(300);
+    SavePicture(report, "pelgrane-report-failures.png");
+    const QStringList faults = LayoutFaults(report);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
   }
 
   // The window the demo opens with a display: the demo shop's thirty items listed and the
@@ -138,6 +164,8 @@ class ScreenshotTest : public QObject {
     QTRY_COMPARE(window.Collect()->ListView()->model()->rowCount(), static_cast<int>(world::DemoItems().size()));
     QTest::qWait(1000);  // the right-hand pane's page and the last repaint
     SaveWindowPicture(window, "pelgrane-demo.png");
+    const QStringList windowFaults = MainWindowLayoutFaults(window);
+    QVERIFY2(windowFaults.isEmpty(), qPrintable(windowFaults.join('\n')));
 
     // "生成数据包" alone: the report offers the check, which finds the package clean.
     QTest::mouseClick(window.Collect()->GenerateButton(), Qt::LeftButton);
@@ -149,10 +177,9 @@ class ScreenshotTest : public QObject {
     QCOMPARE(dialogs.packageChecks.size(), std::size_t{1});
     QVERIFY2(dialogs.packageChecks[0].clean, qPrintable(dialogs.packageChecks[0].faults.join('\n')));
     QTest::qWait(300);
-    const QRect frame = report->frameGeometry();
-    const QPixmap shot = report->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-    QVERIFY(shot.save(QString::fromStdString(
-        (std::filesystem::path(PELGRANE_SCREENSHOT_DIR) / "pelgrane-demo-report.png").string())));
+    SavePicture(*report, "pelgrane-demo-report.png");
+    const QStringList faults = LayoutFaults(*report);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
   }
 };
 
@@ -163,6 +190,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 9));
+  pelgrane::ui::InstallQtTranslations(application);  // the window as the program shows it
   pelgrane::net::ScopedWaitHook waitHook(pelgrane::ui::EventLoopWaitHook());
   pelgrane::ui::testing::ScreenshotTest test;
   return QTest::qExec(&test, argc, argv);
