@@ -12,7 +12,7 @@ StallMeter::StallMeter() {
 }
 
 void StallMeter::Reset() {
-  lastNs_ = clock_.nsecsElapsed();
+  lastNs_ = startNs_ = longestEndNs_ = clock_.nsecsElapsed();
   longestNs_ = 0;
   over100_ = 0;
   ticks_ = 0;
@@ -23,7 +23,10 @@ void StallMeter::Tick() {
   const qint64 gap = now - lastNs_;
   lastNs_ = now;
   ++ticks_;
-  if (gap > longestNs_) longestNs_ = gap;
+  if (gap > longestNs_) {
+    longestNs_ = gap;
+    longestEndNs_ = now;
+  }
   if (gap > 100'000'000) ++over100_;
 }
 

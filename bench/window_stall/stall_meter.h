@@ -13,6 +13,8 @@ class StallMeter : public QObject {
   // Starts a new phase: forgets the gaps seen so far.
   void Reset();
   double LongestGapMs() const { return longestNs_ / 1e6; }
+  // When the longest gap ended, in ms since Reset.
+  double LongestGapEndMs() const { return (longestEndNs_ - startNs_) / 1e6; }
   int GapsOver100Ms() const { return over100_; }
   long Ticks() const { return ticks_; }
 
@@ -22,7 +24,9 @@ class StallMeter : public QObject {
   QTimer timer_;
   QElapsedTimer clock_;
   qint64 lastNs_ = 0;
+  qint64 startNs_ = 0;
   qint64 longestNs_ = 0;
+  qint64 longestEndNs_ = 0;
   int over100_ = 0;
   long ticks_ = 0;
 };

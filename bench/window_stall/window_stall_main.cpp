@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -21,11 +22,15 @@
 
 #include "app/startup.h"
 #include "bench_world.h"
+#include "net/wait_hook.h"
 #include "stall_meter.h"
 #include "ui/collect_tab.h"
 #include "ui/completion_report_window.h"
+#include "ui/event_loop_wait.h"
+#include "ui/job_list_view.h"
 #include "ui/main_window.h"
 #include "ui/qt_text.h"
+#include "ui/web_browser.h"
 
 namespace fs = std::filesystem;
 using pelgrane::bench::BenchWorld;
@@ -72,9 +77,14 @@ void Phase(const char* name, StallMeter& meter, const std::function<void()>& sta
   clock.start();
   start();
   const bool finished = RunUntil(done, 600);
-  std::printf("  %-26s %8.3f s   longest stall %7.1f ms   stalls over 100 ms %d   ticks %ld%s\n", name,
-              clock.elapsed() / 1000.0, meter.LongestGapMs(), meter.GapsOver100Ms(), meter.Ticks(),
-              finished ? "" : "   (TIMED OUT)");
+  const qint64 elapsed = clock.elapsed();
+  // One more tick, so that a stall inside `start` itself (work done on the window thread
+  // before it returns) is measured too.
+  const long ticks = meter.Ticks();
+  RunUntil([&] { return meter.Ticks() > ticks; }, 5);
+  std::printf("  %-22s %8.3f s   longest stall %7.1f ms (ending at %.0f ms)   stalls over 100 ms %d   ticks %ld%s\n",
+              name, elapsed / 1000.0, meter.LongestGapMs(), meter.LongestGapEndMs(), meter.GapsOver100Ms(),
+              meter.Ticks(), finished ? "" : "   (TIMED OUT)");
   std::fflush(stdout);
 }
 
@@ -98,7 +108,10 @@ int main(int argc, char** argv) {
   if (options.items < 2 || options.items > 1000) return Usage("--items takes 2 to 1000");
   if (options.latencyMs < 0) return Usage("--latency takes a positive number");
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  pelgrane::ui::PrepareWebEngine();
   QApplication application(argc, argv);
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  pelgrane::net::ScopedWaitHook waitHook(pelgrane::ui::EventLoopWaitHook());
 
   std::string pattern = (fs::temp_directory_path() / "pelgrane-window-stall-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) return Usage("cannot make a temporary folder");
@@ -143,6 +156,9 @@ int main(int argc, char** argv) {
 
     std::printf("window_stall: %d %s items, latency %d ms, offscreen window\n", options.items,
                 options.set == ItemSet::Basic ? "basic" : "mixed", options.latencyMs);
+    // The machine's own noise: the window with nothing to do.
+    QElapsedTimer quiet;
+    Phase("idle window, 2 s", meter, [&] { quiet.start(); }, [&] { return quiet.elapsed() >= 2000; });
     const auto idle = [&] { return window.Report() != nullptr && tab->GenerateButton()->isEnabled(); };
     const auto checkButton = [&] { return window.Report()->CheckButton(); };
 
@@ -151,14 +167,14 @@ int main(int argc, char** argv) {
       if (window.Report() != nullptr) window.Report()->close();
       RunUntil([&] { return window.Report() == nullptr; }, 5);
       Phase("import list", meter, [&] { tab->ImportListFile(pelgrane::ui::FromPath(list.string()), false); },
-            [&] { return window.Jobs().RowCount() == static_cast<std::size_t>(options.items); });
+            [&] { return tab->ListView()->model()->rowCount() == options.items; });
       tab->SetSavePath(pelgrane::ui::FromPath((folder / ("package" + std::to_string(pass) + ".csv")).string()));
       if (pass == 1) {
         Phase("run to the report", meter, [&] { tab->GenerateButton()->click(); }, idle);
       } else {
         Phase("run to half-way", meter, [&] { tab->GenerateButton()->click(); },
               [&] { return window.Jobs().SelectedRows().size() * 2 >= static_cast<std::size_t>(options.items); });
-        Phase("stop (是) to the report", meter, [&] { tab->StopButton()->click(); }, idle);
+        Phase("stop (yes) to report", meter, [&] { tab->StopButton()->click(); }, idle);
       }
       if (window.Report() == nullptr || !checkButton()->isVisible()) {
         std::fprintf(stderr, "window_stall: no package was written in pass %d\n", pass);
@@ -166,7 +182,7 @@ int main(int argc, char** argv) {
         break;
       }
       const int before = checks;
-      Phase("检查数据包", meter, [&] { checkButton()->click(); }, [&] { return checks > before; });
+      Phase("check package", meter, [&] { checkButton()->click(); }, [&] { return checks > before; });
     }
   }
   std::error_code ignored;

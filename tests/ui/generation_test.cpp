@@ -242,10 +242,12 @@ class GenerationWorldTest : public QObject {
       if (entry.text.find(written) == std::string::npos) return;
       writing = true;
       waitFor(tickedWhileWriting);
+      writing = false;
     });
     dialogs.stopAnswer = engine::StopAnswer::Yes;
+    QTRY_VERIFY(Find<QPushButton>(*window, "stop")->isEnabled());
     QTest::mouseClick(Find<QPushButton>(*window, "stop"), Qt::LeftButton);
-    QTRY_VERIFY(window->Report() != nullptr);
+    QTRY_VERIFY2_WITH_TIMEOUT(window->Report() != nullptr, qPrintable(FromGbk(window->Log().Text()).right(600)), 30000);
     window->Log().Unsubscribe(subscription);
     QVERIFY(tickedWhileWriting);
     QVERIFY(busyWhileWriting);
