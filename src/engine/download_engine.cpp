@@ -36,6 +36,7 @@ DownloadEngine::DownloadEngine(EngineSetup setup) : setup_(std::move(setup)) {
 DownloadEngine::~DownloadEngine() {
   if (Running() && !StopAll()) WaitUntilIdle();
   JoinWorkers();
+  JoinStopper();
 }
 
 std::string DownloadEngine::PauseCaption() { return text::Utf8ToGbk("暂停"); }
@@ -48,6 +49,7 @@ void DownloadEngine::Log(const std::string& message) const {
 StartOutcome DownloadEngine::StartGeneration(const SavePathBox& box) {
   if (Running() || setup_.jobList == nullptr) return {};
   JoinWorkers();  // the previous run's threads have ended or are about to
+  JoinStopper();
   collect::JobList& list = *setup_.jobList;
   if (list.RowCount() == 0) return {};
 
@@ -232,6 +234,12 @@ void DownloadEngine::RunWorker(int workerNumber) {
 }
 
 bool DownloadEngine::StopAll() {
+  if (!RequestStop()) return false;
+  JoinWorkers();
+  return true;
+}
+
+bool DownloadEngine::RequestStop() {
   // The flag goes up before engineLock is taken: a worker may hold that lock across a request
   // (the category data), and only the flag ends that request. A worker that sees the flag
   // before counting itself as finished never finishes the run; if the last one counted itself
@@ -243,11 +251,9 @@ bool DownloadEngine::StopAll() {
     std::lock_guard<std::mutex> lock(pauseMutex_);  // no worker misses the wake-up
   }
   pauseChanged_.notify_all();
-  {
-    std::lock_guard<std::mutex> lock(engineLock_);
-    if (finishing_) return false;
-  }
-  JoinWorkers();
+  std::lock_guard<std::mutex> lock(engineLock_);
+  if (finishing_) return false;
+  finishing_ = true;  // a second stop (or the engine's end) now waits for this one
   return true;
 }
 
@@ -265,6 +271,10 @@ void DownloadEngine::JoinWorkers() {
       thread.join();
     }
   }
+}
+
+void DownloadEngine::JoinStopper() {
+  if (stopper_.joinable()) stopper_.join();
 }
 
 void DownloadEngine::EndRun() {

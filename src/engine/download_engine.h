@@ -92,7 +92,7 @@ enum class StopOutcome {
   Continued,         // Cancel: the run goes on
   StoppedAndWritten, // Yes: what was complete was written (or its failure logged)
   Stopped,           // No: nothing written, every row stays
-  FinishedMeanwhile, // the run finished on its own while the question was open
+  FinishedMeanwhile, // the run finished on its own while the question was open (or is ending)
 };
 
 class DownloadEngine {
@@ -114,6 +114,11 @@ class DownloadEngine {
 
   // "停止": `ask` shows the three-answer question (the workers go on meanwhile).
   StopOutcome StopCommand(const std::function<StopAnswer()>& ask);
+  // The same for a window thread that must stay free: after Yes or No, ending the workers and
+  // writing the package run on a thread of the engine's, and this returns at once with what
+  // that thread is doing; the front end learns the end through setGenerating(false) (and
+  // openReport after Yes). Running() stays true until then.
+  StopOutcome StopCommandInBackground(const std::function<StopAnswer()>& ask);
 
   bool Running() const;
   // Blocks until no run is going (for the command line and tests).
@@ -135,6 +140,9 @@ class DownloadEngine {
   bool Checkpoint();                      // pause gate and stop check
   bool RequestGate();                     // the same before a request, stop check only under engineLock
   bool TakeJob(int& job);                 // under engineLock
+  bool RequestStop();                     // StopAll without the join
+  void FinishStop(StopAnswer answer);     // after Yes or No and a successful RequestStop
+  void JoinStopper();
   void FinishRun(int workerNumber, int lastJob);
   bool WritePackageAndReport(std::string rows);  // the rows after the clean-up
   void EndRun();
@@ -157,7 +165,7 @@ class DownloadEngine {
   int succeeded_ = 0;
   int failed_ = 0;
   int finishedWorkers_ = 0;
-  bool finishing_ = false;  // the last worker has left its loop: stop can no longer win
+  bool finishing_ = false;  // the last worker has left its loop, or a stop won: no other stop can win
   std::string packageRows_;
   std::vector<std::size_t> succeededRows_;  // job list rows of the items that succeeded this run
   std::map<std::string, std::string> categoryMemory_;  // the run's complete category answers by cid
@@ -176,6 +184,7 @@ class DownloadEngine {
   bool running_ = false;
   std::mutex workersMutex_;
   std::vector<std::thread> workers_;
+  std::thread stopper_;  // a background stop; started and joined on the front end's thread
 };
 
 }  // namespace pelgrane::engine

@@ -85,10 +85,26 @@ StopOutcome DownloadEngine::StopCommand(const std::function<StopAnswer()>& ask) 
   const StopAnswer answer = ask ? ask() : StopAnswer::Cancel;
   if (answer == StopAnswer::Cancel) return StopOutcome::Continued;
   // The run may have finished on its own while the question was open: the finish stands.
-  if (!StopAll()) return StopOutcome::FinishedMeanwhile;
+  if (!RequestStop()) return StopOutcome::FinishedMeanwhile;
+  FinishStop(answer);
+  return answer == StopAnswer::No ? StopOutcome::Stopped : StopOutcome::StoppedAndWritten;
+}
+
+StopOutcome DownloadEngine::StopCommandInBackground(const std::function<StopAnswer()>& ask) {
+  if (!Running()) return StopOutcome::NotRunning;
+  const StopAnswer answer = ask ? ask() : StopAnswer::Cancel;
+  if (answer == StopAnswer::Cancel) return StopOutcome::Continued;
+  if (!RequestStop()) return StopOutcome::FinishedMeanwhile;
+  JoinStopper();  // an earlier stop's thread, past its EndRun
+  stopper_ = std::thread([this, answer] { FinishStop(answer); });
+  return answer == StopAnswer::No ? StopOutcome::Stopped : StopOutcome::StoppedAndWritten;
+}
+
+void DownloadEngine::FinishStop(StopAnswer answer) {
+  JoinWorkers();
   if (answer == StopAnswer::No) {
     EndRun();
-    return StopOutcome::Stopped;
+    return;
   }
 
   // The workers are joined: the rows, the count and the selection are final.
@@ -107,7 +123,6 @@ StopOutcome DownloadEngine::StopCommand(const std::function<StopAnswer()>& ask) 
   }
   WritePackageAndReport(std::move(rows));
   EndRun();
-  return StopOutcome::StoppedAndWritten;
 }
 
 }  // namespace pelgrane::engine

@@ -1,11 +1,13 @@
 #include "ui/completion_report_window.h"
 
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "engine/completion_report_text.h"
 #include "package/package_check.h"
+#include "ui/background_work.h"
 #include "ui/named_button.h"
 #include "ui/package_check_text.h"
 #include "ui/qt_text.h"
@@ -93,8 +95,19 @@ CompletionReportWindow::CompletionReportWindow(const engine::RunReport& report, 
 }
 
 void CompletionReportWindow::CheckPackageFile() {
-  if (packagePath_.empty() || !dialogs_.showPackageCheck) return;
-  dialogs_.showPackageCheck(this, PackageCheckViewOf(packagePath_));
+  if (packagePath_.empty() || !dialogs_.showPackageCheck || !check_->isEnabled()) return;
+  // A package of a thousand items takes seconds to read and check: not on the window thread.
+  check_->setEnabled(false);
+  setCursor(Qt::BusyCursor);
+  auto* watcher = new QFutureWatcher<PackageCheckView>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+    const PackageCheckView view = watcher->result();
+    watcher->deleteLater();
+    unsetCursor();
+    check_->setEnabled(true);
+    dialogs_.showPackageCheck(this, view);
+  });
+  watcher->setFuture(RunInBackground([path = packagePath_] { return PackageCheckViewOf(path); }));
 }
 
 void CompletionReportWindow::OpenWebAddress(const std::string& address) {

@@ -27,7 +27,7 @@ class CompletionReportWindow : public QWidget {
   QPushButton* FolderButton() const { return folder_; }
   QPushButton* TutorialButton() const { return tutorial_; }
   QPushButton* CheckButton() const { return check_; }
-  // "检查数据包".
+  // "检查数据包": the check runs on a pool thread; its findings show when it is done.
   void CheckPackageFile();
 
  private:

@@ -248,10 +248,21 @@ void MainWindow::StartGeneration() {
 void MainWindow::TogglePause() { engine_->TogglePause(); }
 
 void MainWindow::StopCommand() {
-  engine_->StopCommand([this] { return dialogs_.askStop ? dialogs_.askStop(this) : engine::StopAnswer::Cancel; });
+  // Ending the workers and writing a large package take seconds: the engine does that on a
+  // thread of its own, and the window shows it is busy until the run's end comes back.
+  const engine::StopOutcome outcome = engine_->StopCommandInBackground(
+      [this] { return dialogs_.askStop ? dialogs_.askStop(this) : engine::StopAnswer::Cancel; });
+  if (outcome == engine::StopOutcome::Stopped || outcome == engine::StopOutcome::StoppedAndWritten) {
+    collect_->PauseButton()->setEnabled(false);
+    collect_->StopButton()->setEnabled(false);
+    setCursor(Qt::BusyCursor);
+  }
 }
 
-void MainWindow::SetGenerating(bool generating) { collect_->SetGenerating(generating); }
+void MainWindow::SetGenerating(bool generating) {
+  collect_->SetGenerating(generating);
+  if (!generating) unsetCursor();
+}
 
 void MainWindow::ApplySkin(const SkinShift& shift) {
   skin_ = shift;

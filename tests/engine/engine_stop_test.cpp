@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <set>
 
@@ -11,20 +12,21 @@ namespace {
 
 class EngineStopTest : public EngineHarness {
  protected:
-  void StartSixItems(FakeItems& items) {
+  void StartSixItems(FakeItems& items, const std::function<void(EngineSetup&)>& adjust = {}) {
     AddRows(6);
     EngineSetup setup = BaseSetup();
     setup.pipeline = items.Pipeline();
     setup.fetchers = StopAwareFetchers();
+    if (adjust) adjust(setup);
     box_ = ChosenBox();
     engine_ = std::make_unique<DownloadEngine>(std::move(setup));
     ASSERT_TRUE(engine_->StartGeneration(box_).started);
   }
 
   // Six items; item 3 waits in stage 10 (like a slow request) until released or stopped.
-  void StartWithHeldItem(FakeItems& items) {
+  void StartWithHeldItem(FakeItems& items, const std::function<void(EngineSetup&)>& adjust = {}) {
     items.held = {"3"};
-    StartSixItems(items);
+    StartSixItems(items, adjust);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(recorder_.WaitFor([this] {
       int done = 0;
@@ -60,6 +62,54 @@ TEST_F(EngineStopTest, YesWritesWhatIsCompleteAndAbandonsTheItemInProgress) {
   EXPECT_EQ(recorder_.CountLinesContaining(" 文件写成功！"), 1);
   EXPECT_EQ(recorder_.generating.back(), false);
   EXPECT_EQ(recorder_.pastedCleared, 0);
+}
+
+// The window's stop: it returns before the package is written, which happens on another
+// thread; the run counts as going until then, so neither a second stop nor a new run can
+// begin meanwhile.
+TEST_F(EngineStopTest, BackgroundStopWritesOnItsOwnThread) {
+  FakeItems items;
+  std::atomic<bool> writing{false}, release{false};
+  std::thread::id writer;
+  StartWithHeldItem(items, [&](EngineSetup& setup) {
+    setup.log = [&, record = setup.log](const std::string& message) {
+      if (U(message).find(" 文件写成功！") != std::string::npos) {
+        writer = std::this_thread::get_id();
+        writing = true;
+        for (int wait = 0; wait < 20000 && !release; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      record(message);
+    };
+  });
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(engine_->StopCommandInBackground([] { return StopAnswer::Yes; }), StopOutcome::StoppedAndWritten);
+  for (int wait = 0; wait < 20000 && !writing; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(writing.load());
+  EXPECT_NE(writer, std::this_thread::get_id());
+  EXPECT_TRUE(engine_->Running());
+  EXPECT_EQ(recorder_.ReportCount(), 0u);
+  EXPECT_EQ(engine_->StopCommandInBackground([] { return StopAnswer::Yes; }), StopOutcome::FinishedMeanwhile);
+  EXPECT_EQ(engine_->StopCommand([] { return StopAnswer::No; }), StopOutcome::FinishedMeanwhile);
+  EXPECT_FALSE(engine_->StartGeneration(box_).started);
+  release = true;
+  engine_->WaitUntilIdle();
+  ASSERT_EQ(recorder_.ReportCount(), 1u);
+  EXPECT_EQ(recorder_.reports[0].succeeded, 5);
+  EXPECT_EQ(recorder_.CountLinesContaining(" 文件写成功！"), 1);
+  EXPECT_EQ(recorder_.generating.back(), false);
+  ASSERT_EQ(jobs_.RowCount(), 1u);
+}
+
+// "否" in the background, and the engine destroyed at once: its end waits for the stop.
+TEST_F(EngineStopTest, EngineEndWaitsForABackgroundStop) {
+  FakeItems items;
+  StartWithHeldItem(items);
+  EXPECT_EQ(engine_->StopCommandInBackground([] { return StopAnswer::No; }), StopOutcome::Stopped);
+  engine_.reset();
+  EXPECT_EQ(items.holding.load(), 0);
+  EXPECT_FALSE(std::filesystem::exists(box_.packagePath));
+  EXPECT_EQ(jobs_.RowCount(), 6u);
+  EXPECT_EQ(recorder_.generating.back(), false);
 }
 
 TEST_F(EngineStopTest, NoWritesNothingAndLeavesEveryRow) {

@@ -417,7 +417,7 @@ class CollectWorldTest : public QObject {
     QVERIFY(window->Engine().Running());
     dialogs.stopAnswer = engine::StopAnswer::No;
     QTest::mouseClick(stop, Qt::LeftButton);
-    QVERIFY(!window->Engine().Running());
+    QTRY_VERIFY(!window->Engine().Running());
     QTRY_VERIFY(generate->isEnabled());
     QVERIFY(!stop->isEnabled());
     QCOMPARE(window->Jobs().RowCount(), 2u);

@@ -1,8 +1,8 @@
 // Generating a package from the window against the loopback world: the control states of a
 // run, pause and continue, "导出列表" during a run, stop with "是", the completion report of a
-// run with failures, closing to the notification icon while a run goes on, the default
-// package kept for the next run after a refused one, and the default package for an emptied
-// save-path box.
+// run with failures, the window kept responsive while a stop writes and a check reads, closing
+// to the notification icon while a run goes on, the default package kept for the next run after
+// a refused one, and the default package for an emptied save-path box.
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,9 +13,16 @@
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <atomic>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "collect/job_list.h"
 #include "text/charset.h"
@@ -181,7 +188,7 @@ class GenerationWorldTest : public QObject {
     QTRY_VERIFY(!world.Requests().empty());
     dialogs.stopAnswer = engine::StopAnswer::Yes;
     QTest::mouseClick(stop, Qt::LeftButton);
-    QVERIFY(!window->Engine().Running());
+    QTRY_VERIFY(!window->Engine().Running());
     QTRY_VERIFY(window->Report() != nullptr);
     QCOMPARE(window->Report()->TotalLabel()->text(), QStringLiteral("下载总数： 2"));
     QCOMPARE(window->Report()->SucceededLabel()->text(), QStringLiteral("成功下载： 0"));
@@ -191,6 +198,86 @@ class GenerationWorldTest : public QObject {
     QVERIFY(!pause->isEnabled());
     QVERIFY(std::filesystem::exists(package));
     QCOMPARE(window->Jobs().RowCount(), 2u);
+  }
+
+  // "停止" → "是" writes the package, and "检查数据包" reads it, while the window's own timer
+  // keeps ticking and the window shows a busy cursor. The write is held at its log line until
+  // a tick arrives; the check reads a pipe that gets the package only after one.
+  void stopWriteAndCheckLeaveTheWindowResponsive() {
+    std::unique_ptr<world::TestWorld> world = ItemWorld({});
+    world->SetLatency(std::chrono::seconds(20));
+    TestHome home(world->HttpHost(), world->CaFile(), "", ItemEndpoints(*world), kConfiguredCredentials);
+    ScriptedDialogs dialogs;
+    std::unique_ptr<MainWindow> window = MakeWindow(home, dialogs.Dialogs());
+    QVERIFY(window);
+    window->show();
+    AddItems(window->Jobs(), 801, 802);
+    const std::filesystem::path package = home.Path() / "pkg.csv";
+    dialogs.packageFileAnswers << FromPath(package.string());
+    QTest::mouseClick(Find<QPushButton>(*window, "changeSavePath"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
+    QTRY_VERIFY(!world->Requests().empty());
+
+    std::atomic<bool> writing{false}, tickedWhileWriting{false}, busyWhileWriting{false};
+    std::atomic<bool> checking{false}, tickedWhileChecking{false}, busyWhileChecking{false};
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+      if (writing && !tickedWhileWriting) {
+        busyWhileWriting = window->cursor().shape() == Qt::BusyCursor;
+        tickedWhileWriting = true;
+      }
+      CompletionReportWindow* report = window->Report();
+      if (checking && !tickedWhileChecking && report != nullptr && dialogs.packageChecks.empty()) {
+        busyWhileChecking = report->cursor().shape() == Qt::BusyCursor && !report->CheckButton()->isEnabled();
+        tickedWhileChecking = true;
+      }
+    });
+    ticker.start();
+    const auto waitFor = [](const std::atomic<bool>& flag) {
+      for (int i = 0; i < 300 && !flag; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    const std::string written = G(" 文件写成功！");
+    const app::SubscriptionId subscription = window->Log().Subscribe([&](const app::LogEntry& entry) {
+      if (entry.text.find(written) == std::string::npos) return;
+      writing = true;
+      waitFor(tickedWhileWriting);
+      writing = false;
+    });
+    dialogs.stopAnswer = engine::StopAnswer::Yes;
+    QTRY_VERIFY(Find<QPushButton>(*window, "stop")->isEnabled());
+    QTest::mouseClick(Find<QPushButton>(*window, "stop"), Qt::LeftButton);
+    QTRY_VERIFY2_WITH_TIMEOUT(window->Report() != nullptr, qPrintable(FromGbk(window->Log().Text()).right(600)), 30000);
+    window->Log().Unsubscribe(subscription);
+    QVERIFY(tickedWhileWriting);
+    QVERIFY(busyWhileWriting);
+    QTRY_VERIFY(Find<QPushButton>(*window, "generate")->isEnabled());
+    QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
+
+    const std::string bytes = ReadBytes(package);
+    QVERIFY(!bytes.empty());
+    std::filesystem::remove(package);
+    QCOMPARE(::mkfifo(package.c_str(), 0600), 0);
+    std::jthread feeder([&] {
+      waitFor(tickedWhileChecking);
+      int fd = -1;
+      for (int i = 0; i < 500 && fd < 0; ++i) {  // until the check opens the pipe
+        fd = ::open(package.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      if (fd < 0) return;
+      ::fcntl(fd, F_SETFL, 0);
+      [[maybe_unused]] const ssize_t sent = ::write(fd, bytes.data(), bytes.size());
+      ::close(fd);
+    });
+    checking = true;
+    QTest::mouseClick(window->Report()->CheckButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.packageChecks.size(), std::size_t{1}, 10000);
+    QVERIFY(tickedWhileChecking);
+    QVERIFY(busyWhileChecking);
+    QVERIFY2(dialogs.packageChecks[0].clean, qPrintable(dialogs.packageChecks[0].summary));
+    QVERIFY(window->Report()->CheckButton()->isEnabled());
+    QCOMPARE(window->Report()->cursor().shape(), Qt::ArrowCursor);
   }
 
   // Closing with a notification area hides the window; the run goes on to its report and a
@@ -284,7 +371,7 @@ class GenerationWorldTest : public QObject {
     QTRY_VERIFY(!world->Requests().empty());
     dialogs.stopAnswer = engine::StopAnswer::No;
     QTest::mouseClick(Find<QPushButton>(*window, "stop"), Qt::LeftButton);
-    QVERIFY(!window->Engine().Running());
+    QTRY_VERIFY(!window->Engine().Running());
     QTRY_VERIFY(Find<QPushButton>(*window, "generate")->isEnabled());
     QVERIFY(!std::filesystem::exists(box.packagePath));
     QCOMPARE(window->Collect()->SavePath().packagePath, box.packagePath);

@@ -109,7 +109,7 @@ class LaunchTest : public QObject {
     QVERIFY(fs::exists(package));
     QVERIFY(report->CheckButton()->isVisible());
     QTest::mouseClick(report->CheckButton(), Qt::LeftButton);
-    QCOMPARE(dialogs.packageChecks.size(), std::size_t{1});
+    QTRY_COMPARE(dialogs.packageChecks.size(), std::size_t{1});
     const PackageCheckView clean = dialogs.packageChecks[0];
     QCOMPARE(clean.packageFile, FromPath(package.string()));
     QVERIFY2(clean.clean && clean.faults.isEmpty(), qPrintable(clean.faults.join('\n')));
@@ -122,7 +122,7 @@ class LaunchTest : public QObject {
     QVERIFY(!taken.empty());
     fs::remove(taken);
     QTest::mouseClick(report->CheckButton(), Qt::LeftButton);
-    QCOMPARE(dialogs.packageChecks.size(), std::size_t{2});
+    QTRY_COMPARE(dialogs.packageChecks.size(), std::size_t{2});
     const PackageCheckView faulty = dialogs.packageChecks[1];
     QVERIFY(!faulty.clean);
     // Rows that share the picture each name it.

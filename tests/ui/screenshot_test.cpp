@@ -174,7 +174,7 @@ class ScreenshotTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(report));
     QVERIFY(report->CheckButton()->isVisible());
     QTest::mouseClick(report->CheckButton(), Qt::LeftButton);
-    QCOMPARE(dialogs.packageChecks.size(), std::size_t{1});
+    QTRY_COMPARE(dialogs.packageChecks.size(), std::size_t{1});
     QVERIFY2(dialogs.packageChecks[0].clean, qPrintable(dialogs.packageChecks[0].faults.join('\n')));
     QTest::qWait(300);
     SavePicture(*report, "pelgrane-demo-report.png");
