@@ -1,30 +1,11 @@
 #pragma once
-// Replacing a file whole without ever leaving it half-written: the bytes go into a new file in
-// the same folder, are flushed to disk, and only then renamed over the target, so a crash, a
-// kill or a full disk leaves either the earlier file or the new one, never a mix.
-#include <sys/types.h>
-
-#include <cstddef>
-#include <filesystem>
-#include <functional>
-#include <string>
-#include <string_view>
+// Replacing a file whole, crash-safe: the platform layer does it (platform/file_replace.h).
+#include "platform/file_replace.h"
 
 namespace pelgrane::package {
 
-struct FileReplaceOutcome {
-  bool replaced = false;
-  std::string reason;  // why the file could not be replaced (system text), empty on success
-};
-
-// One write(2)-like call; tests put a failing or stalling writer here.
-using WriteSome = std::function<ssize_t(int fd, const char* data, std::size_t size)>;
-
-// Writes `bytes` to a fresh file beside `path` (created with mode 0644 less the umask, or the
-// mode of the file it replaces), flushes it, renames it over `path` and flushes the folder.
-// A symbolic link at `path` is followed: the file it names is replaced, the link stays.
-// On failure the new file is removed and whatever was at `path` is untouched.
-FileReplaceOutcome ReplaceFileWhole(const std::filesystem::path& path, std::string_view bytes,
-                                    const WriteSome& writeSome = {});
+using platform::FileReplaceOutcome;
+using platform::ReplaceFileWhole;
+using platform::WriteSome;
 
 }  // namespace pelgrane::package

@@ -2,6 +2,7 @@
 
 #include "package/file_replace.h"
 #include "package/package_file.h"
+#include "platform/utf8_path.h"
 #include "text/charset.h"
 
 namespace pelgrane::package {
@@ -16,7 +17,7 @@ PackageWriteOutcome WritePackageFile(std::string_view packageRows, int formatVer
 bool WritePackage(std::string_view packageRows, int formatVersion,
                   const std::filesystem::path& packagePath, const PackageLogLine& log) {
   const PackageWriteOutcome outcome = WritePackageFile(packageRows, formatVersion, packagePath);
-  const std::string shownPath = text::Utf8ToGbk(packagePath.string());
+  const std::string shownPath = text::Utf8ToGbk(platform::Utf8FromPath(packagePath));
   if (!log) return outcome.written;
   if (outcome.written) {
     log(text::Utf8ToGbk(" 文件写成功！\r\n"));
