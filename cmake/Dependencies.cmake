@@ -1,3 +1,8 @@
+# The Windows cross build finds its libraries in the prefix scripts/windows-deps.sh fills.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/WindowsDependencies.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(OpenSSL REQUIRED)

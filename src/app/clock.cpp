@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "platform/local_time.h"
+
 namespace pelgrane::app {
 
 const Clock& DefaultClock() {
@@ -11,8 +13,7 @@ const Clock& DefaultClock() {
 
 LocalDateTime ToLocalDateTime(std::chrono::system_clock::time_point when) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-    std::tm parts{};
-    localtime_r(&seconds, &parts);
+    const std::tm parts = platform::LocalTimeParts(seconds);
     return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec};
 }
 

@@ -1,63 +1,47 @@
 #include "app/credentials.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <sstream>
+#include <utility>
 
+#include "platform/private_file.h"
+#include "platform/utf8_path.h"
 #include "text/charset.h"
 
 namespace pelgrane::app {
 
 namespace {
 
-std::string Quoted(const std::filesystem::path& file) { return "'" + file.string() + "'"; }
+std::string Quoted(const std::filesystem::path& file) { return "'" + platform::Utf8FromPath(file) + "'"; }
 
-// Reads the whole file through one descriptor, so that the permissions checked are
-// those of the file actually read.
+// Reads the whole file when it is private to its owner; each other outcome is a problem that
+// names the file and the fix.
 CredentialLoad ReadCheckedFile(const std::filesystem::path& file, std::string& content) {
     CredentialLoad load;
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT)
+    platform::PrivateFileRead read = platform::ReadPrivateFile(file);
+    switch (read.status) {
+        case platform::PrivateFileStatus::Read:
+            content = std::move(read.content);
+            break;
+        case platform::PrivateFileStatus::Missing:
             load.problems.push_back("credentials file " + Quoted(file) +
                                     " not found; create it with one 'appKey appSecret' pair a line"
-                                    " and make it private with: chmod 600 " + Quoted(file));
-        else
-            load.problems.push_back("credentials file " + Quoted(file) + " cannot be opened: " +
-                                    std::strerror(error));
-        return load;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        load.problems.push_back("credentials file " + Quoted(file) + " is not a regular file; ignored");
-        return load;
-    }
-    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-        ::close(fd);
-        load.problems.push_back("credentials file " + Quoted(file) +
-                                " has group or world access; ignored. Fix: chmod 600 " + Quoted(file));
-        return load;
-    }
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            load.problems.push_back("credentials file " + Quoted(file) + " cannot be read: " +
-                                    std::strerror(errno));
-            content.clear();
+                                    " and make it private with: " + platform::MakePrivateCommand(Quoted(file)));
             break;
-        }
-        if (got == 0) break;
-        content.append(buffer, static_cast<std::size_t>(got));
+        case platform::PrivateFileStatus::CannotOpen:
+            load.problems.push_back("credentials file " + Quoted(file) + " cannot be opened: " + read.reason);
+            break;
+        case platform::PrivateFileStatus::NotRegular:
+            load.problems.push_back("credentials file " + Quoted(file) + " is not a regular file; ignored");
+            break;
+        case platform::PrivateFileStatus::TooOpen:
+            load.problems.push_back("credentials file " + Quoted(file) +
+                                    " has group or world access; ignored. Fix: " +
+                                    platform::MakePrivateCommand(Quoted(file)));
+            break;
+        case platform::PrivateFileStatus::CannotRead:
+            load.problems.push_back("credentials file " + Quoted(file) + " cannot be read: " + read.reason);
+            break;
     }
-    ::close(fd);
     return load;
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/ini_document.h"
 #include "app/whole_file.h"
+#include "platform/utf8_path.h"
 
 namespace pelgrane::app {
 
@@ -89,7 +90,7 @@ DeploymentLoad LoadDeploymentSettings(const std::filesystem::path& programFolder
         std::filesystem::create_directories(programFolder, error);
         load.fileCreated = WriteWholeFile(file, DefaultDeploymentContent());
         if (!load.fileCreated)
-            load.problems.push_back("deployment settings '" + file.string() + "' cannot be written");
+            load.problems.push_back("deployment settings '" + platform::Utf8FromPath(file) + "' cannot be written");
     }
     const auto bytes = ReadWholeFile(file);
     if (bytes) {
@@ -100,7 +101,7 @@ DeploymentLoad LoadDeploymentSettings(const std::filesystem::path& programFolder
         for (const Field& field : kFields) load.settings.*field.member = document.Get(field.section, field.key).value_or("");
     } else {
         // Nothing readable: run with the public defaults rather than with no hosts at all.
-        load.problems.push_back("deployment settings '" + file.string() + "' cannot be read; using the defaults");
+        load.problems.push_back("deployment settings '" + platform::Utf8FromPath(file) + "' cannot be read; using the defaults");
         load.settings = DefaultDeploymentSettings();
     }
 

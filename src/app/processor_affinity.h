@@ -1,16 +1,10 @@
 #pragma once
-// Binds the whole process to one processor, as the desktop window does once it is shown, so
-// that every thread (the five workers included) shares it. Linux sets affinity per thread, so
-// every thread that exists is bound; threads started later inherit the binding.
-#include <optional>
+// Binding the process to one processor lives in the platform layer (platform/processor_affinity.h).
+#include "platform/processor_affinity.h"
 
 namespace pelgrane::app {
 
-// The lowest-numbered processor the calling thread may run on; nothing when it cannot be read.
-std::optional<int> FirstAllowedProcessor();
-
-// Binds every thread of the process to FirstAllowedProcessor(). Returns the processor, or
-// nothing when the binding could not be made (the program then runs unbound).
-std::optional<int> BindProcessToFirstProcessor();
+using platform::BindProcessToFirstProcessor;
+using platform::FirstAllowedProcessor;
 
 }  // namespace pelgrane::app

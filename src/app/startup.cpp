@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/options_file.h"
+#include "platform/utf8_path.h"
 
 namespace pelgrane::app {
 
@@ -12,7 +13,7 @@ StartupResult StartCore(const std::filesystem::path& programFolder) {
     DeploymentLoad load = LoadDeploymentSettings(programFolder);
     result.problems = std::move(load.problems);
     if (!EnsureOptionsFile(programFolder))
-        result.problems.push_back("options file '" + result.optionsFile.string() + "' cannot be written");
+        result.problems.push_back("options file '" + platform::Utf8FromPath(result.optionsFile) + "' cannot be written");
 
     result.failure = CheckCredentialList(load.settings.credentialList);
     result.deployment = std::make_shared<const DeploymentSettings>(std::move(load.settings));

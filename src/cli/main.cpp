@@ -1,19 +1,15 @@
 // pelgrane-cli: the headless front end. Ctrl-C (SIGINT) and SIGTERM ask nothing: during a
 // run they stop it and write what is complete.
-#include <pthread.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cstdio>
-#include <thread>
 
 #include "cli/cli_check.h"
 #include "cli/cli_run.h"
+#include "platform/console.h"
 
 int main(int argc, char** argv) {
   using namespace pelgrane::cli;
-  std::vector<std::string> args(argv + 1, argv + argc);
+  pelgrane::platform::PrepareConsoleOutput();
+  std::vector<std::string> args = pelgrane::platform::Utf8Arguments(argc, argv);
   const ParseResult parsed = ParseCliArguments(args);
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "pelgrane-cli: %s\n%sRun pelgrane-cli --help for every option.\n", parsed.error.c_str(),
@@ -32,28 +28,13 @@ int main(int argc, char** argv) {
     return RunPackageCheck(parsed.arguments.checkPackage, stdout, stderr);
   }
 
-  // Every thread started from here on inherits the blocked signals; one thread takes them.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGUSR1);  // sent to the signal thread when the session is over
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-
-  ConsoleOutput console(stdout, stderr, isatty(STDERR_FILENO) == 1);
+  // Created before any other thread: each one started later leaves the stop request to it.
+  pelgrane::platform::ConsoleStop stop;
+  ConsoleOutput console(stdout, stderr, pelgrane::platform::IsTerminal(stderr));
   CliSession session(parsed.arguments, console);
-
-  std::atomic<bool> finished{false};
-  std::thread signalThread([&] {
-    while (!finished) {
-      const int signal = sigwaitinfo(&signals, nullptr);
-      if ((signal == SIGINT || signal == SIGTERM) && !finished) session.Interrupt();
-    }
-  });
+  stop.Watch([&session] { session.Interrupt(); });
   const int status = session.Run();
-  // The session is over: wake the signal thread at once instead of letting the exit wait for it.
-  finished = true;
-  pthread_kill(signalThread.native_handle(), SIGUSR1);
-  signalThread.join();
+  // The session is over: no stop request may reach it any more.
+  stop.EndWatch();
   return status;
 }

@@ -5,6 +5,7 @@
 
 #include "app/whole_file.h"
 #include "collect/item_id.h"
+#include "platform/utf8_path.h"
 #include "text/charset.h"
 #include "text/gbk_search.h"
 
@@ -35,7 +36,7 @@ std::optional<std::array<std::size_t, 3>> LastThreeSeparators(std::string_view l
     return at;
 }
 
-std::string FileNameForMessage(const std::filesystem::path& file) { return text::Utf8ToGbk(file.string()); }
+std::string FileNameForMessage(const std::filesystem::path& file) { return text::Utf8ToGbk(platform::Utf8FromPath(file)); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/utf8_path.h"
 #include "text/charset.h"
 
 namespace pelgrane::collect {
@@ -28,7 +29,8 @@ std::filesystem::path ListWorkbookPath(const std::filesystem::path& programFolde
 }
 
 bool WriteListWorkbook(const std::vector<JobRow>& rows, const std::filesystem::path& file) {
-    lxw_workbook* workbook = workbook_new(file.c_str());
+    // The library takes UTF-8 file names on every system.
+    lxw_workbook* workbook = workbook_new(platform::Utf8FromPath(file).c_str());
     if (workbook == nullptr) return false;
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
     lxw_format* textFormat = workbook_add_format(workbook);

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/folders.h"
+#include "platform/xdg_folders.h"
+
 namespace pelgrane::engine {
 
 // The save-path box's hint text (GBK): while it shows, the next run uses the default package.
@@ -26,9 +29,9 @@ struct PackageLocation {
 PackageLocation DefaultPackageLocation(const std::filesystem::path& desktopFolder,
                                        std::chrono::system_clock::time_point now);
 
-// The XDG desktop directory: XDG_DESKTOP_DIR from user-dirs.dirs (in $XDG_CONFIG_HOME, else
-// ~/.config), else $HOME/Desktop. The first form takes the two environment values.
-std::filesystem::path DesktopFolderFrom(const std::string& home, const std::string& xdgConfigHome);
-std::filesystem::path DesktopFolder();
+// The desktop folder as this system names it (platform/folders.h); the XDG rule of POSIX as a
+// plain function of HOME and XDG_CONFIG_HOME.
+using platform::DesktopFolder;
+using platform::DesktopFolderFrom;
 
 }  // namespace pelgrane::engine

@@ -8,6 +8,7 @@
 #include "engine/request_gate.h"
 #include "engine/worker_regexes.h"
 #include "package/render_row.h"
+#include "platform/utf8_path.h"
 #include "text/charset.h"
 
 namespace pelgrane::engine {
@@ -19,8 +20,8 @@ namespace {
 std::string PictureFolderPath(const std::string& folder) {
   if (folder.empty()) return {};
   std::error_code ignored;
-  std::filesystem::path path = std::filesystem::absolute(folder, ignored).lexically_normal();
-  std::string text = path.string();
+  std::filesystem::path path = std::filesystem::absolute(platform::PathFromUtf8(folder), ignored).lexically_normal();
+  std::string text = platform::Utf8FromPath(path);
   while (text.size() > 1 && text.back() == '/') text.pop_back();
   return text;
 }

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "platform/local_time.h"
 #include "text/gbk_search.h"
 #include "text/md5_hex.h"
 
 namespace pelgrane::engine {
 
 std::string TopTimestamp(std::time_t when) {
-  std::tm local{};
-  localtime_r(&when, &local);
+  const std::tm local = platform::LocalTimeParts(when);
   char buffer[32];
   std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local);
   return buffer;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <deque>
 #include <functional>
 #include <future>
@@ -16,6 +15,7 @@
 #include "net/response_cookies.h"
 #include "net/set_cookie_line.h"
 #include "net/trust_store.h"
+#include "platform/broken_pipe.h"
 
 namespace pelgrane::net {
 namespace {
@@ -110,7 +110,7 @@ void InitializeCurlOnce() {
   std::call_once(once, [] {
     // Writes to a connection the peer has closed must not kill the process; CURLOPT_NOSIGNAL
     // leaves that to us.
-    std::signal(SIGPIPE, SIG_IGN);
+    platform::IgnoreBrokenPipeSignal();
     curl_global_init(CURL_GLOBAL_DEFAULT);
   });
 }

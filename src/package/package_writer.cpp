@@ -1,6 +1,7 @@
 #include "package/package_writer.h"
 
 #include "package/package_file.h"
+#include "platform/utf8_path.h"
 #include "text/charset.h"
 
 namespace pelgrane::package {
@@ -16,7 +17,7 @@ PackageWriteOutcome WritePackage(std::string_view packageRows, int formatVersion
                                  const std::filesystem::path& packagePath, const PackageLogLine& log,
                                  const SyncFolder& syncFolder) {
   const PackageWriteOutcome outcome = WritePackageFile(packageRows, formatVersion, packagePath, syncFolder);
-  const std::string shownPath = text::Utf8ToGbk(packagePath.string());
+  const std::string shownPath = text::Utf8ToGbk(platform::Utf8FromPath(packagePath));
   if (!log) return outcome;
   if (outcome.written) {
     log(text::Utf8ToGbk(" 文件写成功！\r\n"));

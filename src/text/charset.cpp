@@ -6,14 +6,16 @@
 #include <opencc/opencc.h>
 
 #include "text/gbk_search.h"
-#include "text/iconv_convert.h"
+#include "platform/code_page.h"
+#include "text/utf8_sequence.h"
 
 namespace pelgrane::text {
 namespace {
 
-// glibc's CP936 is the Windows GBK table (0x80 is the euro sign).
-constexpr const char* kGbk = "CP936";
-constexpr const char* kBig5 = "CP950";
+using platform::ConvertEncoding;
+using platform::Encoding;
+constexpr Encoding kGbk = Encoding::Gbk;
+constexpr Encoding kBig5 = Encoding::Big5;
 
 std::size_t Utf8Step(std::string_view input, std::size_t pos) {
   const std::size_t length = Utf8SequenceLength(input, pos);
@@ -34,23 +36,23 @@ const std::string kUtf8Replacement = "\xEF\xBF\xBD";
 }  // namespace
 
 std::string Utf8ToGbk(std::string_view utf8) {
-  std::string gbk = IconvConvert(utf8, "UTF-8", kGbk, std::string_view(&kGbkReplacement, 1), Utf8Step);
+  std::string gbk = ConvertEncoding(utf8, Encoding::Utf8, kGbk, std::string_view(&kGbkReplacement, 1), Utf8Step);
   // GBK text holds no NUL; a stray one in an answer must not cut the rest of it off.
   std::replace(gbk.begin(), gbk.end(), '\0', ' ');
   return gbk;
 }
 
 std::string GbkToUtf8(std::string_view gbk) {
-  return IconvConvert(gbk, kGbk, "UTF-8", kUtf8Replacement, GbkStep);
+  return ConvertEncoding(gbk, kGbk, Encoding::Utf8, kUtf8Replacement, GbkStep);
 }
 
 namespace {
 
 constexpr char32_t kNotInTable = 0xFFFFFFFF;
 
-// The GBK code table as iconv decodes it, read from iconv once: single bytes 0x00–0x80 and
-// every lead/trail pair. Entries iconv does not map cleanly are kNotInTable, and a text that
-// holds one is decoded by iconv itself, so the table never gives other characters than iconv.
+// The GBK code table as the system converter decodes it, read from it once: single bytes 0x00–0x80 and
+// every lead/trail pair. Entries it does not map cleanly are kNotInTable, and a text that
+// holds one is decoded by the converter itself, so the table never gives other characters than it.
 struct GbkTable {
   std::vector<char32_t> single = std::vector<char32_t>(0x81, kNotInTable);
   std::vector<char32_t> pairs = std::vector<char32_t>(0x7E * 0xC0, kNotInTable);
@@ -63,7 +65,7 @@ struct GbkTable {
     // An unmapped character gives kNotInTable (four 0xFF bytes) and is skipped as GbkStep
     // skips it, so the characters stay in step with the bytes.
     static const char kMarker[4] = {'\xFF', '\xFF', '\xFF', '\xFF'};
-    const std::string wide = IconvConvert(bytes, kGbk, "UTF-32LE", std::string_view(kMarker, 4), GbkStep);
+    const std::string wide = ConvertEncoding(bytes, kGbk, Encoding::Utf32Le, std::string_view(kMarker, 4), GbkStep);
     std::u32string out(wide.size() / 4, U'\0');
     for (std::size_t i = 0; i < out.size(); ++i) {
       const auto* p = reinterpret_cast<const unsigned char*>(wide.data() + i * 4);
@@ -78,7 +80,7 @@ struct GbkTable {
     const std::u32string decoded = Decode(bytes);
     if (decoded.size() == single.size()) std::copy(decoded.begin(), decoded.end(), single.begin());
     for (int lead = 0x81; lead <= 0xFE; ++lead) {
-      // A lead's pairs go to iconv in one call, used only when each gave one character.
+      // A lead's pairs go to the converter in one call, used only when each gave one character.
       std::string row;
       for (int trail = 0x40; trail <= 0xFE; ++trail) {
         if (trail == 0x7F) continue;
@@ -96,10 +98,10 @@ struct GbkTable {
   }
 };
 
-std::u32string IconvGbkToUtf32(std::string_view gbk) {
+std::u32string ConverterGbkToUtf32(std::string_view gbk) {
   static const char32_t replacement = U'\uFFFD';
-  const std::string bytes = IconvConvert(
-      gbk, kGbk, "UTF-32LE",
+  const std::string bytes = ConvertEncoding(
+      gbk, kGbk, Encoding::Utf32Le,
       std::string_view(reinterpret_cast<const char*>(&replacement), sizeof replacement), GbkStep);
   std::u32string out(bytes.size() / 4, U'\0');
   for (std::size_t i = 0; i < out.size(); ++i) {
@@ -112,7 +114,7 @@ std::u32string IconvGbkToUtf32(std::string_view gbk) {
 }  // namespace
 
 std::u32string GbkToUtf32(std::string_view gbk) {
-  // Decoding page text for the line dialect's patterns is most of an item's parsing; iconv
+  // Decoding page text for the line dialect's patterns is most of an item's parsing; the converter
   // costs about 60 instructions a byte, the table a few.
   static const GbkTable table;
   std::u32string out(gbk.size(), U'\0');
@@ -128,7 +130,7 @@ std::u32string GbkToUtf32(std::string_view gbk) {
       if (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) c = table.pairs[GbkTable::PairIndex(lead, trail)];
       pos += 2;
     }
-    if (c == kNotInTable || c == U'\uFFFD') return IconvGbkToUtf32(gbk);
+    if (c == kNotInTable || c == U'\uFFFD') return ConverterGbkToUtf32(gbk);
     out[n++] = c;
   }
   out.resize(n);
@@ -141,12 +143,12 @@ std::string Utf32ToGbk(std::u32string_view text) {
     const char32_t c = text[i];
     for (int b = 0; b < 4; ++b) bytes[i * 4 + b] = static_cast<char>((c >> (8 * b)) & 0xFF);
   }
-  return IconvConvert(bytes, "UTF-32LE", kGbk, std::string_view(&kGbkReplacement, 1),
+  return ConvertEncoding(bytes, Encoding::Utf32Le, kGbk, std::string_view(&kGbkReplacement, 1),
                       [](std::string_view, std::size_t) -> std::size_t { return 4; });
 }
 
 std::string Big5ToSimplifiedGbk(std::string_view big5) {
-  const std::string utf8 = IconvConvert(big5, kBig5, "UTF-8", kUtf8Replacement, GbkStep);
+  const std::string utf8 = ConvertEncoding(big5, kBig5, Encoding::Utf8, kUtf8Replacement, GbkStep);
   // One shared converter: opening it loads dictionaries, and a converter is not re-entrant.
   static std::mutex mutex;
   static opencc_t converter = opencc_open(OPENCC_DEFAULT_CONFIG_TRAD_TO_SIMP);

@@ -1,4 +1,4 @@
-#include "package/file_replace.h"
+#include "platform/file_replace.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <system_error>
 
-namespace pelgrane::package {
+namespace pelgrane::platform {
 
 namespace {
 
@@ -95,4 +95,4 @@ FileReplaceOutcome ReplaceFileWhole(const std::filesystem::path& path, std::stri
   return {true, {}, {}};
 }
 
-}  // namespace pelgrane::package
+}  // namespace pelgrane::platform

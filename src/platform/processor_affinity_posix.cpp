@@ -1,4 +1,4 @@
-#include "app/processor_affinity.h"
+#include "platform/processor_affinity.h"
 
 #include <sched.h>
 #include <sys/syscall.h>
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-namespace pelgrane::app {
+namespace pelgrane::platform {
 
 std::optional<int> FirstAllowedProcessor() {
     cpu_set_t allowed;
@@ -39,4 +39,4 @@ std::optional<int> BindProcessToFirstProcessor() {
     return first;
 }
 
-}  // namespace pelgrane::app
+}  // namespace pelgrane::platform
