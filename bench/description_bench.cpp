@@ -48,7 +48,7 @@ void BM_RewriteAddresses(benchmark::State& state) {
     rewrites.push_back({"http://img.test/bao/" + std::to_string(i) + ".jpg",
                         "file:///home/user/Desktop/pkg/csv1/folder/" + std::to_string(i) + ".jpg"});
   }
-  for (auto _ : state) benchmark::DoNotOptimize(media::RewriteAddresses(d, rewrites));
+  for (auto _ : state) benchmark::DoNotOptimize(media::RewriteAddresses(d, rewrites, "\""));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * d.size()));
 }
 BENCHMARK(BM_RewriteAddresses)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);

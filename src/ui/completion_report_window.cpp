@@ -1,5 +1,7 @@
 #include "ui/completion_report_window.h"
 
+#include <algorithm>
+
 #include <QFutureWatcher>
 #include <QLabel>
 #include <QPushButton>
@@ -63,6 +65,13 @@ CompletionReportWindow::CompletionReportWindow(const engine::RunReport& report, 
   auto* caption = Label(FromGbk(text.caption), "reportCaption", this);
   caption->setToolTip(FromGbk(text.note));
   caption->setAccessibleDescription(caption->toolTip());
+  // What went wrong with the file and what to do stays in sight, not only in a tooltip.
+  QLabel* note = nullptr;
+  if (!text.note.empty()) {
+    note = Label(FromGbk(text.note), "reportNote", this);
+    note->setWordWrap(true);
+    note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  }
   total_ = Label(FromGbk(text.total), "reportTotal", this);
   succeeded_ = Label(FromGbk(text.succeeded), "reportSucceeded", this);
   failed_ = Label(FromGbk(text.failed), "reportFailed", this);
@@ -77,13 +86,15 @@ CompletionReportWindow::CompletionReportWindow(const engine::RunReport& report, 
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(caption);
+  if (note != nullptr) layout->addWidget(note);
   for (QLabel* label : {total_, succeeded_, failed_}) layout->addWidget(label);
   layout->addWidget(failureHelp_);
   layout->addWidget(folder_);
   layout->addWidget(check_);
   layout->addWidget(tutorial_);
   // As tall as the buttons shown need: the failure-help and check buttons come and go.
-  setFixedHeight(sizeHint().height());
+  // A wrapped note needs the height it takes at the window's width.
+  setFixedHeight(hasHeightForWidth() ? std::max(heightForWidth(width()), sizeHint().height()) : sizeHint().height());
 
   connect(failureHelp_, &QPushButton::clicked, this, [this] { OpenWebAddress(failureHelpAddress_); });
   connect(check_, &QPushButton::clicked, this, &CompletionReportWindow::CheckPackageFile);

@@ -65,6 +65,10 @@ QString Message(const package::PackageCheckReport& report, const PackageFinding&
                  : QStringLiteral("图片文件夹 %1 中没有%2").arg(Utf8(report.pictureFolder.string()), subject);
     case PackageFault::MissingDescriptionPicture:
       return QStringLiteral("描述图片 %1 不存在").arg(subject);
+    case PackageFault::BadTbi:
+      return finding.message.ends_with(" is empty")
+                 ? QStringLiteral("%1 是空文件：这张图片没有下载成功").arg(subject)
+                 : QStringLiteral("%1 不是图片文件（可能是出错的网页）").arg(subject);
     case PackageFault::StrayPicture:
       return QStringLiteral("%1 没有被任何一行引用").arg(subject);
     case PackageFault::DuplicateId:

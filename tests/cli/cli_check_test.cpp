@@ -125,13 +125,12 @@ class CliCheckTest : public pelgrane::testing::CliFixture {
 };
 
 TEST_F(CliCheckTest, PackagesOfWholeRunsCheckClean) {
-  // 5.x: two rows; 6 .tbi pictures (the sale picture that comes empty twice is not listed) and
-  // 9 description pictures, each referenced once.
+  // 5.x: two rows; 7 .tbi pictures and 9 description pictures, each referenced once.
   const Package five = Write("five.csv", 5);
   ASSERT_EQ(five.records.size(), 5u);
   auto [status, printed] = Check(five.file);
   EXPECT_EQ(status, kExitDone);
-  EXPECT_EQ(printed, five.file.string() + ": clean (5.x layout, 2 item rows, 15 pictures)\n");
+  EXPECT_EQ(printed, five.file.string() + ": clean (5.x layout, 2 item rows, 16 pictures)\n");
 
   // The same package written back by another CSV writer (quotes only where needed) reads the same.
   five.Save();
@@ -144,10 +143,12 @@ TEST_F(CliCheckTest, PackagesOfWholeRunsCheckClean) {
   EXPECT_NE(printed.find(": clean (4.x layout, 2 item rows, "), std::string::npos) << printed;
 }
 
-// A sale-property picture whose download failed is stored as an empty .tbi all the same: the
-// check names it in the row of its item.
+// Under the "keep" failure policy a sale-property picture whose download failed is stored as an
+// empty .tbi all the same: the check names it in the row of its item.
 TEST_F(CliCheckTest, FailedSalePictureIsReported) {
   ServeBlackPicture("");
+  fs::create_directories(home_ / "options");
+  std::ofstream(home_ / "options" / "options.ini", std::ios::binary) << "[DL_PIC]\r\nfall=1\r\n";
   const Package five = Write("five.csv", 5);
   std::vector<std::string> empty;
   for (const auto& entry : fs::directory_iterator(five.pictures)) {

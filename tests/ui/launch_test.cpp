@@ -164,6 +164,14 @@ class LaunchTest : public QObject {
     QVERIFY(caption != nullptr);
     QCOMPARE(caption->text(), QStringLiteral("数据包没有写成，下载的宝贝仍留在列表中："));
     QVERIFY(caption->toolTip().contains(QStringLiteral("No space left on device")));
+    // The reason and the way out are on the window itself, whole.
+    const QLabel* note = report.findChild<QLabel*>(QStringLiteral("reportNote"));
+    QVERIFY(note != nullptr);
+    QVERIFY(note->isVisible());
+    QVERIFY(note->text().contains(QStringLiteral("No space left on device")));
+    QVERIFY(note->text().contains(QStringLiteral("/tmp/none.csv")));
+    QVERIFY2(note->geometry().bottom() < report.CheckButton()->parentWidget()->height(), "the note is cut off");
+    QVERIFY2(note->height() >= note->heightForWidth(note->width()), "the note is squeezed");
   }
 };
 

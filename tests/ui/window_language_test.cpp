@@ -87,6 +87,12 @@ class WindowLanguageTest : public QObject {
                        QStringLiteral("第5行，第36列（新图片）：“junk”不是图片条目（应为32位名称、“:”、类别和“|;”）"),
                        QStringLiteral("图片文件夹：p/%1.tbi 没有被任何一行引用").arg(QString::fromStdString(c))}
         << QStringLiteral("发现5个问题") << "ac";
+    const std::string e(32, 'e'), h(32, 'f');
+    QTest::newRow("failed pictures") << "p.csv"
+        << QByteArray::fromStdString(std::string(package::header4) + Row4(a + ":0:0:|;" + e + ":0:1:|;" + h + ":0:2:|;", "9"))
+        << QStringList{QStringLiteral("第2行，第36列（新图片）：%1.tbi 是空文件：这张图片没有下载成功").arg(QString::fromStdString(e)),
+                       QStringLiteral("第2行，第36列（新图片）：%1.tbi 不是图片文件（可能是出错的网页）").arg(QString::fromStdString(h))}
+        << QStringLiteral("发现2个问题") << "aef";
     QTest::newRow("empty") << "p.csv" << QByteArray() << QStringList{QStringLiteral("第1行：文件是空的，没有表头")}
                            << QStringLiteral("发现1个问题") << "";
     QTest::newRow("header cut short") << "p.csv" << QByteArray::fromStdString(five.substr(0, five.find("\r\n") + 2))
@@ -112,7 +118,17 @@ class WindowLanguageTest : public QObject {
     const fs::path file = root / name.toStdString();
     if (name == QLatin1String("p.csv")) std::ofstream(file, std::ios::binary) << bytes.toStdString();
     fs::create_directories(root / "p");
-    for (QChar letter : pictures) WritePicture(root / "p" / (std::string(32, letter.toLatin1()) + ".tbi"));
+    // 'e' stands for a picture that came back empty, 'f' for an error page saved as a picture.
+    for (QChar letter : pictures) {
+      const fs::path tbi = root / "p" / (std::string(32, letter.toLatin1()) + ".tbi");
+      if (letter == QLatin1Char('e')) {
+        std::ofstream(tbi, std::ios::binary);
+      } else if (letter == QLatin1Char('f')) {
+        std::ofstream(tbi, std::ios::binary) << "<html><body>404 Not Found</body></html>";
+      } else {
+        WritePicture(tbi);
+      }
+    }
     const QString rootText = FromPath(root.string());
     for (QString& fault : faults) {
       if (fault.contains(QLatin1String("%1"))) fault = fault.arg(rootText);
@@ -120,7 +136,7 @@ class WindowLanguageTest : public QObject {
     if (summary.contains(QLatin1String("%1"))) summary = summary.arg(rootText);
 
     const PackageCheckView view = PackageCheckViewOf(file.string());
-    QCOMPARE(view.faults, faults);
+    QVERIFY2(view.faults == faults, qPrintable(view.faults.join(QLatin1Char('\n'))));
     QCOMPARE(view.summary, summary);
     QCOMPARE(view.clean, faults.isEmpty() && name == QLatin1String("p.csv"));
   }
