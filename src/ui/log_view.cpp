@@ -12,8 +12,14 @@ LogView::LogView(app::OperationLog& log, QWidget* parent) : QPlainTextEdit(paren
   setAccessibleName(QStringLiteral("操作记录"));
   setReadOnly(true);
   setUndoRedoEnabled(false);
+  // A run logs several lines per item; laying out and scrolling once per burst keeps the
+  // window responsive.
   subscription_ = log_.Subscribe([this](const app::LogEntry& entry) {
-    QMetaObject::invokeMethod(this, [this, entry] { Append(entry); }, Qt::QueuedConnection);
+    std::lock_guard lock(pendingMutex_);
+    pending_.push_back(entry);
+    if (appendQueued_) return;
+    appendQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] { AppendPending(); }, Qt::QueuedConnection);
   });
   const app::LogSnapshot snapshot = log_.Snapshot();
   sequence_ = snapshot.sequence;
@@ -22,12 +28,23 @@ LogView::LogView(app::OperationLog& log, QWidget* parent) : QPlainTextEdit(paren
 
 LogView::~LogView() { log_.Unsubscribe(subscription_); }
 
-void LogView::Append(const app::LogEntry& entry) {
-  if (entry.sequence <= sequence_) return;
-  sequence_ = entry.sequence;
+void LogView::AppendPending() {
+  std::vector<app::LogEntry> entries;
+  {
+    std::lock_guard lock(pendingMutex_);
+    entries.swap(pending_);
+    appendQueued_ = false;
+  }
+  QString text;
+  for (const app::LogEntry& entry : entries) {
+    if (entry.sequence <= sequence_) continue;  // already in the snapshot
+    sequence_ = entry.sequence;
+    text += FromGbkLines(entry.text);
+  }
+  if (text.isEmpty()) return;
   moveCursor(QTextCursor::End);
   ensureCursorVisible();
-  insertPlainText(FromGbkLines(entry.text));
+  insertPlainText(text);
   verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 

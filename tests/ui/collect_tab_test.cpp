@@ -221,6 +221,45 @@ class CollectTabTest : public QObject {
     QTRY_VERIFY(view->selectionModel()->isRowSelected(0, {}));
   }
 
+  void burstOfListChangesShowsAsTheListHasIt() {
+    collect::JobList& jobs = window_->Jobs();
+    JobListView* view = window_->Collect()->ListView();
+    // All of this reaches the window in one turn of its event loop, as a run's changes do:
+    // selections out of order, a deselection, removals from the bottom and at one index,
+    // an append and selections after the removals.
+    for (int id = 0; id < 12; ++id)
+      jobs.AppendRow({G("宝贝") + std::to_string(id), "", "http://a.test/" + std::to_string(id), std::to_string(id)});
+    for (std::size_t row : {5, 1, 2, 3, 7, 8, 10, 0}) jobs.SelectRow(row);
+    jobs.SetSelected(7, false);
+    jobs.SetCurrentRow(11);
+    jobs.DeleteRows({2, 3, 4});
+    jobs.DeleteRow(3);
+    jobs.DeleteRow(3);
+    jobs.SelectRow(jobs.AppendRow({G("宝贝12"), "", "http://a.test/12", "12"}));
+    jobs.SelectRow(4);
+    QCOMPARE(view->model()->rowCount(), 0);
+    QTRY_COMPARE(view->model()->rowCount(), 8);
+
+    QStringList ids;
+    QStringList titles;
+    std::vector<std::size_t> selected;
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+      ids << view->model()->index(row, 3).data().toString();
+      titles << view->model()->index(row, 0).data().toString();
+      if (view->selectionModel()->isRowSelected(row, {})) selected.push_back(static_cast<std::size_t>(row));
+    }
+    QCOMPARE(ids, (QStringList{"0", "1", "5", "8", "9", "10", "11", "12"}));
+    QCOMPARE(titles.back(), QStringLiteral("宝贝12"));
+    QCOMPARE(selected, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 7}));
+    QCOMPARE(jobs.SelectedRows(), selected);
+    QCOMPARE(view->selectionModel()->currentIndex().row(), 6);
+    QCOMPARE(jobs.CurrentRow(), std::optional<std::size_t>(6));
+    QCOMPARE(window_->findChild<QLabel*>(QStringLiteral("rowCount"))->text(), QStringLiteral("8"));
+    // One range per run of selected rows: the selection model compares all its ranges on every
+    // change, which made a long run stall the window when it kept one range per row.
+    QCOMPARE(view->selectionModel()->selection().size(), 2);
+  }
+
   void importAndExportThroughTheButtons() {
     collect::JobList& jobs = window_->Jobs();
     auto* exportButton = window_->findChild<QPushButton*>(QStringLiteral("exportList"));
