@@ -2,11 +2,12 @@
 
 #include "cli/cli_run.h"
 #include "package/package_check.h"
+#include "platform/utf8_path.h"
 
 namespace pelgrane::cli {
 
 int RunPackageCheck(const std::string& packageFile, std::FILE* out, std::FILE* err) {
-  const package::PackageCheckReport report = package::CheckPackage(packageFile);
+  const package::PackageCheckReport report = package::CheckPackage(platform::PathFromUtf8(packageFile));
   if (!report.readError.empty()) {
     std::fprintf(err, "pelgrane-cli: %s\n", report.readError.c_str());
     return kExitUsage;

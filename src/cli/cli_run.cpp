@@ -19,6 +19,7 @@
 #include "engine/standard_setup.h"
 #include "net/network_setup.h"
 #include "net/wait_hook.h"
+#include "platform/utf8_path.h"
 #include "text/charset.h"
 
 namespace pelgrane::cli {
@@ -58,7 +59,7 @@ int CliSession::Run() {
   net::InitializeNetwork();
 
   const std::filesystem::path home =
-      arguments_.home.empty() ? app::ProgramFolder() : std::filesystem::absolute(arguments_.home);
+      arguments_.home.empty() ? app::ProgramFolder() : std::filesystem::absolute(platform::PathFromUtf8(arguments_.home));
   app::StartupResult startup = app::StartCore(home);
   for (const std::string& problem : startup.problems) console_.WriteError(problem);
   if (startup.failure) {

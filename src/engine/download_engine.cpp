@@ -58,7 +58,7 @@ StartOutcome DownloadEngine::StartGeneration(const SavePathBox& box) {
   if (box.showsHint) {
     const std::filesystem::path desktop = setup_.desktopFolder();
     std::error_code ignored;  // a folder that cannot be made shows when the file is written
-    std::filesystem::create_directories(desktop / DefaultPackageFolderName(), ignored);
+    std::filesystem::create_directories(desktop / platform::PathFromUtf8(DefaultPackageFolderName()), ignored);
     location = DefaultPackageLocation(desktop, setup_.now());
     if (setup_.frontEnd.showSavePath) setup_.frontEnd.showSavePath(location.packagePath);
   }
@@ -93,7 +93,7 @@ StartOutcome DownloadEngine::StartGeneration(const SavePathBox& box) {
   formatVersion_ = setup_.options != nullptr ? setup_.options->Mirrored().formatVersion : 5;
   {
     std::error_code ignored;
-    std::filesystem::create_directories(packageFolder_ + packageBaseName_, ignored);
+    std::filesystem::create_directories(platform::PathFromUtf8(packageFolder_ + packageBaseName_), ignored);
   }
 
   stopRequested_ = false;

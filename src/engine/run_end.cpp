@@ -9,6 +9,7 @@
 #include "package/description_links.h"
 #include "package/package_writer.h"
 #include "package/promo_tables.h"
+#include "platform/utf8_path.h"
 #include "text/gbk_search.h"
 
 namespace pelgrane::engine {
@@ -54,7 +55,7 @@ void DownloadEngine::FinishRun(int workerNumber, int lastJob) {
 
 bool DownloadEngine::WritePackageAndReport(std::string rows) {
   const package::PackageWriteOutcome outcome =
-      package::WritePackage(rows, formatVersion_, std::filesystem::path(packagePath_), setup_.log);
+      package::WritePackage(rows, formatVersion_, platform::PathFromUtf8(packagePath_), setup_.log);
   const bool written = outcome.written;
   int succeeded = 0;
   int failed = 0;

@@ -1,5 +1,6 @@
 #include "media/picture_folder.h"
 
+#include "platform/utf8_path.h"
 #include "text/charset.h"
 #include "text/gbk_search.h"
 
@@ -46,9 +47,9 @@ std::string SanitiseFolderName(std::string_view title) { return MakeFolderName(t
 
 PicturePlace ItemPictureFolder(const std::string& pictureFolder, std::string_view title) {
   const FolderName name = MakeFolderName(title);
-  PicturePlace place{std::filesystem::path(pictureFolder), text::Utf8ToGbk(pictureFolder)};
+  PicturePlace place{platform::PathFromUtf8(pictureFolder), text::Utf8ToGbk(pictureFolder)};
   if (!name.gbk.empty()) {
-    place.disk /= name.utf8;
+    place.disk /= platform::PathFromUtf8(name.utf8);
     place.reference += "/" + name.gbk;
   }
   return place;

@@ -8,6 +8,7 @@
 #include "media/media_log_lines.h"
 #include "media/picture_type.h"
 #include "package/picture_entry.h"
+#include "platform/utf8_path.h"
 #include "text/all_texts_between.h"
 #include "text/line_regex.h"
 #include "text/md5_hex.h"
@@ -35,7 +36,7 @@ struct TbiPicture {
 // picture folder nothing is written.
 bool WriteTbi(const engine::ItemContext& context, const TbiPicture& picture, const std::string& bytes) {
   if (context.pictureFolder.empty() ||
-      app::WriteWholeFile(std::filesystem::path(context.pictureFolder) / (picture.name + ".tbi"), bytes)) {
+      app::WriteWholeFile(platform::PathFromUtf8(context.pictureFolder) / platform::PathFromUtf8(picture.name + ".tbi"), bytes)) {
     return true;
   }
   context.Log(PictureFailureMessage(context.workerNumber, context.jobNumber, context.totalJobs, picture.kind,

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "net/network_thread.h"
+#include "platform/utf8_path.h"
 
 namespace pelgrane::net {
 namespace {
@@ -22,7 +23,7 @@ TrustChoice& Trust() {
 }
 
 std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(platform::PathFromUtf8(path), std::ios::binary);
   if (!in) return {};
   std::ostringstream content;
   content << in.rdbuf();

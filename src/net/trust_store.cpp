@@ -7,6 +7,8 @@
 
 #include <filesystem>
 
+#include "platform/system_certificates.h"
+
 namespace pelgrane::net {
 namespace {
 
@@ -20,6 +22,17 @@ void DefaultLocations(std::string& file, std::string& folder) {
     curl_easy_cleanup(probe);
   }
   if (file.empty() && folder.empty()) file = "/etc/ssl/certs/ca-certificates.crt";
+}
+
+// Adds the system's own root certificates (DER); a certificate OpenSSL cannot read is left out.
+void AddSystemCertificates(X509_STORE* store) {
+  for (const std::string& der : platform::SystemRootCertificates()) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(der.data());
+    if (X509* certificate = d2i_X509(nullptr, &bytes, static_cast<long>(der.size()))) {
+      X509_STORE_add_cert(store, certificate);
+      X509_free(certificate);
+    }
+  }
 }
 
 // Adds every certificate of the PEM text; the number added.
@@ -52,6 +65,7 @@ std::shared_ptr<const TrustStore> TrustStore::Build(std::string extraPem) {
   } else if (!file.empty()) {
     X509_STORE_load_file(store, file.c_str());
   }
+  AddSystemCertificates(store);
   if (!extraPem.empty() && AddPemCertificates(store, extraPem) == 0) {
     X509_STORE_free(store);
     return nullptr;

@@ -11,8 +11,8 @@ namespace pelgrane::net {
 
 class TrustStore {
  public:
-  // The system store (libcurl's default CA folder, or its CA file where there is no folder) plus
-  // the certificates in `extraPem`.
+  // The system store (libcurl's default CA folder, or its CA file where there is no folder, and
+  // the operating system's own root store where it keeps one) plus the certificates in `extraPem`.
   // Null when `extraPem` is not empty but holds no certificate OpenSSL can read.
   static std::shared_ptr<const TrustStore> Build(std::string extraPem);
   ~TrustStore();

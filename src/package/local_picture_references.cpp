@@ -14,6 +14,8 @@ constexpr std::string_view kMobileClose = "</img>";
 // unquoted one). None of these bytes can be the second byte of a GBK character.
 bool EndsFileAddress(char c) { return c == '"' || c == '\'' || c == '<' || c == '>' || c == '\r' || c == '\n'; }
 
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
 // What a mobile picture holds when it was not replaced by a local path: an address.
 bool IsRemote(std::string_view reference) {
     return reference.starts_with("//") || text::FindText(reference, "://") != text::npos;
@@ -30,6 +32,8 @@ std::vector<std::string> LocalPictureReferences(std::string_view description) {
         std::string_view path = description.substr(at + kFileScheme.size(), end - at - kFileScheme.size());
         // file:///home/… and file://localhost/home/… both name /home/….
         if (path.starts_with("localhost/")) path.remove_prefix(std::string_view("localhost").size());
+        // file:///C:/… names the drive path C:/… (the form Windows packages hold).
+        if (path.size() >= 3 && path[0] == '/' && IsAsciiLetter(path[1]) && path[2] == ':') path.remove_prefix(1);
         if (!path.empty()) paths.emplace_back(path);
     }
     for (std::size_t at = text::FindText(description, kMobileOpen, 0, true); at != text::npos;

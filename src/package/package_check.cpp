@@ -11,6 +11,7 @@
 #include "package/csv_reader.h"
 #include "package/local_picture_references.h"
 #include "package/picture_column.h"
+#include "platform/utf8_path.h"
 #include "text/charset.h"
 
 namespace pelgrane::package {
@@ -107,10 +108,10 @@ std::string TbiContentProblem(const fs::path& file) {
 // The picture folder beside the file, named like it without its extension; empty when the
 // name has no base name.
 fs::path PictureFolderOf(const fs::path& packageFile) {
-    const std::string name = packageFile.filename().string();
+    const std::string name = platform::Utf8FromPath(packageFile.filename());
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) return {};
-    return packageFile.parent_path() / name.substr(0, dot);
+    return packageFile.parent_path() / platform::PathFromUtf8(name.substr(0, dot));
 }
 
 class Checker {
@@ -214,7 +215,7 @@ private:
                          ColumnName(layout, layout.picture), entry.name + ".tbi",
                          entry.name + ".tbi is not in " +
                              (report_.pictureFolder.empty() ? std::string("a picture folder")
-                                                            : report_.pictureFolder.string())});
+                                                            : platform::Utf8FromPath(report_.pictureFolder))});
                 } else if (const std::string problem = TbiProblem(file); !problem.empty()) {
                     Add({PackageFault::BadTbi, row, record.line, layout.picture + 1, ColumnName(layout, layout.picture),
                          entry.name + ".tbi", entry.name + ".tbi " + problem});
@@ -225,10 +226,10 @@ private:
             const std::string* description = at(column);
             if (description == nullptr) continue;
             for (const std::string& reference : LocalPictureReferences(*description)) {
-                const fs::path path(text::GbkToUtf8(reference));
+                const fs::path path = platform::PathFromUtf8(text::GbkToUtf8(reference));
                 if (Reference(path.is_absolute() ? path : base_ / path) || !complete) continue;
                 Add({PackageFault::MissingDescriptionPicture, row, record.line, column + 1, ColumnName(layout, column),
-                     path.string(), "description picture " + path.string() + " is missing"});
+                     platform::Utf8FromPath(path), "description picture " + platform::Utf8FromPath(path) + " is missing"});
             }
         }
         if (const std::string* id = at(layout.id); complete && id != nullptr && !id->empty()) {
@@ -296,13 +297,13 @@ PackageCheckReport CheckPackage(const fs::path& packageFile) {
     std::ifstream in(packageFile, std::ios::binary);
     std::error_code error;
     if (!in || fs::is_directory(packageFile, error)) {
-        report.readError = "cannot read " + packageFile.string();
+        report.readError = "cannot read " + platform::Utf8FromPath(packageFile);
         return report;
     }
     std::ostringstream bytes;
     bytes << in.rdbuf();
     if (in.bad()) {
-        report.readError = "cannot read " + packageFile.string();
+        report.readError = "cannot read " + platform::Utf8FromPath(packageFile);
         return report;
     }
     Checker(fs::absolute(packageFile, error), report).Run(bytes.str());

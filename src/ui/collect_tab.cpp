@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "platform/utf8_path.h"
 #include "app/save_path.h"
 #include "collect/add_to_list.h"
 #include "collect/job_list_commands.h"
@@ -274,7 +275,7 @@ void CollectTab::OpenInSpreadsheet() {
   const std::filesystem::path file = collect::ListWorkbookPath(programFolder_);
   if (!collect::WriteListWorkbook(jobList_.Rows(), file)) return;
   QCoreApplication::processEvents();
-  if (dialogs_.openUrl) dialogs_.openUrl(QUrl::fromLocalFile(FromPath(file.string())));
+  if (dialogs_.openUrl) dialogs_.openUrl(QUrl::fromLocalFile(FromPath(platform::Utf8FromPath(file))));
 }
 
 void CollectTab::SetGenerating(bool generating) {

@@ -9,6 +9,7 @@
 
 #include "engine/completion_report_text.h"
 #include "package/package_check.h"
+#include "platform/utf8_path.h"
 #include "ui/background_work.h"
 #include "ui/named_button.h"
 #include "ui/package_check_text.h"
@@ -36,7 +37,7 @@ QUrl WebAddress(const std::string& utf8Address) {
 }
 
 PackageCheckView PackageCheckViewOf(const std::string& packagePath) {
-  const package::PackageCheckReport report = package::CheckPackage(packagePath);
+  const package::PackageCheckReport report = package::CheckPackage(platform::PathFromUtf8(packagePath));
   PackageCheckView view;
   view.packageFile = FromPath(packagePath);
   view.summary = ChineseCheckSummary(report, view.packageFile);

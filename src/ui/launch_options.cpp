@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 
+#include "platform/utf8_path.h"
 #include "app/out_path.h"
 #include "ui/qt_text.h"
 
@@ -63,7 +64,7 @@ LaunchParse ParseLaunchOptions(const QStringList& arguments, const std::filesyst
       return result;
     }
     const std::filesystem::path file(ToPath(typed));
-    result.options.listFile = FromPath((file.is_absolute() ? file : workingFolder / file).lexically_normal().string());
+    result.options.listFile = FromPath(platform::Utf8FromPath((file.is_absolute() ? file : workingFolder / file).lexically_normal()));
   }
   if (parser.isSet(out)) {
     const QString typed = parser.values(out).back();

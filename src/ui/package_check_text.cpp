@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "platform/utf8_path.h"
+
 namespace pelgrane::ui {
 namespace {
 
@@ -62,7 +64,7 @@ QString Message(const package::PackageCheckReport& report, const PackageFinding&
     case PackageFault::MissingTbi:
       return report.pictureFolder.empty()
                  ? QStringLiteral("没有图片文件夹，找不到%1").arg(subject)
-                 : QStringLiteral("图片文件夹 %1 中没有%2").arg(Utf8(report.pictureFolder.string()), subject);
+                 : QStringLiteral("图片文件夹 %1 中没有%2").arg(Utf8(platform::Utf8FromPath(report.pictureFolder)), subject);
     case PackageFault::MissingDescriptionPicture:
       return QStringLiteral("描述图片 %1 不存在").arg(subject);
     case PackageFault::BadTbi:

@@ -47,10 +47,11 @@ TEST(CsvReader, MalformedTextIsPlacedByLineAndByte) {
 TEST(LocalPictureReferences, FileAddressesAndMobilePathsOnly) {
     const std::string description =
         "<img src=\"file:///p/A/1.jpg\" /><IMG src=\"http://h/2.jpg\"><table background=\"FILE:///p/A/3.bmp\">"
-        "<img src=\"file://localhost/p/A/4.png\">"
+        "<img src=\"file://localhost/p/A/4.png\"><img src=\"file:///C:/p/A/9.jpg\">"
         "<wapDesc><img>/p/A/5.gif</img><IMG>//h/6.gif</IMG><img>http://h/7.gif</img><Img>/p/A/8.ico</Img></wapDesc>";
     EXPECT_EQ(LocalPictureReferences(description),
-              (std::vector<std::string>{"/p/A/1.jpg", "/p/A/3.bmp", "/p/A/4.png", "/p/A/5.gif", "/p/A/8.ico"}));
+              (std::vector<std::string>{"/p/A/1.jpg", "/p/A/3.bmp", "/p/A/4.png", "C:/p/A/9.jpg", "/p/A/5.gif",
+                                        "/p/A/8.ico"}));
     // "file://" after a lead byte is the second half of a Chinese character, not an address.
     EXPECT_TRUE(LocalPictureReferences("\x81" "file:///x.jpg\"").empty());
 }
