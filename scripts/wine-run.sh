@@ -3,12 +3,19 @@
 # runtime, the libraries scripts/windows-deps.sh built and Qt's. CTest uses this as the Windows
 # build's emulator.
 #   scripts/wine-run.sh program.exe [arguments...]
+#   scripts/wine-run.sh --bare program.exe ...   the same without adding to WINEPATH (a program
+#                                               that must find its DLLs beside itself)
 # The Wine prefix is $PELGRANE_WINEPREFIX (default: build-windows/wine in the checkout); it is
 # made on first use, with the Chinese fonts Windows programs ask for mapped to Noto Sans CJK.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+bare=0
+if [ "${1:-}" = "--bare" ]; then
+  bare=1
+  shift
+fi
 deps="${PELGRANE_WINDOWS_DEPS:-$(bash "$here/scripts/windows-deps.sh" --prefix)}"
 triple=x86_64-w64-mingw32
 runtime_dir="$(dirname "$($triple-g++-posix -print-file-name=libstdc++-6.dll)")"
@@ -16,10 +23,14 @@ runtime_dir="$(dirname "$($triple-g++-posix -print-file-name=libstdc++-6.dll)")"
 export WINEPREFIX="${PELGRANE_WINEPREFIX:-$here/build-windows/wine}"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-export WINEPATH="$deps/bin;$runtime_dir;/usr/$triple/lib${WINEPATH:+;$WINEPATH}"
-# Qt finds its platform plugins beside its DLLs only when they are shipped together.
-if [ -d "$deps/plugins" ]; then
-  export QT_PLUGIN_PATH="$deps/plugins"
+if [ $bare -eq 0 ]; then
+  export WINEPATH="$deps/bin;$runtime_dir;/usr/$triple/lib${WINEPATH:+;$WINEPATH}"
+  # Qt finds its platform plugins beside its DLLs only when they are shipped together.
+  if [ -d "$deps/plugins" ]; then
+    export QT_PLUGIN_PATH="$deps/plugins"
+  fi
+else
+  unset WINEPATH QT_PLUGIN_PATH
 fi
 
 if [ ! -f "$WINEPREFIX/.pelgrane-ready" ]; then

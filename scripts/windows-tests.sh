@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The Windows stage: cross-builds Pelgrane with MinGW-w64 against the libraries of
+# scripts/windows-deps.sh, makes the zip, runs the whole test suite as Windows programs under
+# Wine (CTest's emulator is scripts/wine-run.sh), starts the zip's own pelgrane-cli.exe outside
+# the build folder, and compares the demo shop's package with the Linux build's.
+# Without the dependency prefix it prints one line and does nothing (the first
+# scripts/windows-deps.sh run takes hours on two cores; see the README).
+#   scripts/windows-tests.sh            (BUILD_DIR: the Linux build used for the world and the
+#                                        comparison, default build/)
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+prefix="$(bash "$here/scripts/windows-deps.sh" --prefix)"
+if [ ! -f "$prefix/.done/curl" ]; then
+  echo "windows-tests: Windows stage skipped: no Windows libraries in $prefix (run scripts/windows-deps.sh first)"
+  exit 0
+fi
+linux="${BUILD_DIR:-$here/build}"
+windows="$here/build-windows"
+jobs="$(nproc)"
+start=$(date +%s)
+
+PELGRANE_JOBS="$jobs" "$here/scripts/build-windows.sh"
+zip="$("$here/scripts/windows-zip.sh" "$windows")"
+echo "windows-tests: built in $(( $(date +%s) - start )) s: $zip"
+
+# The zip on its own: no build folder, no WINEPATH.
+unpacked="$(mktemp -d /tmp/pelgrane-zip-XXXXXX)"
+trap 'rm -rf "$unpacked"' EXIT
+(cd "$unpacked" && cmake -E tar xf "$zip")
+version_line="$(cd "$unpacked"/pelgrane-*-win64 && \
+  "$here/scripts/wine-run.sh" --bare ./pelgrane-cli.exe --version)"
+echo "windows-tests: the zip's pelgrane-cli.exe says: $version_line"
+
+tests_start=$(date +%s)
+(cd "$windows" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$jobs" --timeout 900)
+echo "windows-tests: the suite under Wine took $(( $(date +%s) - tests_start )) s"
+
+if [ ! -x "$linux/tests/world/pelgrane-world" ] || [ ! -x "$linux/src/cli/pelgrane-cli" ]; then
+  cmake -S "$here" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$linux" --parallel "$jobs" --target pelgrane-world pelgrane-cli
+fi
+"$here/scripts/windows-demo-compare.sh" "$linux" "$windows"
+echo "windows-tests: done in $(( $(date +%s) - start )) s"
