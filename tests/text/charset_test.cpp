@@ -23,6 +23,14 @@ TEST(Charset, Utf8ToGbkConvertsAndReplaces) {
   EXPECT_EQ(Utf8ToGbk(std::string("\0", 1) + kUtf8Chinese + std::string("\0", 1)), " " + kGbkChinese + " ");
 }
 
+// The package is read with Windows' code page 936, where 0x80 is the euro sign; both builds
+// write and read it so (glibc's CP936 table agrees with Windows here).
+TEST(Charset, EuroSignIsByte80OfCodePage936) {
+  EXPECT_EQ(Utf8ToGbk("9\xE2\x82\xAC"), "9\x80");
+  EXPECT_EQ(GbkToUtf8("9\x80"), "9\xE2\x82\xAC");
+  EXPECT_EQ(GbkToUtf32("\x80"), U"\u20AC");
+}
+
 TEST(Charset, GbkRoundTripsThroughUtf8AndUtf32) {
   const std::string gbk = "x" + kGbkChinese + "\xA1\xA1y";
   EXPECT_EQ(Utf8ToGbk(GbkToUtf8(gbk)), gbk);
