@@ -1,14 +1,19 @@
 #include "ui/login_browser_window.h"
 
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/web_browser.h"
+#include "net/cookie_store.h"
+#include "ui/pasted_cookies.h"
 
 namespace pelgrane::ui {
 
-LoginBrowserWindow::LoginBrowserWindow(const std::string& loginPageAddress, QWidget* parent) : QDialog(parent) {
+LoginBrowserWindow::LoginBrowserWindow(const std::string& loginPageAddress, QWidget* parent, bool embedded)
+    : QDialog(parent), loginPageAddress_(loginPageAddress) {
   setObjectName(QStringLiteral("loginBrowserWindow"));
   setWindowTitle(QStringLiteral("浏览器（在店铺采集不能列出宝贝的情况下，登陆一下淘宝即可列出）"));
   setAccessibleName(windowTitle());
@@ -16,8 +21,7 @@ LoginBrowserWindow::LoginBrowserWindow(const std::string& loginPageAddress, QWid
   setFixedSize(596, 471);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-  browser_ = MakeBrowserPane(QStringLiteral("淘宝登录"), loginPageAddress, QStringLiteral("loginPage"), this);
-  browser_->setFixedSize(596, 384);
+  browser_ = MakeBrowserPane(QStringLiteral("淘宝登录"), loginPageAddress, QStringLiteral("loginPage"), this, embedded);
   auto* note = new QLabel(QStringLiteral("1.请勿担心安全问题，本页面是淘宝官网网页！\n"
                                          "2.如果担心安全问题，建议使用小号或子账号登陆。\n"
                                          "3.登陆成功后，关闭该窗口即可！"),
@@ -27,8 +31,53 @@ LoginBrowserWindow::LoginBrowserWindow(const std::string& loginPageAddress, QWid
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 4);
   layout->addWidget(browser_);
-  layout->addWidget(note, 1);
+  if (embedded && WebBrowserBuilt()) {
+    browser_->setFixedSize(596, 384);
+    layout->addWidget(note, 1);
+  } else {
+    note->setText(QStringLiteral("1.点击“用浏览器打开”，在您自己的浏览器中登录淘宝。\n"
+                                 "2.登录后在浏览器的开发者工具中复制该页面请求的 Cookie 一行，粘贴到下面并导入。\n"
+                                 "3.导入成功后，关闭该窗口即可！"));
+    note->setWordWrap(true);
+    note->setContentsMargins(8, 0, 8, 0);
+    layout->addWidget(note);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(8, 0, 8, 0);
+    auto* caption = new QLabel(QStringLiteral("Cookie："), this);
+    cookieBox_ = new QLineEdit(this);
+    cookieBox_->setObjectName(QStringLiteral("cookiePaste"));
+    cookieBox_->setAccessibleName(QStringLiteral("粘贴 Cookie"));
+    cookieBox_->setPlaceholderText(QStringLiteral("例如 _tb_token_=…; cookie2=…"));
+    caption->setBuddy(cookieBox_);
+    auto* import = new QPushButton(QStringLiteral("导入"), this);
+    import->setObjectName(QStringLiteral("importCookies"));
+    import->setAccessibleName(QStringLiteral("导入 Cookie"));
+    row->addWidget(caption);
+    row->addWidget(cookieBox_, 1);
+    row->addWidget(import);
+    layout->addLayout(row);
+    importResult_ = new QLabel(this);
+    importResult_->setObjectName(QStringLiteral("cookieImportResult"));
+    importResult_->setWordWrap(true);
+    importResult_->setContentsMargins(8, 0, 8, 0);
+    layout->addWidget(importResult_);
+    connect(import, &QPushButton::clicked, this, &LoginBrowserWindow::ImportPastedCookies);
+    connect(cookieBox_, &QLineEdit::returnPressed, this, &LoginBrowserWindow::ImportPastedCookies);
+  }
   QCoreApplication::processEvents();
+}
+
+void LoginBrowserWindow::ImportPastedCookies() {
+  const PastedCookies cookies = PastedCookieLines(cookieBox_->text(), loginPageAddress_);
+  if (!cookies.error.isEmpty()) {
+    importResult_->setText(cookies.error);
+    return;
+  }
+  int taken = 0;
+  for (const std::string& line : cookies.lines) taken += net::ImportCookies(line, cookies.host);
+  importResult_->setText(QStringLiteral("已导入 %1 个 Cookie。").arg(taken));
+  // The cookies are secrets of the user's login: they do not stay on screen.
+  cookieBox_->clear();
 }
 
 }  // namespace pelgrane::ui

@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -40,6 +42,14 @@ QWidget* Placeholder(const QString& title, const std::string& address, const QSt
   auto* layout = new QVBoxLayout(frame);
   layout->addWidget(heading);
   layout->addWidget(page);
+  // Without the embedded browser the page opens in the user's own.
+  if (const QUrl url = WebAddress(address); url.isValid()) {
+    auto* open = new QPushButton(QStringLiteral("用浏览器打开"), frame);
+    open->setObjectName(name + QStringLiteral("Open"));
+    open->setAccessibleName(QStringLiteral("用浏览器打开") + title);
+    QObject::connect(open, &QPushButton::clicked, frame, [url] { QDesktopServices::openUrl(url); });
+    layout->addWidget(open, 0, Qt::AlignLeft);
+  }
   layout->addStretch(1);
   return frame;
 }
@@ -93,9 +103,9 @@ void PrepareWebEngine() {
 }
 
 QWidget* MakeBrowserPane(const QString& title, const std::string& utf8Address, const QString& objectName,
-                         QWidget* parent) {
+                         QWidget* parent, bool embedded) {
 #ifdef PELGRANE_WEBENGINE
-  if (!utf8Address.empty()) {
+  if (embedded && !utf8Address.empty()) {
     auto* view = new QWebEngineView(parent);
     view->setPage(new QWebEnginePage(SharedProfile(), view));
     view->setObjectName(objectName);
@@ -105,6 +115,8 @@ QWidget* MakeBrowserPane(const QString& title, const std::string& utf8Address, c
     if (url.isValid()) view->load(url);
     return view;
   }
+#else
+  (void)embedded;
 #endif
   return Placeholder(title, utf8Address, objectName, parent);
 }

@@ -19,9 +19,10 @@ bool WebBrowserBuilt();
 void PrepareWebEngine();
 
 // A browser showing `utf8Address` (http/https only; anything else leaves it blank), or,
-// without WebEngine or with an empty address, a framed placeholder with `title`.
+// without WebEngine (or `embedded` false) or with an empty address, a framed placeholder with
+// `title`, the address and a "用浏览器打开" button that opens it in the system's browser.
 QWidget* MakeBrowserPane(const QString& title, const std::string& utf8Address, const QString& objectName,
-                         QWidget* parent);
+                         QWidget* parent, bool embedded = true);
 
 #ifdef PELGRANE_WEBENGINE
 // The "Set-Cookie: ..." line for the request cookie store and the host it came from; empty
