@@ -1,7 +1,5 @@
 #include "ui/web_browser.h"
 
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFrame>
@@ -10,6 +8,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "platform/process_identity.h"
 #include "ui/completion_report_window.h"
 #include "ui/qt_text.h"
 
@@ -91,7 +90,7 @@ bool WebBrowserBuilt() { return false; }
 void PrepareWebEngine() {
 #ifdef PELGRANE_WEBENGINE
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  if (::geteuid() == 0) {
+  if (platform::RunsAsRoot()) {
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.contains("--no-sandbox")) {
       if (!flags.isEmpty()) flags += ' ';
