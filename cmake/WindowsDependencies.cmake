@@ -14,9 +14,13 @@ target_include_directories(Boost::regex SYSTEM INTERFACE ${PELGRANE_WINDOWS_DEPS
 
 if(PELGRANE_TESTS OR PELGRANE_BENCH)
   find_package(GTest REQUIRED)
+  # Debian's httplib.h is the split header: its definitions are in the compiled library, built
+  # from Debian's source package as Debian builds it (OpenSSL and zlib support).
+  find_library(PELGRANE_HTTPLIB_LIBRARY NAMES cpp-httplib REQUIRED)
   add_library(PkgConfig::HTTPLIB INTERFACE IMPORTED)
   target_include_directories(PkgConfig::HTTPLIB SYSTEM INTERFACE ${PELGRANE_WINDOWS_DEPS}/include)
-  target_link_libraries(PkgConfig::HTTPLIB INTERFACE ws2_32 crypt32)
+  target_link_libraries(PkgConfig::HTTPLIB INTERFACE ${PELGRANE_HTTPLIB_LIBRARY} OpenSSL::SSL OpenSSL::Crypto
+                                                     ZLIB::ZLIB ws2_32 crypt32)
 endif()
 if(PELGRANE_BENCH)
   message(FATAL_ERROR "The benchmarks are not part of the Windows build: configure with -DPELGRANE_BENCH=OFF")

@@ -31,5 +31,6 @@ set(ENV{PKG_CONFIG_PATH} "")
 # Debian installs wine64 in Wine's library folder, not on PATH.
 find_program(PELGRANE_WINE64 wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
 if(PELGRANE_WINE64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${PELGRANE_WINE64})
+  # Through a wrapper that puts the DLL folders on Wine's path.
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh ${PELGRANE_WINDOWS_DEPS})
 endif()
