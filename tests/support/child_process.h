@@ -14,9 +14,10 @@ class ChildProcess {
   // Exit code a forced end leaves on Windows (TerminateProcess); POSIX reports a signal instead.
   static constexpr int kTerminatedCode = 255;
 
-  // `arguments` are UTF-8; `errorFile` empty: standard error goes nowhere.
+  // `arguments` are UTF-8. `errorFile` empty: standard error goes nowhere. `outputFile` given:
+  // standard output goes there instead of to ReadLine.
   ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-               const std::filesystem::path& errorFile = {});
+               const std::filesystem::path& errorFile = {}, const std::filesystem::path& outputFile = {});
   ~ChildProcess();  // forces an end if the program still runs
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

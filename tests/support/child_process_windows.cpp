@@ -49,7 +49,7 @@ struct ChildProcess::State {
 };
 
 ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                           const std::filesystem::path& errorFile)
+                           const std::filesystem::path& errorFile, const std::filesystem::path& outputFile)
     : state_(std::make_unique<State>()) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE outWrite = nullptr;
@@ -68,13 +68,16 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vect
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = input;
-  startup.hStdOutput = outWrite;
+  HANDLE outFile = outputFile.empty() ? INVALID_HANDLE_VALUE
+                                      : OpenInheritable(outputFile.wstring(), GENERIC_WRITE, CREATE_ALWAYS);
+  startup.hStdOutput = outputFile.empty() ? outWrite : outFile;
   startup.hStdError = error;
   if (!CreateProcessW(program.wstring().c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                       &state_->process)) {
     state_->process = PROCESS_INFORMATION{};
   }
   CloseHandle(outWrite);
+  if (outFile != INVALID_HANDLE_VALUE) CloseHandle(outFile);
   if (error != INVALID_HANDLE_VALUE) CloseHandle(error);
   if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
 }

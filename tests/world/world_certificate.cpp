@@ -98,7 +98,9 @@ RunCertificates CreateRunCertificates() {
     const KeyPtr caKey = NewKey();
     const CertPtr ca = NewCertificate(caKey.get(), "Pelgrane test world CA", nullptr, nullptr);
     const KeyPtr serverKey = NewKey();
-    const CertPtr server = NewCertificate(serverKey.get(), "localhost", ca.get(), caKey.get());
+    // The name also says 127.0.0.1: httplib built with MinGW never matches an address against the
+    // alternative names, only against this name.
+    const CertPtr server = NewCertificate(serverKey.get(), "127.0.0.1", ca.get(), caKey.get());
     WritePem(files.caFile, ca.get(), nullptr);
     WritePem(files.certFile, server.get(), nullptr);
     WritePem(files.keyFile, nullptr, serverKey.get());  // the folder is owner-only
