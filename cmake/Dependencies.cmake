@@ -24,3 +24,7 @@ if(PELGRANE_GUI)
   find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
   find_package(Qt6 COMPONENTS WebEngineWidgets)
 endif()
+
+# The OpenCC dictionaries come from the system's data folder here; nothing to put beside programs.
+function(pelgrane_ship_conversion_data target)
+endfunction()

@@ -32,3 +32,14 @@ if(PELGRANE_GUI)
     set(PELGRANE_GUI OFF)
   endif()
 endif()
+
+# The traditional → simplified dictionaries, architecture-independent, from Debian's
+# libopencc-data: every Windows program that converts text finds them in opencc/ beside itself.
+set(PELGRANE_OPENCC_DATA_FILES /usr/share/opencc/t2s.json /usr/share/opencc/TSPhrases.ocd2
+                               /usr/share/opencc/TSCharacters.ocd2)
+function(pelgrane_ship_conversion_data target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory $<TARGET_FILE_DIR:${target}>/opencc
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PELGRANE_OPENCC_DATA_FILES} $<TARGET_FILE_DIR:${target}>/opencc
+    VERBATIM)
+endfunction()

@@ -28,9 +28,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(ENV{PKG_CONFIG_LIBDIR} "${PELGRANE_WINDOWS_DEPS}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 
-# Debian installs wine64 in Wine's library folder, not on PATH.
+# Test programs run under Wine through a wrapper that puts the DLLs they need on WINEPATH.
 find_program(PELGRANE_WINE64 wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
 if(PELGRANE_WINE64)
-  # Through a wrapper that puts the DLL folders on Wine's path.
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh ${PELGRANE_WINDOWS_DEPS})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh)
 endif()

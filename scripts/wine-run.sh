@@ -1,12 +1,39 @@
-#!/bin/sh
-# Runs a program of the Windows build under Wine: CTest's emulator for the cross build.
-#   scripts/wine-run.sh DEPS_PREFIX PROGRAM.exe [ARGS...]
-# The program finds its DLLs in the dependency prefix and in MinGW's runtime folders. Wine's own
-# messages are off unless WINEDEBUG says otherwise; WINEPREFIX is Wine's (default ~/.wine).
-deps=$1
-shift
-gcc_dlls=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
-WINEPATH="$deps/bin;$gcc_dlls;/usr/x86_64-w64-mingw32/lib${WINEPATH:+;$WINEPATH}"
-export WINEPATH
-export WINEDEBUG="${WINEDEBUG:--all}"
-exec /usr/lib/wine/wine64 "$@"
+#!/usr/bin/env bash
+# Runs a cross-built Windows program under Wine with the DLLs it needs on WINEPATH: the MinGW
+# runtime, the libraries scripts/windows-deps.sh built and Qt's. CTest uses this as the Windows
+# build's emulator.
+#   scripts/wine-run.sh program.exe [arguments...]
+# The Wine prefix is $PELGRANE_WINEPREFIX (default: build-windows/wine in the checkout); it is
+# made on first use, with the Chinese fonts Windows programs ask for mapped to Noto Sans CJK.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+deps="${PELGRANE_WINDOWS_DEPS:-$(bash "$here/scripts/windows-deps.sh" --prefix)}"
+triple=x86_64-w64-mingw32
+runtime_dir="$(dirname "$($triple-g++-posix -print-file-name=libstdc++-6.dll)")"
+
+export WINEPREFIX="${PELGRANE_WINEPREFIX:-$here/build-windows/wine}"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+export WINEPATH="$deps/bin;$runtime_dir;/usr/$triple/lib${WINEPATH:+;$WINEPATH}"
+# Qt finds its platform plugins beside its DLLs only when they are shipped together.
+if [ -d "$deps/plugins" ]; then
+  export QT_PLUGIN_PATH="$deps/plugins"
+fi
+
+if [ ! -f "$WINEPREFIX/.pelgrane-ready" ]; then
+  mkdir -p "$WINEPREFIX"
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/.pelgrane-ready" ]; then
+      "$wine" wineboot -u >/dev/null 2>&1 || true
+      for font in SimSun NSimSun "Microsoft YaHei" SimHei; do
+        "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$font" /t REG_SZ \
+          /d "Noto Sans CJK SC" /f >/dev/null 2>&1
+      done
+      touch "$WINEPREFIX/.pelgrane-ready"
+    fi
+  ) 9>"$WINEPREFIX/.lock"
+fi
+exec "$wine" "$@"

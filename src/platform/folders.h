@@ -9,6 +9,9 @@ namespace pelgrane::platform {
 // that holds the executable, as the Windows tool kept its files beside itself.
 std::filesystem::path ProgramFolder();
 
+// The folder that holds the running executable.
+std::filesystem::path ExecutableFolder();
+
 // POSIX: the XDG desktop directory; Windows: the known folder FOLDERID_Desktop.
 std::filesystem::path DesktopFolder();
 

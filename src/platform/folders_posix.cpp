@@ -1,8 +1,16 @@
 #include "platform/folders.h"
 
+#include <system_error>
+
 #include "platform/xdg_folders.h"
 
 namespace pelgrane::platform {
+
+std::filesystem::path ExecutableFolder() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::current_path() : self.parent_path();
+}
 
 std::filesystem::path ProgramFolder() { return ProgramFolderFrom(CurrentFolderEnvironment()); }
 

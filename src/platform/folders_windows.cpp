@@ -8,10 +8,7 @@
 
 namespace pelgrane::platform {
 
-std::filesystem::path ProgramFolder() {
-    if (const wchar_t* home = _wgetenv(L"PELGRANE_HOME"); home != nullptr && *home != L'\0') {
-        return std::filesystem::path(home);
-    }
+std::filesystem::path ExecutableFolder() {
     std::wstring name(MAX_PATH, L'\0');
     for (;;) {
         const DWORD size = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
@@ -23,6 +20,13 @@ std::filesystem::path ProgramFolder() {
         name.resize(name.size() * 2);
     }
     return std::filesystem::path(name).parent_path();
+}
+
+std::filesystem::path ProgramFolder() {
+    if (const wchar_t* home = _wgetenv(L"PELGRANE_HOME"); home != nullptr && *home != L'\0') {
+        return std::filesystem::path(home);
+    }
+    return ExecutableFolder();
 }
 
 std::filesystem::path DesktopFolder() {

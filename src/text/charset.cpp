@@ -7,6 +7,7 @@
 
 #include "text/gbk_search.h"
 #include "platform/code_page.h"
+#include "platform/conversion_data.h"
 #include "text/utf8_sequence.h"
 
 namespace pelgrane::text {
@@ -151,7 +152,7 @@ std::string Big5ToSimplifiedGbk(std::string_view big5) {
   const std::string utf8 = ConvertEncoding(big5, kBig5, Encoding::Utf8, kUtf8Replacement, GbkStep);
   // One shared converter: opening it loads dictionaries, and a converter is not re-entrant.
   static std::mutex mutex;
-  static opencc_t converter = opencc_open(OPENCC_DEFAULT_CONFIG_TRAD_TO_SIMP);
+  static opencc_t converter = opencc_open(platform::TraditionalToSimplifiedConfig().c_str());
   std::string simplified = utf8;
   if (converter != reinterpret_cast<opencc_t>(-1)) {
     std::lock_guard lock(mutex);

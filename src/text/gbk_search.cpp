@@ -72,7 +72,7 @@ class LetterScan {
 
 // The first occurrence at a character boundary at or after `boundary`, which must itself be
 // a character boundary: the scan never looks at the bytes before it. Candidates are found at
-// memchr/memmem speed; only the bytes just before a candidate are walked to tell whether it
+// memchr speed; only the bytes just before a candidate are walked to tell whether it
 // starts a character (a byte that cannot lead a pair always ends one), and the walk never
 // goes back past the previous candidate, so the whole search stays one pass.
 std::size_t FindFromBoundary(std::string_view text, std::string_view needle, std::size_t boundary,
@@ -89,9 +89,8 @@ std::size_t FindFromBoundary(std::string_view text, std::string_view needle, std
   while (pos < candidatesEnd) {
     std::size_t candidate;
     if (bytewise) {
-      const void* found = memmem(text.data() + pos, text.size() - pos, needle.data(), needle.size());
-      if (found == nullptr) return npos;
-      candidate = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+      candidate = text.find(needle, pos);
+      if (candidate == npos) return npos;
     } else {
       if (letters) {
         candidate = letters->Next(pos);

@@ -11,11 +11,13 @@
 #include "text/charset.h"
 #include "text/line_regex_syntax.h"
 #include "text/regex_budget.h"
+#include "text/utf32_regex_traits.h"
 
 namespace pelgrane::text {
 namespace detail {
 
-static_assert(sizeof(wchar_t) == sizeof(char32_t), "the line dialect runs Boost's wide regex on UTF-32");
+// Whole code points, the same on every system whatever the width of wchar_t.
+using Utf32Regex = boost::basic_regex<char32_t, Utf32RegexTraits>;
 
 // Length of the GBK character at `pos`, split the way GbkToUtf32 decodes: a lead byte
 // 0x81–0xFE with a trail byte 0x40–0xFE (not 0x7F) is one character, any other byte is one.
@@ -137,10 +139,21 @@ std::shared_ptr<const LineText> DecodeForMatching(std::string_view text) {
   return decoded;
 }
 
+// The first `c` among `count` code points: the C library's vectorised wmemchr where wchar_t
+// holds a code point, a plain scan where it is 16 bits wide.
+const char32_t* FindCodePoint(const char32_t* text, std::size_t count, char32_t c) {
+  if constexpr (sizeof(wchar_t) == sizeof(char32_t)) {
+    return reinterpret_cast<const char32_t*>(
+        std::wmemchr(reinterpret_cast<const wchar_t*>(text), static_cast<wchar_t>(c), count));
+  } else {
+    return std::char_traits<char32_t>::find(text, count, c);
+  }
+}
+
 char32_t FoldAsciiLetter(char32_t c) { return c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c; }
 
 // Whether `text` holds `run` (already folded) with ASCII letters folded, the only folding the
-// classic locale does. The search jumps with wmemchr to the run's least common-looking
+// classic locale does. The search jumps with FindCodePoint to the run's least common-looking
 // character that folding leaves alone (the highest code point that is not a letter).
 bool ContainsFolded(const std::u32string& text, const std::u32string& run) {
   if (run.size() > text.size()) return false;
@@ -162,10 +175,10 @@ bool ContainsFolded(const std::u32string& text, const std::u32string& run) {
     }
     return false;
   }
-  const auto* base = reinterpret_cast<const wchar_t*>(text.data());
-  const auto wanted = static_cast<wchar_t>(run[anchor]);
+  const char32_t* base = text.data();
+  const char32_t wanted = run[anchor];
   for (std::size_t at = anchor; at < starts + anchor;) {
-    const wchar_t* found = std::wmemchr(base + at, wanted, starts + anchor - at);
+    const char32_t* found = FindCodePoint(base + at, starts + anchor - at, wanted);
     if (found == nullptr) return false;
     at = static_cast<std::size_t>(found - base);
     if (matchesAt(at - anchor)) return true;
@@ -181,7 +194,7 @@ struct FoundMatches {
 
 class LineEngine {
  public:
-  LineEngine(boost::wregex regex, std::vector<std::u32string> requiredRuns)
+  LineEngine(Utf32Regex regex, std::vector<std::u32string> requiredRuns)
       : regex_(std::move(regex)), requiredRuns_(std::move(requiredRuns)) {}
 
   static std::shared_ptr<const LineEngine> Compile(std::string_view pattern, bool ignoreCase, bool multiLine) {
@@ -190,10 +203,9 @@ class LineEngine {
     boost::regex::flag_type flags = boost::regex::perl;
     if (ignoreCase) flags |= boost::regex::icase;
     try {
-      // The classic locale keeps letter-case folding and classes the same whatever the
+      // The traits fold letter case and read classes as the classic locale does, whatever the
       // process's global locale is.
-      boost::wregex regex;
-      regex.imbue(std::locale::classic());
+      Utf32Regex regex;
       regex.assign(translated->pattern, flags);
       // The longest runs say the most; looking for a few is enough.
       constexpr std::size_t kRunsChecked = 3;
@@ -208,7 +220,7 @@ class LineEngine {
   }
 
   // True when a literal run every match needs is missing from `text`: a search there finds
-  // nothing, so it is skipped, at wmemchr speed instead of a regex scan. (Letter case is
+  // nothing, so it is skipped, at memchr speed instead of a regex scan. (Letter case is
   // folded even for a case-sensitive pattern: a looser check only skips less.) Only for
   // callers to whom "nothing found" and "search given up" mean the same.
   bool CannotMatch(const std::u32string& text) const {
@@ -223,13 +235,13 @@ class LineEngine {
   // error) the matches found before it are kept and `complete` is false.
   // Spans are in characters of `text`.
   FoundMatches FindAll(const std::u32string& text, bool allMatches) const {
-    using Iterator = CountingIterator<char32_t, wchar_t>;
+    using Iterator = CountingIterator<char32_t>;
     RegexBudget budget(text.size());
     const Iterator begin(text.data(), &budget);
     const Iterator end(text.data() + text.size(), &budget);
     FoundMatches found;
     try {
-      for (boost::regex_iterator<Iterator> it(begin, end, regex_), last; it != last;
+      for (boost::regex_iterator<Iterator, char32_t, Utf32RegexTraits> it(begin, end, regex_), last; it != last;
            budget.StartNextMatch(), ++it) {
         LineMatch match(it->size());
         for (std::size_t j = 0; j < it->size(); ++j) {
@@ -251,7 +263,7 @@ class LineEngine {
   }
 
  private:
-  boost::wregex regex_;
+  Utf32Regex regex_;
   std::vector<std::u32string> requiredRuns_;
 };
 

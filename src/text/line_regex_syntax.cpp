@@ -31,6 +31,8 @@ Ranges Complement(const Ranges& ranges) {
   return out;
 }
 
+std::u32string ToU32(const std::string& ascii) { return std::u32string(ascii.begin(), ascii.end()); }
+
 bool IsAsciiAlnum(char32_t c) {
   return (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z');
 }
@@ -43,32 +45,32 @@ int HexValue(char32_t c) {
 }
 
 // One code point written so that Boost reads it as itself, inside or outside a set.
-std::wstring CodePoint(char32_t c) {
-  if (IsAsciiAlnum(c) || (c >= 0x80 && c <= kMaxCodePoint)) return std::wstring(1, static_cast<wchar_t>(c));
+std::u32string CodePoint(char32_t c) {
+  if (IsAsciiAlnum(c) || (c >= 0x80 && c <= kMaxCodePoint)) return std::u32string(1, static_cast<char32_t>(c));
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "\\x{%X}", static_cast<unsigned>(c));
-  return std::wstring(buffer, buffer + std::char_traits<char>::length(buffer));
+  return std::u32string(buffer, buffer + std::char_traits<char>::length(buffer));
 }
 
-std::wstring SetBody(const Ranges& ranges) {
-  std::wstring out;
+std::u32string SetBody(const Ranges& ranges) {
+  std::u32string out;
   for (const Range& r : ranges) {
     out += CodePoint(r.low);
-    if (r.high != r.low) out += L'-' + CodePoint(r.high);
+    if (r.high != r.low) out += U'-' + CodePoint(r.high);
   }
   return out;
 }
 
-std::wstring Set(const Ranges& ranges, bool negated) {
-  if (ranges.empty()) return negated ? L"[\\x{0}-\\x{10FFFF}]" : L"(?!)";
-  return (negated ? L"[^" : L"[") + SetBody(ranges) + L"]";
+std::u32string Set(const Ranges& ranges, bool negated) {
+  if (ranges.empty()) return negated ? U"[\\x{0}-\\x{10FFFF}]" : U"(?!)";
+  return (negated ? U"[^" : U"[") + SetBody(ranges) + U"]";
 }
 
-const std::wstring kWordSet = Set(kWord, false);
-const std::wstring kWordBoundary = L"(?:(?<=" + kWordSet + L")(?!" + kWordSet + L")|(?<!" + kWordSet +
-                                   L")(?=" + kWordSet + L"))";
-const std::wstring kNotWordBoundary = L"(?:(?<=" + kWordSet + L")(?=" + kWordSet + L")|(?<!" + kWordSet +
-                                      L")(?!" + kWordSet + L"))";
+const std::u32string kWordSet = Set(kWord, false);
+const std::u32string kWordBoundary = U"(?:(?<=" + kWordSet + U")(?!" + kWordSet + U")|(?<!" + kWordSet +
+                                   U")(?=" + kWordSet + U"))";
+const std::u32string kNotWordBoundary = U"(?:(?<=" + kWordSet + U")(?=" + kWordSet + U")|(?<!" + kWordSet +
+                                      U")(?!" + kWordSet + U"))";
 
 class Translator {
  public:
@@ -134,13 +136,13 @@ class Translator {
     lastWasLiteral_ = true;
   }
 
-  void Atom(const std::wstring& text) {
+  void Atom(const std::u32string& text) {
     EndRun();
     out_ += text;
     last_ = Last::Atom;
   }
 
-  void Assertion(const std::wstring& text) {
+  void Assertion(const std::u32string& text) {
     EndRun();
     out_ += text;
     last_ = Last::Assertion;
@@ -154,20 +156,20 @@ class Translator {
     switch (c) {
       case U'\\': return Escape();
       case U'[': return CharacterSet();
-      case U'.': Atom(L"[^\\n]"); return true;
-      case U'^': Assertion(multiLine_ ? L"(?<![^\\n])" : L"\\`"); return true;
-      case U'$': Assertion(multiLine_ ? L"(?![^\\n])" : L"\\'"); return true;
+      case U'.': Atom(U"[^\\n]"); return true;
+      case U'^': Assertion(multiLine_ ? U"(?<![^\\n])" : U"\\`"); return true;
+      case U'$': Assertion(multiLine_ ? U"(?![^\\n])" : U"\\'"); return true;
       case U'(': return OpenGroup();
       case U')': CloseGroup(); return true;
       case U'|':
         EndRun();
         frames_.back().alternatives = true;
-        out_ += L'|';
+        out_ += U'|';
         last_ = Last::Nothing;
         return true;
       case U'*':
       case U'+':
-      case U'?': return Quantifier(std::wstring(1, static_cast<wchar_t>(c)));
+      case U'?': return Quantifier(std::u32string(1, static_cast<char32_t>(c)));
       case U'{': {
         const std::size_t length = CountedRepetitionLength(pos_ - 1);
         if (length == 0) {
@@ -176,7 +178,7 @@ class Translator {
         }
         const std::u32string_view body = p_.substr(pos_ - 1, length);
         pos_ += length - 1;
-        return Quantifier(std::wstring(body.begin(), body.end()));
+        return Quantifier(std::u32string(body.begin(), body.end()));
       }
       default: Literal(c); return true;
     }
@@ -184,7 +186,7 @@ class Translator {
 
   void CloseGroup() {
     EndRun();
-    out_ += L')';
+    out_ += U')';
     last_ = Last::Atom;
     if (frames_.size() == 1) {  // a stray ")": Boost rejects the pattern; claim nothing
       frames_.back().alternatives = true;
@@ -212,7 +214,7 @@ class Translator {
     return At(i) == U'}' ? i + 1 - at : 0;
   }
 
-  bool Quantifier(std::wstring text) {
+  bool Quantifier(std::u32string text) {
     if (last_ != Last::Atom) return false;  // nothing to repeat, or a quantifier twice
     // What the quantifier repeats may be absent (or is not one run): a repeated group's runs
     // are dropped, a repeated character leaves its run.
@@ -220,7 +222,7 @@ class Translator {
     if (lastWasLiteral_) frames_.back().run.pop_back();
     EndRun();
     if (At(pos_) == U'?') {
-      text += L'?';
+      text += U'?';
       ++pos_;
     }
     out_ += text;
@@ -235,11 +237,11 @@ class Translator {
       frames_.back().lookahead = At(pos_ + 1) == U'=' || At(pos_ + 1) == U'!';
       const char32_t kind = At(pos_ + 1);
       if (kind != U':' && kind != U'=' && kind != U'!') return false;
-      out_ += L"(?";
-      out_ += static_cast<wchar_t>(kind);
+      out_ += U"(?";
+      out_ += static_cast<char32_t>(kind);
       pos_ += 2;
     } else {
-      out_ += L'(';
+      out_ += U'(';
     }
     last_ = Last::Nothing;
     return true;
@@ -310,7 +312,7 @@ class Translator {
       for (std::size_t i = pos_ - 1; i < end && number <= groupCount_; ++i) number = number * 10 + static_cast<int>(At(i) - U'0');
       if (number <= groupCount_) {
         pos_ = end;
-        Atom(L"\\g{" + std::to_wstring(number) + L"}");
+        Atom(U"\\g{" + ToU32(std::to_string(number)) + U"}");
         return true;
       }
       if (c >= U'8') {
@@ -404,7 +406,7 @@ class Translator {
   std::size_t pos_ = 0;
   int groupCount_ = 0;
   Last last_ = Last::Nothing;
-  std::wstring out_;
+  std::u32string out_;
   std::vector<Frame> frames_ = std::vector<Frame>(1);
   std::vector<std::u32string> closedGroupRuns_;
   bool lastWasLiteral_ = false;
@@ -412,7 +414,7 @@ class Translator {
 
 }  // namespace
 
-std::optional<std::wstring> TranslateLinePattern(std::u32string_view pattern, bool multiLine) {
+std::optional<std::u32string> TranslateLinePattern(std::u32string_view pattern, bool multiLine) {
   std::optional<LineTranslation> translation = Translator(pattern, multiLine).Run();
   if (!translation) return std::nullopt;
   return std::move(translation->pattern);

@@ -23,14 +23,14 @@
 
 namespace pelgrane::text::detail {
 
-std::optional<std::wstring> TranslateLinePattern(std::u32string_view pattern, bool multiLine);
+std::optional<std::u32string> TranslateLinePattern(std::u32string_view pattern, bool multiLine);
 
 // A translated pattern with the runs of literal characters that every match contains
 // somewhere, letters as the pattern writes them. Runs are taken only
 // where nothing can make them optional: outside alternatives, lookaheads and repeated
 // groups, and a character followed by a quantifier ends its run without being part of it.
 struct LineTranslation {
-  std::wstring pattern;
+  std::u32string pattern;
   std::vector<std::u32string> requiredRuns;
 };
 std::optional<LineTranslation> TranslateLinePatternWithRuns(std::u32string_view pattern, bool multiLine);

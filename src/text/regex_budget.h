@@ -48,8 +48,8 @@ struct RegexBudget {
   std::int64_t totalLeft;  // reads left to the whole find-all, not counting the current search
 };
 
-// A random-access iterator over an array of `Stored` that reads as `Value` (the line
-// dialect reads its char32_t text as the wchar_t of Boost's wide regex) and charges each
+// A random-access iterator over an array of `Stored` that reads as `Value` (the same
+// type, or a wider or narrower view of it) and charges each
 // read to a budget.
 template <class Stored, class Value = Stored>
 class CountingIterator {
