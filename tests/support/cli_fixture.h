@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "cli/cli_run.h"
+#include "support/owner_only_file.h"
 #include "support/temp_folder.h"
 #include "world/test_world.h"
 
@@ -45,7 +46,12 @@ class CliFixture : public ::testing::Test {
   void WriteCredentials(const std::string& content = "first88 secretOne\nsecond88 secretTwo\n", mode_t mode = 0600) {
     const std::filesystem::path file = home_ / "credentials";
     std::ofstream(file) << content;
-    ::chmod(file.c_str(), mode);
+    // Owner-only the way this system has it; other modes are POSIX permission bits.
+    if (mode == 0600) {
+      pelgrane::testing::MakeOwnerOnly(file);
+    } else {
+      ::chmod(file.c_str(), mode);
+    }
   }
 
   // Arguments of a session in the home folder.

@@ -17,8 +17,8 @@
 
 #include "platform/console.h"
 
+#include "support/owner_only_file.h"
 #include "world/demo_shop.h"
-#include "world/owner_only_file.h"
 #include "world/test_world.h"
 
 namespace {
@@ -49,7 +49,7 @@ bool WriteDemoHome(const pelgrane::world::TestWorld& world, const std::string& h
   {
     std::ofstream file(credentials);
     if (!file) return false;
-    if (!pelgrane::world::MakeOwnerOnly(credentials)) return false;
+    if (!pelgrane::testing::MakeOwnerOnly(credentials)) return false;
     file << pelgrane::world::kDemoCredentials;
     if (!file.flush()) return false;
   }

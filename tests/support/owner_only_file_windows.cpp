@@ -1,4 +1,4 @@
-#include "world/owner_only_file.h"
+#include "support/owner_only_file.h"
 
 #include <windows.h>
 #include <aclapi.h>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace pelgrane::world {
+namespace pelgrane::testing {
 namespace {
 
 // The user this process runs as; empty when it cannot be read.
@@ -48,4 +48,4 @@ bool MakeOwnerOnly(const std::filesystem::path& file) {
   return result == ERROR_SUCCESS;
 }
 
-}  // namespace pelgrane::world
+}  // namespace pelgrane::testing

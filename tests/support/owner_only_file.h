@@ -3,8 +3,8 @@
 // mode 0600. Windows: a protected access list granting the owner alone full access.
 #include <filesystem>
 
-namespace pelgrane::world {
+namespace pelgrane::testing {
 
 bool MakeOwnerOnly(const std::filesystem::path& file);
 
-}  // namespace pelgrane::world
+}  // namespace pelgrane::testing
