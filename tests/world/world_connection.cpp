@@ -108,7 +108,10 @@ bool Connection::Fill(Clock::time_point deadline) {
   }
 }
 
-bool Connection::Send(const char* data, std::size_t size, Clock::time_point deadline) {
+bool Connection::Send(const char* data, std::size_t size) {
+  // The client is given up when it takes nothing for kIoTimeout, not when a large answer takes
+  // longer than that as a whole (a slow reader under Wine).
+  auto deadline = Clock::now() + kIoTimeout;
   while (size > 0) {
     short events = kWritable;
     if (ssl_ != nullptr) {
@@ -117,6 +120,7 @@ bool Connection::Send(const char* data, std::size_t size, Clock::time_point dead
       if (n > 0) {
         data += n;
         size -= static_cast<std::size_t>(n);
+        deadline = Clock::now() + kIoTimeout;
         continue;
       }
       const int err = SSL_get_error(ssl_, n);
@@ -127,6 +131,7 @@ bool Connection::Send(const char* data, std::size_t size, Clock::time_point dead
       if (n > 0) {
         data += n;
         size -= static_cast<std::size_t>(n);
+        deadline = Clock::now() + kIoTimeout;
         continue;
       }
       if (n < 0 && LastSocketError() == SocketError::Interrupted) continue;
@@ -157,11 +162,11 @@ ssize_t Connection::read(char* ptr, size_t size) {
 
 ssize_t Connection::write(const char* ptr, size_t size) {
   if (hijacked_) return static_cast<ssize_t>(size);  // the misbehaviour already answered
-  return Send(ptr, size, Clock::now() + kIoTimeout) ? static_cast<ssize_t>(size) : -1;
+  return Send(ptr, size) ? static_cast<ssize_t>(size) : -1;
 }
 
 bool Connection::WriteRaw(std::string_view bytes) {
-  return Send(bytes.data(), bytes.size(), Clock::now() + kIoTimeout);
+  return Send(bytes.data(), bytes.size());
 }
 
 void Connection::get_remote_ip_and_port(std::string& ip, int& port) const { PeerAddressOf(fd_, ip, port); }

@@ -62,7 +62,7 @@ class Connection final : public httplib::Stream {
   Ready WaitFor(short events, std::chrono::steady_clock::time_point deadline) const;
   // Appends whatever arrives next to the buffer; false at end of stream, error, stop or deadline.
   bool Fill(std::chrono::steady_clock::time_point deadline);
-  bool Send(const char* data, std::size_t size, std::chrono::steady_clock::time_point deadline);
+  bool Send(const char* data, std::size_t size);
 
   Socket fd_;
   SSL* ssl_ = nullptr;

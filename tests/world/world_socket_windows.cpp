@@ -4,7 +4,6 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 
-#include <climits>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
@@ -102,11 +101,14 @@ void CloseSocket(Socket socket) { ::closesocket(socket); }
 void ShutdownSending(Socket socket) { ::shutdown(socket, SD_SEND); }
 
 long SendSome(Socket socket, const char* data, std::size_t size) {
-  return ::send(socket, data, static_cast<int>(size < INT_MAX ? size : INT_MAX), 0);
+  // At most 1 MB a call: Wine handles each non-blocking send of a large buffer slowly, and the
+  // 50 MB answers must leave within the world's write timeout.
+  constexpr std::size_t kMostPerCall = 1 << 20;
+  return ::send(socket, data, static_cast<int>(size < kMostPerCall ? size : kMostPerCall), 0);
 }
 
 long ReceiveSome(Socket socket, char* data, std::size_t size) {
-  return ::recv(socket, data, static_cast<int>(size < INT_MAX ? size : INT_MAX), 0);
+  return ::recv(socket, data, static_cast<int>(size), 0);  // callers read into small buffers
 }
 
 SocketError LastSocketError() {
