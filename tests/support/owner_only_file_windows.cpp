@@ -41,9 +41,12 @@ bool MakeOwnerOnly(const std::filesystem::path& file) {
   if (SetEntriesInAclW(1, &access, nullptr, &acl) != ERROR_SUCCESS) return false;
   std::wstring name = file.wstring();
   // Protected: no entry inherited from the folder lets anyone else in.
+  // The owner too: the check compares the entries with the file's owner, which Wine may report
+  // as another account than the one the program runs as.
   const DWORD result = SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT,
-                                             DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                                             nullptr, nullptr, acl, nullptr);
+                                             OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
+                                                 PROTECTED_DACL_SECURITY_INFORMATION,
+                                             user.data(), nullptr, acl, nullptr);
   LocalFree(acl);
   return result == ERROR_SUCCESS;
 }
