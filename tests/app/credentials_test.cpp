@@ -6,6 +6,7 @@
 #include "app/deployment_settings.h"
 #include "app/whole_file.h"
 #include "app_test_support.h"
+#include "support/owner_only_file.h"
 
 namespace pelgrane::app {
 namespace {
@@ -22,7 +23,9 @@ protected:
     std::filesystem::path WriteCredentials(const std::string& content, mode_t mode) {
         const auto file = CredentialsFilePath(folder_.path());
         EXPECT_TRUE(WriteWholeFile(file, content));
-        EXPECT_EQ(::chmod(file.c_str(), mode), 0);
+        std::error_code error;
+        std::filesystem::permissions(file, static_cast<std::filesystem::perms>(mode), error);
+        EXPECT_FALSE(error) << error.message();
         return file;
     }
 
@@ -129,7 +132,7 @@ TEST(DeploymentSettings, ExistingFileIsReadAsWrittenWithItsCredentials) {
                                "latestVersion=359\n"));
     const auto credentials = CredentialsFilePath(folder.path());
     ASSERT_TRUE(WriteWholeFile(credentials, "k1 s3cr3t-one-Qx7\nk2 s3cr3t-two-Zp9\n"));
-    ASSERT_EQ(::chmod(credentials.c_str(), 0600), 0);
+    ASSERT_TRUE(pelgrane::testing::MakeOwnerOnly(credentials));
 
     const DeploymentLoad load = LoadDeploymentSettings(folder.path());
     EXPECT_FALSE(load.fileCreated);

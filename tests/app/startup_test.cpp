@@ -1,11 +1,11 @@
 #include "app/startup.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "app/credentials.h"
 #include "app/options_file.h"
 #include "app_test_support.h"
+#include "support/owner_only_file.h"
 
 namespace pelgrane::app {
 namespace {
@@ -21,7 +21,7 @@ TEST(StartCore, WithoutTwoCredentialPairsStartUpEndsAfterWritingTheFiles) {
         SCOPED_TRACE(credentials);
         if (*credentials) {
             ASSERT_TRUE(WriteWholeFile(CredentialsFilePath(home), credentials));
-            ASSERT_EQ(::chmod(CredentialsFilePath(home).c_str(), 0600), 0);
+            ASSERT_TRUE(pelgrane::testing::MakeOwnerOnly(CredentialsFilePath(home)));
         }
         const StartupResult result = StartCore(home);
         EXPECT_EQ(result.failure, (Notice{G("提示"), G("预定信息 加载失败，请重新启动--")}));
@@ -36,7 +36,7 @@ TEST(StartCore, WithTwoPairsTheSettingsAreLoaded) {
     TempFolder folder;
     std::filesystem::create_directories(folder.path());
     ASSERT_TRUE(WriteWholeFile(CredentialsFilePath(folder.path()), "k1 s3cr3t-one-Qx7\nk2 s3cr3t-two-Zp9\n"));
-    ASSERT_EQ(::chmod(CredentialsFilePath(folder.path()).c_str(), 0600), 0);
+    ASSERT_TRUE(pelgrane::testing::MakeOwnerOnly(CredentialsFilePath(folder.path())));
     const StartupResult result = StartCore(folder.path());
     EXPECT_FALSE(result.failure.has_value());
     EXPECT_TRUE(result.problems.empty());

@@ -1,9 +1,6 @@
 // The pelgrane-cli program as scripts see it: what goes to stdout and stderr, and the exit
 // status, for --help, --version, --check and bad usage.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,9 +8,8 @@
 #include <vector>
 
 #include "package/csv_headers.h"
+#include "support/child_process.h"
 #include "support/temp_folder.h"
-
-extern char** environ;
 
 namespace pelgrane::cli {
 namespace {
@@ -31,22 +27,12 @@ class CliProgramTest : public ::testing::Test {
  protected:
   // Runs the program with `args` (no shell), its streams into files.
   ProgramRun Run(std::vector<std::string> args) {
-    args.insert(args.begin(), PELGRANE_CLI_PROGRAM);
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const std::string out = (root_ / "out.txt").string(), err = (root_ / "err.txt").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
+    const fs::path out = root_ / "out.txt", err = root_ / "err.txt";
     ProgramRun run;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-      int status = 0;
-      if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    {
+      pelgrane::testing::ChildProcess program(PELGRANE_CLI_PROGRAM, args, err, out);
+      run.status = program.Wait();
     }
-    posix_spawn_file_actions_destroy(&actions);
     run.out = ReadFile(out);
     run.err = ReadFile(err);
     return run;

@@ -3,7 +3,6 @@
 // the bytes served, the description pictures in the per-title folders, the failure policy's log
 // lines (a failed sale picture is not listed), and nothing written outside the package folder.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +15,7 @@
 
 #include "cli/cli_run.h"
 #include "package/rfc4180_reader.h"
+#include "support/owner_only_file.h"
 #include "support/temp_folder.h"
 #include "text/charset.h"
 #include "text/md5_hex.h"
@@ -57,7 +57,7 @@ class MediaWorldTest : public ::testing::Test {
         << "/media/item/item.htm?id=\n[network]\ncaFile=" << world_->CaFile() << "\n";
     const fs::path credentials = root_ / "home" / "credentials";
     std::ofstream(credentials) << "first88 secretOne\nsecond88 secretTwo\n";
-    ::chmod(credentials.c_str(), 0600);
+    pelgrane::testing::MakeOwnerOnly(credentials);
     std::ofstream(root_ / "list.txt", std::ios::binary)
         << G("淘宝||201||99.00||http://item.test/item.htm?id=201\r\n天猫||202||202.50||http://item.test/item.htm?id=202\r\n");
     out_ = std::tmpfile();

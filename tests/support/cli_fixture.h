@@ -3,7 +3,6 @@
 // credentials a session starts from, stdout and stderr captured in temporary files, and
 // sessions run in this process.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <utility>
 
 #include "cli/cli_run.h"
+#include "support/owner_only_file.h"
 #include "support/temp_folder.h"
 #include "world/test_world.h"
 
@@ -42,10 +42,15 @@ class CliFixture : public ::testing::Test {
   }
 
   // The credentials file; a session refuses one that others may read.
-  void WriteCredentials(const std::string& content = "first88 secretOne\nsecond88 secretTwo\n", mode_t mode = 0600) {
+  void WriteCredentials(const std::string& content = "first88 secretOne\nsecond88 secretTwo\n", int mode = 0600) {
     const std::filesystem::path file = home_ / "credentials";
     std::ofstream(file) << content;
-    ::chmod(file.c_str(), mode);
+    // Owner-only the way this system has it; other modes are POSIX permission bits.
+    if (mode == 0600) {
+      pelgrane::testing::MakeOwnerOnly(file);
+    } else {
+      std::filesystem::permissions(file, static_cast<std::filesystem::perms>(mode));
+    }
   }
 
   // Arguments of a session in the home folder.

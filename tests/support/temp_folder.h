@@ -1,13 +1,13 @@
 #pragma once
 // Shared test helpers: a private temporary folder, whole-file reads and GBK literals.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "support/unique_temp_folder.h"
 #include "text/charset.h"
 
 namespace pelgrane::testing {
@@ -17,11 +17,7 @@ inline std::string G(const std::string& utf8) { return text::Utf8ToGbk(utf8); }
 // A fresh folder under the system's temporary folder, removed with the object.
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pelgrane-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern;
-    }
+    TempFolder() : path_(MakeUniqueTempFolder("pelgrane-test-")) {}
     ~TempFolder() {
         std::error_code error;
         std::filesystem::remove_all(path_, error);

@@ -1,16 +1,12 @@
 #include "world/test_client.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
 
 #include "world/raw_request.h"
+#include "world/world_socket.h"
 
 namespace pelgrane::world::testing {
 namespace {
@@ -25,24 +21,20 @@ int MillisecondsLeft(Clock::time_point deadline) {
 }  // namespace
 
 RawClient::RawClient(int port) {
-  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  EXPECT_EQ(::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << "connect to port " << port;
+  fd_ = ConnectLoopback(port);
+  EXPECT_NE(fd_, kNoSocket) << "connect to port " << port << ": " << LastSocketErrorText();
 }
 
 RawClient::~RawClient() { Close(); }
 
 void RawClient::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  if (fd_ != kNoSocket) CloseSocket(fd_);
+  fd_ = kNoSocket;
 }
 
 void RawClient::Send(std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    const long n = SendSome(fd_, bytes.data(), bytes.size());
     ASSERT_GT(n, 0) << "send failed";
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -54,10 +46,10 @@ std::string RawClient::ReadSome(std::chrono::milliseconds timeout, std::size_t m
     pending_.erase(0, out.size());
     return out;
   }
-  pollfd p{fd_, POLLIN, 0};
-  if (::poll(&p, 1, static_cast<int>(timeout.count())) <= 0) return {};
+  SocketWait wait{fd_, kReadable};
+  if (WaitForSockets(&wait, 1, static_cast<int>(timeout.count())) <= 0) return {};
   std::string buf(max, '\0');
-  const ssize_t n = ::recv(fd_, buf.data(), buf.size(), 0);
+  const long n = ReceiveSome(fd_, buf.data(), buf.size());
   buf.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   return buf;
 }
@@ -68,9 +60,9 @@ std::string RawClient::ReadUntilClosed(std::chrono::milliseconds timeout) {
   out.swap(pending_);
   char buf[16384];
   for (;;) {
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, MillisecondsLeft(deadline)) <= 0) return out;
-    const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+    SocketWait wait{fd_, kReadable};
+    if (WaitForSockets(&wait, 1, MillisecondsLeft(deadline)) <= 0) return out;
+    const long n = ReceiveSome(fd_, buf, sizeof buf);
     if (n <= 0) return out;
     out.append(buf, static_cast<std::size_t>(n));
   }
@@ -96,9 +88,9 @@ std::string RawClient::ReadAnswer(std::chrono::milliseconds timeout) {
       in.resize(need);
       return in;
     }
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, MillisecondsLeft(deadline)) <= 0) return in;
-    const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+    SocketWait wait{fd_, kReadable};
+    if (WaitForSockets(&wait, 1, MillisecondsLeft(deadline)) <= 0) return in;
+    const long n = ReceiveSome(fd_, buf, sizeof buf);
     if (n <= 0) return in;
     in.append(buf, static_cast<std::size_t>(n));
   }
@@ -108,9 +100,9 @@ bool RawClient::SeesClose(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   char buf[4096];
   for (;;) {
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, MillisecondsLeft(deadline)) <= 0) return false;
-    const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+    SocketWait wait{fd_, kReadable};
+    if (WaitForSockets(&wait, 1, MillisecondsLeft(deadline)) <= 0) return false;
+    const long n = ReceiveSome(fd_, buf, sizeof buf);
     if (n <= 0) return true;
   }
 }

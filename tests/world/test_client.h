@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "world/world_socket.h"
+
 namespace pelgrane::world::testing {
 
 class RawClient {
@@ -26,7 +28,7 @@ class RawClient {
   void Close();
 
  private:
-  int fd_ = -1;
+  Socket fd_ = kNoSocket;
   std::string pending_;  // bytes read past the previous answer
 };
 

@@ -1,16 +1,7 @@
 #include "world/test_world.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <condition_variable>
-#include <csignal>
 #include <list>
 #include <map>
 #include <mutex>
@@ -22,6 +13,8 @@
 #include "world/raw_request.h"
 #include "world/world_certificate.h"
 #include "world/world_connection.h"
+#include "world/world_socket.h"
+#include "platform/broken_pipe.h"
 
 namespace pelgrane::world {
 namespace {
@@ -45,29 +38,6 @@ struct ConnectionContext {
 };
 thread_local ConnectionContext* tCurrent = nullptr;
 
-int OpenListener(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) throw std::runtime_error("test world: socket() failed");
-  const int yes = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 256) != 0) {
-    ::close(fd);
-    throw std::runtime_error("test world: cannot listen on 127.0.0.1:" + std::to_string(port));
-  }
-  return fd;
-}
-
-int PortOf(int fd) {
-  sockaddr_in addr{};
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  return ntohs(addr.sin_port);
-}
-
 // "http://host:port/a?b" → "/a?b": what a client sends to a proxy, served like the origin form.
 std::string OriginForm(const std::string& target) {
   const std::size_t scheme = target.find("://");
@@ -88,20 +58,19 @@ class TestWorld::Impl {
  public:
   explicit Impl(const WorldOptions& options) : fixtures_(options.fixturesDir) {
     // A client that vanishes mid-answer must not kill the process through a TLS write.
-    std::signal(SIGPIPE, SIG_IGN);
-    stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (stopFd_ < 0) throw std::runtime_error("test world: eventfd() failed");
+    platform::IgnoreBrokenPipeSignal();
     try {
+      stop_ = std::make_unique<WakeUp>();
       certificates_ = CreateRunCertificates();
       tls_ = NewServerContext(certificates_);
-      httpFd_ = OpenListener(options.httpPort);
-      httpsFd_ = OpenListener(options.httpsPort);
+      httpFd_ = OpenLoopbackListener(options.httpPort);
+      httpsFd_ = OpenLoopbackListener(options.httpsPort);
     } catch (...) {
       ReleaseResources();
       throw;
     }
-    httpPort_ = PortOf(httpFd_);
-    httpsPort_ = PortOf(httpsFd_);
+    httpPort_ = LocalPortOf(httpFd_);
+    httpsPort_ = LocalPortOf(httpsFd_);
     const auto handle = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); };
     processor_.Get(".*", handle);
     processor_.Post(".*", handle);
@@ -115,8 +84,7 @@ class TestWorld::Impl {
 
   ~Impl() {
     stopping_ = true;
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(stopFd_, &one, sizeof one);
+    stop_->Signal();
     httpAcceptor_.join();
     httpsAcceptor_.join();
     std::list<Worker> workers;
@@ -202,24 +170,23 @@ class TestWorld::Impl {
   };
 
   void ReleaseResources() {
-    for (int* fd : {&httpFd_, &httpsFd_, &stopFd_}) {
-      if (*fd >= 0) ::close(*fd);
-      *fd = -1;
+    for (Socket* fd : {&httpFd_, &httpsFd_}) {
+      if (*fd != kNoSocket) CloseSocket(*fd);
+      *fd = kNoSocket;
     }
+    stop_.reset();
     if (tls_ != nullptr) SSL_CTX_free(tls_);
     tls_ = nullptr;
     RemoveRunCertificates(certificates_);
   }
 
-  void AcceptLoop(int listenFd, bool tls) {
+  void AcceptLoop(Socket listenFd, bool tls) {
     while (!stopping_) {
-      pollfd fds[2] = {{listenFd, POLLIN, 0}, {stopFd_, POLLIN, 0}};
-      if (::poll(fds, 2, -1) < 0) continue;
-      if (fds[1].revents != 0) break;
-      const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-      if (fd < 0) continue;
-      const int yes = 1;
-      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+      SocketWait waits[2] = {{listenFd, kReadable}, {stop_->socket(), kReadable}};
+      if (WaitForSockets(waits, 2, -1) < 0) continue;
+      if (waits[1].ready != 0) break;
+      const Socket fd = AcceptConnection(listenFd);
+      if (fd == kNoSocket) continue;
       auto done = std::make_shared<std::atomic<bool>>(false);
       const std::uint64_t serial = ++connectionSerial_;
       std::lock_guard lock(workersMutex_);
@@ -239,8 +206,8 @@ class TestWorld::Impl {
     }
   }
 
-  void Serve(int fd, bool tls, std::uint64_t serial) {
-    Connection connection(fd, tls ? tls_ : nullptr, stopFd_, serial);
+  void Serve(Socket fd, bool tls, std::uint64_t serial) {
+    Connection connection(fd, tls ? tls_ : nullptr, stop_->socket(), serial);
     if (!connection.Handshake(kHandshakeTimeout)) return;
     ConnectionContext context{&connection};
     tCurrent = &context;
@@ -380,9 +347,9 @@ class TestWorld::Impl {
 
   FixtureStore fixtures_;
   SSL_CTX* tls_ = nullptr;
-  int stopFd_ = -1;
-  int httpFd_ = -1;
-  int httpsFd_ = -1;
+  std::unique_ptr<WakeUp> stop_;
+  Socket httpFd_ = kNoSocket;
+  Socket httpsFd_ = kNoSocket;
   std::atomic<bool> stopping_{false};
   std::atomic<std::uint64_t> connectionSerial_{0};
   RequestProcessor processor_;

@@ -6,13 +6,14 @@
 #include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/x509v3.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
+
+#include "support/unique_temp_folder.h"
 
 namespace pelgrane::world {
 namespace {
@@ -91,20 +92,18 @@ void WritePem(const std::string& path, X509* cert, EVP_PKEY* key) {
 }  // namespace
 
 RunCertificates CreateRunCertificates() {
-  std::string folderTemplate = (std::filesystem::temp_directory_path() / "pelgrane-world-XXXXXX").string();
-  if (mkdtemp(folderTemplate.data()) == nullptr) {
-    throw std::runtime_error("test world certificate: cannot create a temporary folder");
-  }
-  RunCertificates files{folderTemplate, folderTemplate + "/ca.pem", folderTemplate + "/server.pem",
-                        folderTemplate + "/server.key"};
+  const std::string folder = pelgrane::testing::MakeUniqueTempFolder("pelgrane-world-").string();
+  RunCertificates files{folder, folder + "/ca.pem", folder + "/server.pem", folder + "/server.key"};
   try {
     const KeyPtr caKey = NewKey();
     const CertPtr ca = NewCertificate(caKey.get(), "Pelgrane test world CA", nullptr, nullptr);
     const KeyPtr serverKey = NewKey();
-    const CertPtr server = NewCertificate(serverKey.get(), "localhost", ca.get(), caKey.get());
+    // The name also says 127.0.0.1: httplib built with MinGW never matches an address against the
+    // alternative names, only against this name.
+    const CertPtr server = NewCertificate(serverKey.get(), "127.0.0.1", ca.get(), caKey.get());
     WritePem(files.caFile, ca.get(), nullptr);
     WritePem(files.certFile, server.get(), nullptr);
-    WritePem(files.keyFile, nullptr, serverKey.get());  // mkdtemp made the folder owner-only
+    WritePem(files.keyFile, nullptr, serverKey.get());  // the folder is owner-only
   } catch (...) {
     RemoveRunCertificates(files);
     throw;

@@ -1,14 +1,8 @@
 #include "world/world_connection.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <openssl/err.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 
 #include "world/raw_request.h"
 
@@ -33,27 +27,14 @@ Clock::time_point DeadlineAfter(std::chrono::milliseconds timeout) {
   return timeout.count() < 0 ? Clock::time_point::max() : Clock::now() + timeout;
 }
 
-void AddressOf(const sockaddr_storage& addr, std::string& ip, int& port) {
-  char text[INET6_ADDRSTRLEN] = {};
-  if (addr.ss_family == AF_INET) {
-    const auto& a = reinterpret_cast<const sockaddr_in&>(addr);
-    inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
-    port = ntohs(a.sin_port);
-  } else if (addr.ss_family == AF_INET6) {
-    const auto& a = reinterpret_cast<const sockaddr_in6&>(addr);
-    inet_ntop(AF_INET6, &a.sin6_addr, text, sizeof text);
-    port = ntohs(a.sin6_port);
-  }
-  ip = text;
-}
-
 }  // namespace
 
-Connection::Connection(int fd, SSL_CTX* tls, int stopFd, std::uint64_t serial)
-    : fd_(fd), stopFd_(stopFd), serial_(serial) {
+Connection::Connection(Socket fd, SSL_CTX* tls, Socket stop, std::uint64_t serial)
+    : fd_(fd), stopFd_(stop), serial_(serial) {
   if (tls != nullptr) {
     ssl_ = SSL_new(tls);
-    if (ssl_ != nullptr) SSL_set_fd(ssl_, fd_);
+    // OpenSSL takes a socket as int on every system; Windows socket values fit.
+    if (ssl_ != nullptr) SSL_set_fd(ssl_, static_cast<int>(fd_));
   }
 }
 
@@ -63,21 +44,21 @@ Connection::~Connection() {
     if (!hijacked_) SSL_shutdown(ssl_);
     SSL_free(ssl_);
   }
-  ::shutdown(fd_, SHUT_WR);
-  ::close(fd_);
+  ShutdownSending(fd_);
+  CloseSocket(fd_);
 }
 
 Connection::Ready Connection::WaitFor(short events, Clock::time_point deadline) const {
   for (;;) {
-    pollfd fds[2] = {{fd_, events, 0}, {stopFd_, POLLIN, 0}};
-    const int n = ::poll(fds, 2, MillisecondsUntil(deadline));
+    SocketWait waits[2] = {{fd_, events}, {stopFd_, kReadable}};
+    const int n = WaitForSockets(waits, 2, MillisecondsUntil(deadline));
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (LastSocketError() == SocketError::Interrupted) continue;
       return Ready::Error;
     }
-    if (fds[1].revents != 0) return Ready::Stopped;
+    if (waits[1].ready != 0) return Ready::Stopped;
     if (n == 0) return Ready::TimedOut;
-    // POLLHUP/POLLERR are reported as ready so the following call sees the end of the stream.
+    // A hang-up or error is reported as ready so the following call sees the end of the stream.
     return Ready::Ok;
   }
 }
@@ -91,8 +72,8 @@ bool Connection::Handshake(std::chrono::milliseconds timeout) {
     if (rc == 1) return true;
     const int err = SSL_get_error(ssl_, rc);
     short events = 0;
-    if (err == SSL_ERROR_WANT_READ) events = POLLIN;
-    else if (err == SSL_ERROR_WANT_WRITE) events = POLLOUT;
+    if (err == SSL_ERROR_WANT_READ) events = kReadable;
+    else if (err == SSL_ERROR_WANT_WRITE) events = kWritable;
     else return false;
     if (WaitFor(events, deadline) != Ready::Ok) return false;
   }
@@ -101,7 +82,7 @@ bool Connection::Handshake(std::chrono::milliseconds timeout) {
 bool Connection::Fill(Clock::time_point deadline) {
   char buf[16 * 1024];
   for (;;) {
-    short events = POLLIN;
+    short events = kReadable;
     if (ssl_ != nullptr) {
       ERR_clear_error();
       const int n = SSL_read(ssl_, buf, sizeof buf);
@@ -110,45 +91,51 @@ bool Connection::Fill(Clock::time_point deadline) {
         return true;
       }
       const int err = SSL_get_error(ssl_, n);
-      if (err == SSL_ERROR_WANT_WRITE) events = POLLOUT;
+      if (err == SSL_ERROR_WANT_WRITE) events = kWritable;
       else if (err != SSL_ERROR_WANT_READ) return false;
     } else {
-      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+      const long n = ReceiveSome(fd_, buf, sizeof buf);
       if (n > 0) {
         in_.append(buf, static_cast<std::size_t>(n));
         return true;
       }
       if (n == 0) return false;
-      if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+      const SocketError error = LastSocketError();
+      if (error == SocketError::Interrupted) continue;
+      if (error != SocketError::WouldBlock) return false;
     }
     if (WaitFor(events, deadline) != Ready::Ok) return false;
   }
 }
 
-bool Connection::Send(const char* data, std::size_t size, Clock::time_point deadline) {
+bool Connection::Send(const char* data, std::size_t size) {
+  // The client is given up when it takes nothing for kIoTimeout, not when a large answer takes
+  // longer than that as a whole (a slow reader under Wine).
+  auto deadline = Clock::now() + kIoTimeout;
   while (size > 0) {
-    short events = POLLOUT;
+    short events = kWritable;
     if (ssl_ != nullptr) {
       ERR_clear_error();
       const int n = SSL_write(ssl_, data, static_cast<int>(std::min<std::size_t>(size, 1 << 20)));
       if (n > 0) {
         data += n;
         size -= static_cast<std::size_t>(n);
+        deadline = Clock::now() + kIoTimeout;
         continue;
       }
       const int err = SSL_get_error(ssl_, n);
-      if (err == SSL_ERROR_WANT_READ) events = POLLIN;
+      if (err == SSL_ERROR_WANT_READ) events = kReadable;
       else if (err != SSL_ERROR_WANT_WRITE) return false;
     } else {
-      const ssize_t n = ::send(fd_, data, size, MSG_NOSIGNAL);
+      const long n = SendSome(fd_, data, size);
       if (n > 0) {
         data += n;
         size -= static_cast<std::size_t>(n);
+        deadline = Clock::now() + kIoTimeout;
         continue;
       }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+      if (n < 0 && LastSocketError() == SocketError::Interrupted) continue;
+      if (n < 0 && LastSocketError() != SocketError::WouldBlock) return false;
     }
     if (WaitFor(events, deadline) != Ready::Ok) return false;
   }
@@ -158,11 +145,11 @@ bool Connection::Send(const char* data, std::size_t size, Clock::time_point dead
 bool Connection::is_readable() const {
   if (pos_ < in_.size()) return true;
   if (ssl_ != nullptr && SSL_pending(ssl_) > 0) return true;
-  return WaitFor(POLLIN, Clock::now() + kIoTimeout) == Ready::Ok;
+  return WaitFor(kReadable, Clock::now() + kIoTimeout) == Ready::Ok;
 }
 
 bool Connection::is_writable() const {
-  return !hijacked_ && WaitFor(POLLOUT, Clock::now() + kIoTimeout) == Ready::Ok;
+  return !hijacked_ && WaitFor(kWritable, Clock::now() + kIoTimeout) == Ready::Ok;
 }
 
 ssize_t Connection::read(char* ptr, size_t size) {
@@ -175,24 +162,16 @@ ssize_t Connection::read(char* ptr, size_t size) {
 
 ssize_t Connection::write(const char* ptr, size_t size) {
   if (hijacked_) return static_cast<ssize_t>(size);  // the misbehaviour already answered
-  return Send(ptr, size, Clock::now() + kIoTimeout) ? static_cast<ssize_t>(size) : -1;
+  return Send(ptr, size) ? static_cast<ssize_t>(size) : -1;
 }
 
 bool Connection::WriteRaw(std::string_view bytes) {
-  return Send(bytes.data(), bytes.size(), Clock::now() + kIoTimeout);
+  return Send(bytes.data(), bytes.size());
 }
 
-void Connection::get_remote_ip_and_port(std::string& ip, int& port) const {
-  sockaddr_storage addr{};
-  socklen_t len = sizeof addr;
-  if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) AddressOf(addr, ip, port);
-}
+void Connection::get_remote_ip_and_port(std::string& ip, int& port) const { PeerAddressOf(fd_, ip, port); }
 
-void Connection::get_local_ip_and_port(std::string& ip, int& port) const {
-  sockaddr_storage addr{};
-  socklen_t len = sizeof addr;
-  if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) AddressOf(addr, ip, port);
-}
+void Connection::get_local_ip_and_port(std::string& ip, int& port) const { LocalAddressOf(fd_, ip, port); }
 
 bool Connection::WaitForRequest(std::chrono::milliseconds idle) {
   in_.erase(0, pos_);
@@ -232,33 +211,33 @@ Connection::Peek Connection::PeekRequest(RecordedRequest& out) {
 Connection::Hold Connection::WaitForClientClose(std::chrono::milliseconds timeout) {
   const auto deadline = DeadlineAfter(timeout);
   for (;;) {
-    pollfd fds[2] = {{fd_, static_cast<short>(POLLIN | POLLRDHUP), 0}, {stopFd_, POLLIN, 0}};
-    const int n = ::poll(fds, 2, MillisecondsUntil(deadline));
+    SocketWait waits[2] = {{fd_, static_cast<short>(kReadable | kHungUp)}, {stopFd_, kReadable}};
+    const int n = WaitForSockets(waits, 2, MillisecondsUntil(deadline));
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (LastSocketError() == SocketError::Interrupted) continue;
       return Hold::ClientClosed;
     }
-    if (fds[1].revents != 0) return Hold::Stopped;
+    if (waits[1].ready != 0) return Hold::Stopped;
     if (n == 0) return Hold::TimedOut;
-    if ((fds[0].revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) return Hold::ClientClosed;
+    if ((waits[0].ready & kHungUp) != 0) return Hold::ClientClosed;
     // Bytes from a client we are ignoring (a TLS alert, a pipelined request): drop them raw,
     // the connection is never answered properly anyway.
     char buf[4096];
-    const ssize_t got = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+    const long got = ReceiveSome(fd_, buf, sizeof buf);  // the socket is non-blocking
     if (got == 0) return Hold::ClientClosed;
-    if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return Hold::ClientClosed;
+    if (got < 0 && LastSocketError() == SocketError::Other) return Hold::ClientClosed;
   }
 }
 
 bool Connection::Sleep(std::chrono::milliseconds duration) const {
   if (duration.count() <= 0) return true;
-  pollfd fd{stopFd_, POLLIN, 0};
   const auto deadline = Clock::now() + duration;
   for (;;) {
-    const int n = ::poll(&fd, 1, MillisecondsUntil(deadline));
+    SocketWait stop{stopFd_, kReadable};
+    const int n = WaitForSockets(&stop, 1, MillisecondsUntil(deadline));
     if (n > 0) return false;
     if (Clock::now() >= deadline) return true;
-    if (n < 0 && errno != EINTR) return true;
+    if (n < 0 && LastSocketError() != SocketError::Interrupted) return true;
   }
 }
 

@@ -10,14 +10,15 @@
 #include <string_view>
 
 #include "world/test_world.h"
+#include "world/world_socket.h"
 
 namespace pelgrane::world {
 
 class Connection final : public httplib::Stream {
  public:
-  // Takes ownership of the non-blocking socket `fd`. `tls` is null for plain HTTP. `stopFd` becomes
+  // Takes ownership of the non-blocking socket `fd`. `tls` is null for plain HTTP. `stop` becomes
   // readable when the world stops; every wait ends then.
-  Connection(int fd, SSL_CTX* tls, int stopFd, std::uint64_t serial);
+  Connection(Socket fd, SSL_CTX* tls, Socket stop, std::uint64_t serial);
   ~Connection() override;
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -61,11 +62,11 @@ class Connection final : public httplib::Stream {
   Ready WaitFor(short events, std::chrono::steady_clock::time_point deadline) const;
   // Appends whatever arrives next to the buffer; false at end of stream, error, stop or deadline.
   bool Fill(std::chrono::steady_clock::time_point deadline);
-  bool Send(const char* data, std::size_t size, std::chrono::steady_clock::time_point deadline);
+  bool Send(const char* data, std::size_t size);
 
-  int fd_;
+  Socket fd_;
   SSL* ssl_ = nullptr;
-  int stopFd_;
+  Socket stopFd_;
   std::uint64_t serial_;
   std::string in_;
   std::size_t pos_ = 0;  // bytes of in_ already consumed by httplib

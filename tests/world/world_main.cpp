@@ -1,19 +1,23 @@
 // pelgrane-world: the loopback test world as a program, for benchmarks and the demo.
 //   pelgrane-world --port N [--https-port M] --fixtures DIR
 //   pelgrane-world --demo [--demo-home DIR] [--port N] [--https-port M] --fixtures DIR
-// Prints the addresses it listens on and the CA file to trust, then serves until SIGINT/SIGTERM.
+// Prints the addresses it listens on and the CA file to trust, then serves until a console stop
+// (SIGINT/SIGTERM; on Windows Ctrl-C or Ctrl-Break).
 // With --demo it also serves the demo shop and, given --demo-home, writes a program folder's
 // deployment settings and credentials for it there.
-#include <sys/stat.h>
-
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <string>
 
+#include "platform/console.h"
+
+#include "support/owner_only_file.h"
 #include "world/demo_shop.h"
 #include "world/test_world.h"
 
@@ -45,7 +49,7 @@ bool WriteDemoHome(const pelgrane::world::TestWorld& world, const std::string& h
   {
     std::ofstream file(credentials);
     if (!file) return false;
-    ::chmod(credentials.c_str(), 0600);
+    if (!pelgrane::testing::MakeOwnerOnly(credentials)) return false;
     file << pelgrane::world::kDemoCredentials;
     if (!file.flush()) return false;
   }
@@ -88,12 +92,9 @@ int main(int argc, char** argv) {
   if (!haveFixtures) return Usage("--fixtures is required");
   if (!demo && !demoHome.empty()) return Usage("--demo-home needs --demo");
 
-  // Block the stop signals in every thread (the world's threads inherit the mask) and take them here.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  // Before the world's threads start, so that none of them is the one a stop signal ends.
+  pelgrane::platform::ConsoleStop consoleStop;
+  std::promise<void> stopRequested;
   try {
     pelgrane::world::TestWorld world(options);
     if (demo) pelgrane::world::AddDemoShop(world, options.fixturesDir);
@@ -105,8 +106,11 @@ int main(int argc, char** argv) {
                 world.CaFile().c_str());
     if (demo) std::printf("shop https://%s/\n", world.HttpsHost().c_str());
     std::fflush(stdout);
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
+    consoleStop.Watch([&stopRequested, once = std::make_shared<std::once_flag>()] {
+      std::call_once(*once, [&] { stopRequested.set_value(); });
+    });
+    stopRequested.get_future().wait();
+    consoleStop.EndWatch();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pelgrane-world: %s\n", e.what());
     return 1;
