@@ -14,13 +14,10 @@ target_include_directories(Boost::regex SYSTEM INTERFACE ${PELGRANE_WINDOWS_DEPS
 
 if(PELGRANE_TESTS OR PELGRANE_BENCH)
   find_package(GTest REQUIRED)
-  # Debian's httplib.h is the split header: its definitions are in the compiled library, built
-  # from Debian's source package as Debian builds it (OpenSSL and zlib support).
-  # A static archive: as an imported library its own needs are linked after it.
-  find_library(PELGRANE_HTTPLIB_LIBRARY NAMES cpp-httplib REQUIRED)
-  add_library(PkgConfig::HTTPLIB UNKNOWN IMPORTED)
-  set_target_properties(PkgConfig::HTTPLIB PROPERTIES IMPORTED_LOCATION ${PELGRANE_HTTPLIB_LIBRARY})
+  # Header-only here: scripts/build-windows.sh puts the whole header from Debian's source in the prefix.
+  add_library(PkgConfig::HTTPLIB INTERFACE IMPORTED)
   target_include_directories(PkgConfig::HTTPLIB SYSTEM INTERFACE ${PELGRANE_WINDOWS_DEPS}/include)
+  target_compile_definitions(PkgConfig::HTTPLIB INTERFACE CPPHTTPLIB_OPENSSL_SUPPORT CPPHTTPLIB_ZLIB_SUPPORT)
   target_link_libraries(PkgConfig::HTTPLIB INTERFACE OpenSSL::SSL OpenSSL::Crypto ZLIB::ZLIB ws2_32 crypt32)
 endif()
 if(PELGRANE_BENCH)

@@ -10,6 +10,21 @@ if [ ! -f "$prefix/.done/curl" ]; then
   echo "build-windows: the Windows libraries are not built yet; run scripts/windows-deps.sh (prefix $prefix)" >&2
   exit 2
 fi
+# cpp-httplib (tests only): Debian's -dev package splits the header from a library built for
+# Linux alone; the Windows tests use the whole, header-only form from Debian's source package of
+# the same version, put in the prefix's place of the split one.
+if [ ! -f "$prefix/.done/httplib-header" ]; then
+  sources=/var/cache/pelgrane/sources/cpp-httplib
+  if [ ! -f "$sources/.unpacked" ]; then
+    rm -rf "$sources" && mkdir -p "$sources"
+    (cd "$sources" && { apt-get source -q cpp-httplib >&2 || apt-get source -q cpp-httplib/bookworm >&2; })
+    touch "$sources/.unpacked"
+  fi
+  whole="$(find "$sources" -mindepth 2 -maxdepth 2 -name httplib.h | head -n1)"
+  grep -q '^inline void default_socket_options(socket_t sock) {' "$whole" || { echo "build-windows: $whole is not the whole cpp-httplib" >&2; exit 1; }
+  cp "$whole" "$prefix/include/httplib.h"
+  echo 0 > "$prefix/.done/httplib-header"
+fi
 cd "$here"
 cmake --preset windows -DPELGRANE_WINDOWS_DEPS="$prefix"
 if [ $# -gt 0 ]; then

@@ -47,4 +47,7 @@ if [ ! -f "$WINEPREFIX/.pelgrane-ready" ]; then
     fi
   ) 9>"$WINEPREFIX/.lock"
 fi
+# Wine reads a file's access list from its Unix mode bits: files the program makes are its
+# user's alone, as an owner-only list would make them on Windows.
+umask 077
 exec "$wine" "$@"

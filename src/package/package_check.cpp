@@ -276,7 +276,7 @@ private:
         }
         std::sort(strays.begin(), strays.end());
         for (const fs::path& stray : strays) {
-            const std::string shown = stray.lexically_relative(base_).generic_string();
+            const std::string shown = platform::Utf8FromPath(stray.lexically_relative(base_));
             Add({PackageFault::StrayPicture, 0, 0, 0, {}, shown, shown + " is referenced by no row"});
         }
     }

@@ -10,13 +10,15 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/windows_error_text.h"
+
 namespace pelgrane::platform {
 
 namespace {
 
 std::string SystemReason(int error) { return std::generic_category().message(error); }
 
-std::string WindowsReason(DWORD error) { return std::system_category().message(static_cast<int>(error)); }
+std::string WindowsReason(DWORD error) { return WindowsErrorText(error); }
 
 // A name in the same folder (a move is atomic only within one volume), unique per process and
 // call; _O_EXCL below refuses a name that exists anyway.

@@ -5,11 +5,13 @@
 
 #include <system_error>
 
+#include "platform/windows_error_text.h"
+
 namespace pelgrane::platform {
 
 namespace {
 
-std::string WindowsReason(DWORD error) { return std::system_category().message(static_cast<int>(error)); }
+std::string WindowsReason(DWORD error) { return WindowsErrorText(error); }
 
 bool IsWellKnown(PSID sid, WELL_KNOWN_SID_TYPE type) { return IsWellKnownSid(sid, type) != FALSE; }
 
