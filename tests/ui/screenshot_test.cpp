@@ -130,7 +130,7 @@ class ScreenshotTest : public QObject {
   void reportWithFailures() {
     ScriptedDialogs dialogs;
     const WindowDialogs answers = dialogs.Dialogs();
-    CompletionReportWindow report(engine::RunReport{5, 3, 2, "/tmp/", true, "/tmp/package.csv", {}, {}},
+    CompletionReportWindow report(engine::RunReport{5, 3, 2, "/tmp/", true, "/tmp/package.csv", {}, {}, {}, {}},
                                   "http://help.test/why", "http://help.test/upload", answers);
     report.show();
     QVERIFY(QTest::qWaitForWindowExposed(&report));
