@@ -50,6 +50,8 @@ std::vector<std::pair<FailureReason, int>> FailureCounts(const std::vector<Faile
       ++found->second;
     }
   }
+  // The workers finish in any order: the reasons' own order keeps the summary the same.
+  std::sort(counts.begin(), counts.end());
   return counts;
 }
 

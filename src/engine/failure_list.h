@@ -26,7 +26,7 @@ std::string FailureReasonText(const ItemFailure& failure);
 // CR LF for each item.
 std::string FailedListFile(const std::vector<FailedItem>& items);
 
-// How many items failed for each reason, in the order the reasons first occur.
+// How many items failed for each reason, in the order of the reasons.
 std::vector<std::pair<FailureReason, int>> FailureCounts(const std::vector<FailedItem>& items);
 
 }  // namespace pelgrane::engine
