@@ -1,5 +1,7 @@
 #include "ui/failure_list_window.h"
 
+#include <algorithm>
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -36,8 +38,10 @@ FailureListWindow::FailureListWindow(const std::vector<engine::FailedItem>& item
     }
   }
   table_->resizeColumnsToContents();
-  table_->setColumnWidth(1, std::min(table_->columnWidth(1), 240));
+  table_->setColumnWidth(1, std::min(table_->columnWidth(1), 220));
   table_->horizontalHeader()->setStretchLastSection(true);
+  int columnsWidth = 0;
+  for (int column = 0; column < 3; ++column) columnsWidth += table_->columnWidth(column);
 
   auto* where = new QLabel(listFile.isEmpty() ? QString() : QStringLiteral("这份清单也保存在：") + listFile, this);
   where->setObjectName(QStringLiteral("failureListFile"));
@@ -56,7 +60,8 @@ FailureListWindow::FailureListWindow(const std::vector<engine::FailedItem>& item
   layout->addWidget(table_, 1);
   layout->addWidget(where);
   layout->addLayout(buttons);
-  resize(640, 360);
+  // Wide enough for whole reasons where the screen allows; long titles are the ones cut.
+  resize(std::clamp(columnsWidth + 60, 520, 980), 360);
 
   connect(help_, &QPushButton::clicked, this, &FailureListWindow::helpRequested);
   connect(close, &QPushButton::clicked, this, &QDialog::close);
