@@ -13,7 +13,7 @@ namespace {
 constexpr char kSynopsis[] =
     "usage: pelgrane-cli [--home DIR] [--mode item|list|shop] [--pages S-E]\n"
     "                    [--list FILE.txt] [--export-list FILE.txt]\n"
-    "                    [--format 4|5] [--out FILE.csv] [ADDRESS ...]\n"
+    "                    [--format 4|5] [--out FILE.csv] [--resume] [ADDRESS ...]\n"
     "       pelgrane-cli --check PACKAGE.csv\n";
 
 constexpr char kDescription[] =
@@ -131,6 +131,13 @@ CLI::Option* DescribeOptions(CLI::App& app, CliArguments& a, TypedValues& typed)
                      "Example: --out ~/package.csv")
           ->type_name("FILE.csv")
           ->multi_option_policy(last);
+  CLI::Option* resume =
+      app.add_flag("--resume", a.resume,
+                   "Go on with the unfinished run of the same job list\n"
+                   "whose journal (FILE.csv.journal) lies beside --out:\n"
+                   "its finished items are kept, only the others run.\n"
+                   "Without it such a journal stops the run.\n"
+                   "Example: --resume --list items.txt --out ~/package.csv");
   CLI::Option* addresses =
       app.add_option("ADDRESS", a.addresses,
                      "One pasted line each: item pages in item mode; the\n"
@@ -153,6 +160,7 @@ CLI::Option* DescribeOptions(CLI::App& app, CliArguments& a, TypedValues& typed)
       ->excludes(exportList)
       ->excludes(format)
       ->excludes(out)
+      ->excludes(resume)
       ->excludes(addresses);
 }
 

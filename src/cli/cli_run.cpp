@@ -16,6 +16,7 @@
 #include "collect/program_collect_environment.h"
 #include "engine/completion_report_text.h"
 #include "engine/download_engine.h"
+#include "engine/failure_list.h"
 #include "engine/standard_setup.h"
 #include "net/network_setup.h"
 #include "net/wait_hook.h"
@@ -151,6 +152,22 @@ int CliSession::Run() {
   // Every item that ran to its end moves the bar, failed ones too, against the jobs the run
   // really has (rows without an id are gone by then).
   setup.frontEnd.progress = [this](int finished, int totalJobs) { console_.ShowProgress(finished, totalJobs); };
+  // An unfinished run's journal beside the package: gone on with only when asked to, so that
+  // a script never mixes two runs by accident.
+  setup.frontEnd.askJournal = [this](const engine::JournalFound& found) {
+    if (!found.matches) {
+      console_.WriteError("the journal " + found.journalPath +
+                          " is of another job list or damaged: nothing run; delete it to run afresh");
+      return engine::JournalAnswer::Refuse;
+    }
+    if (!arguments_.resume) {
+      console_.WriteError("an unfinished run left the journal " + found.journalPath + " (" +
+                          std::to_string(found.finishedItems) +
+                          " items done): nothing run; add --resume to go on with it, or delete it to run afresh");
+      return engine::JournalAnswer::Refuse;
+    }
+    return engine::JournalAnswer::Continue;
+  };
 
   int status = kExitNothingWritten;
   {
@@ -173,12 +190,16 @@ int CliSession::Run() {
       if (report) {
         console_.WriteError("total " + std::to_string(report->totalJobs) + ", succeeded " +
                             std::to_string(report->succeeded) + ", failed " + std::to_string(report->failed));
+        for (const auto& [reason, count] : engine::FailureCounts(report->failedItems)) {
+          console_.WriteError("  " + engine::FailureReasonName(reason) + ": " + std::to_string(count));
+        }
+        if (!report->failedListPath.empty()) console_.WriteError("failed items: " + report->failedListPath);
         const engine::CompletionReportText text = engine::CompletionReportTextOf(*report);
         if (!text.note.empty()) console_.WriteError(text::GbkToUtf8(text.title + " " + text.note));
         if (report->written) status = kExitDone;
       }
     } else {
-      status = started.notice ? kExitUsage : kExitNothingWritten;
+      status = started.notice || started.refused ? kExitUsage : kExitNothingWritten;
     }
   }
   log.Unsubscribe(logSubscription);

@@ -73,6 +73,10 @@ StartOutcome DownloadEngine::StartGeneration(const SavePathBox& box) {
   for (std::size_t row = list.RowCount(); row-- > 0;) {
     if (list.Cell(row, collect::JobColumn::Id).empty()) list.DeleteRow(row);
   }
+  std::vector<std::string> jobIds;
+  for (std::size_t row = 0; row < list.RowCount(); ++row) jobIds.push_back(list.Cell(row, collect::JobColumn::Id));
+  std::vector<JournalRow> restored;
+  if (!OpenJournal(jobIds, restored)) return {false, std::nullopt, true};
   Log(PrepareRunMessage());
 
   totalJobs_ = static_cast<int>(list.RowCount());
@@ -86,10 +90,21 @@ StartOutcome DownloadEngine::StartGeneration(const SavePathBox& box) {
     packageRows_.clear();
     succeededRows_.clear();
     categoryMemory_.clear();
+    jobSucceeded_.assign(jobIds.size(), 0);
+    jobFailures_.assign(jobIds.size(), ItemFailure{});
+    // What the earlier run finished counts as done in this one, as if it had just succeeded.
+    for (const JournalRow& row : restored) {
+      packageRows_ += row.row;
+      ++succeeded_;
+      succeededRows_.push_back(row.jobRow);
+      jobSucceeded_[row.jobRow] = 1;
+    }
   }
   // From here on the selection marks this run's successes only; what the user had selected,
   // or an earlier run left selected, has nothing to do with it.
   list.ClearSelection();
+  for (const JournalRow& row : restored) list.SelectRow(row.jobRow);
+  if (!restored.empty()) Log(ResumeRunMessage(static_cast<int>(restored.size()), static_cast<int>(jobIds.size())));
   formatVersion_ = setup_.options != nullptr ? setup_.options->Mirrored().formatVersion : 5;
   {
     std::error_code ignored;
@@ -97,7 +112,7 @@ StartOutcome DownloadEngine::StartGeneration(const SavePathBox& box) {
   }
 
   stopRequested_ = false;
-  finishedItems_ = 0;
+  finishedItems_ = static_cast<int>(restored.size());
   {
     std::lock_guard<std::mutex> lock(pauseMutex_);
     paused_ = false;
@@ -109,7 +124,7 @@ StartOutcome DownloadEngine::StartGeneration(const SavePathBox& box) {
   }
   // Before the workers exist, so that a run finishing at once cannot be overtaken by it.
   if (setup_.frontEnd.setGenerating) setup_.frontEnd.setGenerating(true);
-  if (setup_.frontEnd.progress) setup_.frontEnd.progress(0, totalJobs_);
+  if (setup_.frontEnd.progress) setup_.frontEnd.progress(finishedItems_.load(), totalJobs_);
 
   std::lock_guard<std::mutex> lock(workersMutex_);
   for (int worker = 1; worker <= kWorkerCount; ++worker) {
@@ -145,8 +160,28 @@ bool DownloadEngine::RequestGate() {
 
 bool DownloadEngine::TakeJob(int& job) {
   std::lock_guard<std::mutex> lock(engineLock_);
+  while (nextJob_ < totalJobs_ && jobSucceeded_[static_cast<std::size_t>(nextJob_)] != 0) ++nextJob_;
   if (nextJob_ >= totalJobs_) return false;
   job = ++nextJob_;
+  return true;
+}
+
+bool DownloadEngine::OpenJournal(const std::vector<std::string>& jobIds, std::vector<JournalRow>& restored) {
+  const std::string journalPath = JournalPathFor(packagePath_);
+  const std::filesystem::path journalFile = platform::PathFromUtf8(journalPath);
+  std::error_code error;
+  if (std::filesystem::exists(journalFile, error)) {
+    const std::optional<JournalContents> earlier = ReadJournal(journalFile);
+    JournalFound found;
+    found.journalPath = journalPath;
+    found.matches = earlier && JournalMatches(*earlier, jobIds);
+    if (earlier) found.finishedItems = static_cast<int>(earlier->rows.size());
+    const JournalAnswer answer = setup_.frontEnd.askJournal ? setup_.frontEnd.askJournal(found) : JournalAnswer::Discard;
+    if (answer == JournalAnswer::Refuse) return false;
+    if (answer == JournalAnswer::Continue && found.matches) restored = earlier->rows;
+  }
+  // Without a journal the run goes on as before; only a later resume is lost.
+  journal_.Open(journalFile, jobIds, restored);
   return true;
 }
 
@@ -203,7 +238,7 @@ void DownloadEngine::RunWorker(int workerNumber) {
     Log(BasicInfoDoneMessage(workerNumber, job, totalJobs_));
     if (!setup_.pipeline.Run(context, kLastBasicStage + 1, kLastStage, checkpoint)) return;
 
-    const std::string packageRow =
+    std::string packageRow =
         package::RenderRow(context.record, formatVersion_, setup_.endpoints.tmallDetailHost);
     if (!context.record.title.empty()) {
       {
@@ -212,8 +247,13 @@ void DownloadEngine::RunWorker(int workerNumber) {
         packageRows_ += packageRow;
         ++succeeded_;
         succeededRows_.push_back(row);
+        jobSucceeded_[row] = 1;
       }
       list.SelectRow(row);
+      journal_.Append(JournalRow{row, context.itemId, std::move(packageRow)});
+    } else {
+      std::lock_guard<std::mutex> lock(engineLock_);
+      jobFailures_[row] = UntitledItemFailure(context.failure);
     }
     Log(ItemDoneMessage(workerNumber, job, totalJobs_));
     const int finished = ++finishedItems_;
@@ -237,6 +277,7 @@ void DownloadEngine::RunWorker(int workerNumber) {
 bool DownloadEngine::StopAll() {
   if (!RequestStop()) return false;
   JoinWorkers();
+  journal_.Close();  // the run was cut short: its journal lets it go on later
   return true;
 }
 

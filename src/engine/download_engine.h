@@ -24,7 +24,9 @@
 #include "item/endpoints.h"
 #include "item/item_context.h"
 #include "item/item_fetchers.h"
+#include "engine/failure_list.h"
 #include "engine/item_pipeline.h"
+#include "engine/run_journal.h"
 
 namespace pelgrane::engine {
 
@@ -41,6 +43,21 @@ struct RunReport {
   std::string packagePath;    // UTF-8; the file written (or meant to be), for "检查数据包"
   std::string writeFailure;   // not written: why (system text)
   std::string writeWarning;   // written, but its folder could not be flushed (system text)
+  std::vector<FailedItem> failedItems;  // one per failed item, as many as `failed`
+  std::string failedListPath;           // UTF-8; the list written beside the package, or empty
+};
+
+// An unfinished journal found beside the package a run is about to write.
+struct JournalFound {
+  std::string journalPath;  // UTF-8
+  bool matches = false;     // its job list is this run's
+  int finishedItems = 0;    // items it holds as done
+};
+
+enum class JournalAnswer {
+  Continue,  // restore its items and run only the others (only when it matches)
+  Discard,   // delete it and run every job afresh
+  Refuse,    // start nothing
 };
 
 // What the front end lets the engine do to the window. Every hook may be called from a worker
@@ -56,6 +73,9 @@ struct EngineFrontEnd {
   // end, failed ones included: how many have, of the jobs this run has (the rows left once
   // those without an id were removed).
   std::function<void(int finishedItems, int totalJobs)> progress;
+  // On the thread that starts the run, before any worker: what to do with an unfinished
+  // journal of an earlier run. Unset: it is discarded.
+  std::function<JournalAnswer(const JournalFound& found)> askJournal;
 };
 
 struct EngineSetup {
@@ -83,6 +103,7 @@ struct SavePathBox {
 struct StartOutcome {
   bool started = false;
   std::optional<app::Notice> notice;  // the limit message box
+  bool refused = false;               // askJournal answered Refuse
 };
 
 enum class StopAnswer { Yes, No, Cancel };
@@ -139,7 +160,11 @@ class DownloadEngine {
   void RunWorker(int workerNumber);
   bool Checkpoint();                      // pause gate and stop check
   bool RequestGate();                     // the same before a request, stop check only under engineLock
-  bool TakeJob(int& job);                 // under engineLock
+  bool TakeJob(int& job);                 // under engineLock; skips the jobs restored from the journal
+  // The journal beside the package: asks the front end about an earlier one, starts this
+  // run's. False when the front end refused to start.
+  bool OpenJournal(const std::vector<std::string>& jobIds, std::vector<JournalRow>& restored);
+  std::vector<FailedItem> FailedItems() const;  // once the workers are done
   bool RequestStop();                     // StopAll without the join
   void FinishStop(StopAnswer answer);     // after Yes or No and a successful RequestStop
   void JoinStopper();
@@ -169,6 +194,10 @@ class DownloadEngine {
   std::string packageRows_;
   std::vector<std::size_t> succeededRows_;  // job list rows of the items that succeeded this run
   std::map<std::string, std::string> categoryMemory_;  // the run's complete category answers by cid
+  std::vector<char> jobSucceeded_;          // by job row: restored or succeeded this run
+  std::vector<ItemFailure> jobFailures_;    // by job row: why it failed, when it ran to its end
+
+  RunJournal journal_;
 
   std::atomic<int> finishedItems_{0};  // items run to their end, for the front end's progress
 

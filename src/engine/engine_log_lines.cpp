@@ -13,6 +13,10 @@ std::string N(int number) { return std::to_string(number); }
 
 std::string PrepareRunMessage() { return G("  准备开始采集宝贝……\r\n"); }
 
+std::string ResumeRunMessage(int restored, int total) {
+  return G("  继续上次未完成的任务：已完成 ") + N(restored) + "/" + N(total) + G(" 个宝贝，只下载其余的\r\n");
+}
+
 std::string StartDownloadMessage(int worker, int job, int total, const std::string& title) {
   return G("线程：") + N(worker) + G("  开始下载 第：") + N(job) + "/" + N(total) + G(" 个宝贝:") +
          title + "\r\n";

@@ -6,6 +6,8 @@
 namespace pelgrane::engine {
 
 std::string PrepareRunMessage();  // "  准备开始采集宝贝……"
+// A run that goes on from its journal: how many of its jobs were done already.
+std::string ResumeRunMessage(int restored, int total);
 std::string StartDownloadMessage(int worker, int job, int total, const std::string& title);
 std::string StartBasicInfoMessage(int worker, int job, int total);
 std::string BasicInfoDoneMessage(int worker, int job, int total);

@@ -18,7 +18,9 @@ namespace pelgrane::engine {
 namespace {
 
 void RetrieveStage(ItemContext& context) {
+  ClearAnswerStatus();
   context.itemPage = RetrieveItem(context);
+  context.failure = RetrievalFailure(context.itemPage.empty(), LastAnswerStatus());
 }
 
 // Several stages also have a pure form over texts; these pick the form over the context.

@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "item/item_failure.h"
 #include "net/com_http_fetch.h"
 #include "net/page_request.h"
 #include "net/service_request.h"
@@ -16,12 +17,19 @@ ItemFetchers NetworkFetchers(const FetchDeadlines& deadlines) {
     net::PageRequestOptions options;
     options.headers = headerText;
     if (deadlines.pageSeconds > 0) options.timeoutSeconds = deadlines.pageSeconds;
-    return net::PageRequest(address, options);
+    std::string headers;
+    options.responseHeaders = &headers;
+    std::string body = net::PageRequest(address, options);
+    // A missed deadline gives a message in place of the page.
+    NoteAnswerStatus(address, StatusOfHeaders(headers), headers.empty() && body == net::TimeoutMessage());
+    return body;
   };
   fetchers.serviceGet = [deadlines](const std::string& address) {
     net::ServiceRequestOptions options;
     options.timeoutSeconds = deadlines.serviceSeconds;
-    return net::ServiceRequest(address, options);
+    net::ServiceAnswer answer = net::ServiceRequestAnswer(address, options);
+    NoteAnswerStatus(address, static_cast<int>(answer.status));
+    return std::move(answer.body);
   };
   fetchers.serviceGetComplete = [deadlines](const std::string& address) -> std::optional<std::string> {
     net::ServiceRequestOptions options;
@@ -35,7 +43,9 @@ ItemFetchers NetworkFetchers(const FetchDeadlines& deadlines) {
     options.method = "POST";
     options.postBody = body;
     options.timeoutSeconds = deadlines.serviceSeconds;
-    return net::ServiceRequest(address, options);
+    net::ServiceAnswer answer = net::ServiceRequestAnswer(address, options);
+    NoteAnswerStatus(address, static_cast<int>(answer.status));
+    return std::move(answer.body);
   };
   fetchers.bindStopFlag = [](const std::atomic<bool>* flag) { net::SetThreadCancelFlag(flag); };
   fetchers.comGet = [deadlines](const std::string& address) {

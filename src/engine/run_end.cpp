@@ -9,7 +9,9 @@
 #include "package/description_links.h"
 #include "package/package_writer.h"
 #include "package/promo_tables.h"
+#include "app/whole_file.h"
 #include "platform/utf8_path.h"
+#include "text/charset.h"
 #include "text/gbk_search.h"
 
 namespace pelgrane::engine {
@@ -28,7 +30,38 @@ std::string ProcessLinks(const std::string& rows, int formatVersion, const app::
   });
 }
 
+// The failure list beside the package; a list an earlier run left there goes when none failed.
+// Its path when written.
+std::string WriteFailedList(const std::string& packagePath, const std::vector<FailedItem>& items) {
+  const std::string path = FailedListPathFor(packagePath);
+  const std::filesystem::path file = platform::PathFromUtf8(path);
+  if (items.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    return {};
+  }
+  return app::WriteWholeFile(file, FailedListFile(items)) ? path : std::string();
+}
+
 }  // namespace
+
+std::vector<FailedItem> DownloadEngine::FailedItems() const {
+  std::vector<FailedItem> items;
+  std::lock_guard<std::mutex> lock(engineLock_);
+  for (std::size_t row = 0; row < jobSucceeded_.size(); ++row) {
+    if (jobSucceeded_[row] != 0) continue;
+    FailedItem item;
+    if (setup_.jobList != nullptr && row < setup_.jobList->RowCount()) {
+      item.id = setup_.jobList->Cell(row, collect::JobColumn::Id);
+      item.title = text::GbkToUtf8(setup_.jobList->Cell(row, collect::JobColumn::Title));
+    }
+    item.failure = jobFailures_[row];
+    // Never run, or abandoned on the way: the stop is why.
+    if (item.failure.reason == FailureReason::None) item.failure = {FailureReason::Stopped, {}, 0};
+    items.push_back(std::move(item));
+  }
+  return items;
+}
 
 void DownloadEngine::FinishRun(int workerNumber, int lastJob) {
   // The other four workers have left their loops: nothing else writes the rows now.
@@ -67,6 +100,15 @@ bool DownloadEngine::WritePackageAndReport(std::string rows) {
     failed = failed_;
     succeededRows = succeededRows_;
   }
+  // Written: nothing is left to go on with. Not written: the journal keeps the items for a
+  // later try.
+  if (written) {
+    journal_.Remove();
+  } else {
+    journal_.Close();
+  }
+  std::vector<FailedItem> failedItems = FailedItems();
+  std::string failedListPath = WriteFailedList(packagePath_, failedItems);
   if (written) {
     if (setup_.frontEnd.showSavePathHint) setup_.frontEnd.showSavePathHint();
     // Exactly the rows of the items that succeeded in this run go, by position: not by title
@@ -76,7 +118,8 @@ bool DownloadEngine::WritePackageAndReport(std::string rows) {
   }
   if (setup_.frontEnd.openReport) {
     setup_.frontEnd.openReport(RunReport{totalJobs_, succeeded, failed, packageFolder_, written, packagePath_,
-                                         outcome.reason, outcome.warning});
+                                         outcome.reason, outcome.warning, std::move(failedItems),
+                                         std::move(failedListPath)});
   }
   return written;
 }
@@ -104,6 +147,7 @@ StopOutcome DownloadEngine::StopCommandInBackground(const std::function<StopAnsw
 void DownloadEngine::FinishStop(StopAnswer answer) {
   JoinWorkers();
   if (answer == StopAnswer::No) {
+    journal_.Remove();
     EndRun();
     return;
   }

@@ -15,6 +15,7 @@
 #include "item/credential_pair.h"
 #include "item/endpoints.h"
 #include "item/item_fetchers.h"
+#include "item/item_failure.h"
 #include "package/item_record.h"
 
 namespace pelgrane::app {
@@ -39,6 +40,8 @@ struct ItemContext {
 
   // The record under construction.
   package::ItemRecord record;
+  // Why the item failed, noted by the stage that saw it go wrong.
+  ItemFailure failure;
 
   // Worker-local texts that the stages hand to each other (GBK unless noted).
   std::string itemPage;        // main document

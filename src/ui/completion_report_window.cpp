@@ -11,6 +11,7 @@
 #include "package/package_check.h"
 #include "platform/utf8_path.h"
 #include "ui/background_work.h"
+#include "ui/failure_list_window.h"
 #include "ui/named_button.h"
 #include "ui/package_check_text.h"
 #include "ui/qt_text.h"
@@ -55,6 +56,8 @@ CompletionReportWindow::CompletionReportWindow(const engine::RunReport& report, 
       packagePath_(report.packagePath),
       failureHelpAddress_(std::move(failureHelpAddress)),
       uploadTutorialAddress_(std::move(uploadTutorialAddress)),
+      failedItems_(report.failedItems),
+      failedListPath_(report.failedListPath),
       dialogs_(dialogs) {
   setObjectName(QStringLiteral("completionReport"));
   const engine::CompletionReportText text = engine::CompletionReportTextOf(report);
@@ -97,7 +100,8 @@ CompletionReportWindow::CompletionReportWindow(const engine::RunReport& report, 
   // A wrapped note needs the height it takes at the window's width.
   setFixedHeight(hasHeightForWidth() ? std::max(heightForWidth(width()), sizeHint().height()) : sizeHint().height());
 
-  connect(failureHelp_, &QPushButton::clicked, this, [this] { OpenWebAddress(failureHelpAddress_); });
+  // Which items failed and why first; the maker's help page is one click further.
+  connect(failureHelp_, &QPushButton::clicked, this, &CompletionReportWindow::ShowFailureList);
   connect(check_, &QPushButton::clicked, this, &CompletionReportWindow::CheckPackageFile);
   connect(tutorial_, &QPushButton::clicked, this, [this] { OpenWebAddress(uploadTutorialAddress_); });
   connect(folder_, &QPushButton::clicked, this, [this] {
@@ -120,6 +124,17 @@ void CompletionReportWindow::CheckPackageFile() {
     dialogs_.showPackageCheck(this, view);
   });
   watcher->setFuture(RunInBackground([path = packagePath_] { return PackageCheckViewOf(path); }));
+}
+
+void CompletionReportWindow::ShowFailureList() {
+  if (failureList_ == nullptr) {
+    failureList_ = new FailureListWindow(failedItems_, failedListPath_.empty() ? QString() : FromPath(failedListPath_), this);
+    connect(failureList_, &FailureListWindow::helpRequested, this, [this] { OpenWebAddress(failureHelpAddress_); });
+    connect(failureList_, &QObject::destroyed, this, [this] { failureList_ = nullptr; });
+  }
+  failureList_->show();
+  failureList_->raise();
+  failureList_->activateWindow();
 }
 
 void CompletionReportWindow::OpenWebAddress(const std::string& address) {

@@ -5,6 +5,7 @@
 // the report it was given.
 #include <QWidget>
 #include <string>
+#include <vector>
 
 #include "engine/download_engine.h"
 #include "ui/window_dialogs.h"
@@ -13,6 +14,8 @@ class QLabel;
 class QPushButton;
 
 namespace pelgrane::ui {
+
+class FailureListWindow;
 
 class CompletionReportWindow : public QWidget {
   Q_OBJECT
@@ -24,6 +27,8 @@ class CompletionReportWindow : public QWidget {
   QLabel* SucceededLabel() const { return succeeded_; }
   QLabel* FailedLabel() const { return failed_; }
   QPushButton* FailureHelpButton() const { return failureHelp_; }
+  // The failed items' list "点击查看为什么会失败！" opened; null before.
+  FailureListWindow* FailureList() const { return failureList_; }
   QPushButton* FolderButton() const { return folder_; }
   QPushButton* TutorialButton() const { return tutorial_; }
   QPushButton* CheckButton() const { return check_; }
@@ -32,12 +37,16 @@ class CompletionReportWindow : public QWidget {
 
  private:
   void OpenWebAddress(const std::string& address);
+  void ShowFailureList();
 
   std::string packageFolder_;
   std::string packagePath_;
   std::string failureHelpAddress_;
   std::string uploadTutorialAddress_;
+  std::vector<engine::FailedItem> failedItems_;
+  std::string failedListPath_;
   const WindowDialogs& dialogs_;
+  FailureListWindow* failureList_ = nullptr;
   QLabel* total_;
   QLabel* succeeded_;
   QLabel* failed_;

@@ -122,6 +122,10 @@ MainWindow::MainWindow(const app::StartupResult& startup, WindowDialogs dialogs,
     const QString text = FromGbk(caption);
     Queue([this, text] { collect_->SetPauseCaption(text); });
   };
+  // Asked on the window thread, inside "生成数据包", before any worker starts.
+  setup.frontEnd.askJournal = [this](const engine::JournalFound& found) {
+    return dialogs_.askJournal ? dialogs_.askJournal(this, found) : engine::JournalAnswer::Discard;
+  };
   engine_ = std::make_unique<engine::DownloadEngine>(std::move(setup));
 
   connect(collect_->GenerateButton(), &QPushButton::clicked, this, &MainWindow::StartGeneration);

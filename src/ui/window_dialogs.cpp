@@ -70,6 +70,26 @@ WindowDialogs StandardDialogs() {
       default: return engine::StopAnswer::Cancel;
     }
   };
+  dialogs.askJournal = [](QWidget* parent, const engine::JournalFound& found) {
+    if (found.matches) {
+      QMessageBox box(QMessageBox::Question, QStringLiteral("继续上次未完成的任务？"),
+                      QStringLiteral("继续上次未完成的任务？\n\n上次已完成 %1 个宝贝。\n\n"
+                                     "点< 是 >---只下载其余的宝贝！\n\n点< 否 >---全部重新下载！")
+                          .arg(found.finishedItems),
+                      QMessageBox::Yes | QMessageBox::No, parent);
+      box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
+      box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+      return box.exec() == QMessageBox::Yes ? engine::JournalAnswer::Continue : engine::JournalAnswer::Discard;
+    }
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("上次未完成的任务"),
+                    QStringLiteral("这个数据包有一份上次未完成的任务记录，但它的宝贝列表和现在的不同：\n%1\n\n"
+                                   "点< 是 >---删除这份记录，全部重新下载！\n\n点< 否 >---不开始！")
+                        .arg(FromPath(found.journalPath)),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+    return box.exec() == QMessageBox::Yes ? engine::JournalAnswer::Discard : engine::JournalAnswer::Refuse;
+  };
   dialogs.confirmExit = [](QWidget* parent) {
     ExitConfirmWindow window(parent);
     return window.exec() == QDialog::Accepted;

@@ -37,6 +37,8 @@ struct WindowDialogs {
   std::function<void(QWidget* parent, const app::Notice& notice)> showNotice;
   // More than 35 result pages: the page-range window.
   std::function<std::optional<collect::PageRange>(QWidget* parent, int totalPages)> askPageRange;
+  // "生成数据包" for a package whose earlier run was cut short: go on with its journal, or not.
+  std::function<engine::JournalAnswer(QWidget* parent, const engine::JournalFound& found)> askJournal;
   // "停止": the three-answer question.
   std::function<engine::StopAnswer(QWidget* parent)> askStop;
   // "退出系统": the exit confirmation; true for "确 定".

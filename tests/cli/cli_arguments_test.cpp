@@ -13,7 +13,7 @@ struct BadCase {
 
 TEST(CliArguments, ReadsEveryOption) {
   const ParseResult r = ParseCliArguments({"--home", "/h", "--mode", "shop", "--pages", "3-20", "--format", "4",
-                                           "--out", "/o/p.csv", "--export-list", "/o/l.txt", "http://s/"});
+                                           "--out", "/o/p.csv", "--export-list", "/o/l.txt", "--resume", "http://s/"});
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.arguments.home, "/h");
   EXPECT_EQ(r.arguments.mode, collect::CollectMode::Shop);
@@ -23,11 +23,13 @@ TEST(CliArguments, ReadsEveryOption) {
   EXPECT_EQ(r.arguments.formatVersion, 4);
   EXPECT_EQ(r.arguments.out, "/o/p.csv");
   EXPECT_EQ(r.arguments.exportList, "/o/l.txt");
+  EXPECT_TRUE(r.arguments.resume);
   EXPECT_EQ(r.arguments.addresses, std::vector<std::string>{"http://s/"});
 
   const ParseResult items = ParseCliArguments({"a", "--", "-b"});
   EXPECT_EQ(items.error, "");
   EXPECT_EQ(items.arguments.mode, collect::CollectMode::SingleItem);
+  EXPECT_FALSE(items.arguments.resume);
   EXPECT_EQ(items.arguments.addresses, (std::vector<std::string>{"a", "-b"}));
 }
 
@@ -42,6 +44,7 @@ TEST(CliArguments, RefusesBadUsage) {
       {{"--list", "l.txt", "x"}, "give either"},
       {{"--mode", "list", "a", "b"}, "list and shop mode take one address"},
       {{"--check", "p.csv", "a"}, "ADDRESS excludes --check"},
+      {{"--check", "p.csv", "--resume"}, "--resume excludes --check"},
       {{"--check", ""}, "--check: give the package file"},
   };
   for (const BadCase& c : cases) {

@@ -119,6 +119,30 @@ TEST_F(CliRunTest, UnwritablePackageIsReportedAsNotWritten) {
   EXPECT_NE(err.find("Not a directory"), std::string::npos) << err;
 }
 
+// Failed items are counted by reason after the summary, the counts adding up to the failures,
+// and listed one a line in a file beside the package.
+TEST_F(CliRunTest, FailuresAreCountedByReasonAndListedBesideThePackage) {
+  world_->Misbehave("/cfg/item?id=302", world::Misbehaviour::Html404);
+  world_->Misbehave("/cfg/item?id=305", world::Misbehaviour::Html404);
+  world_->Route("GET", "/cfg/item", [](const httplib::Request& req, httplib::Response& res) {
+    const std::string id = req.get_param_value("id");
+    const std::string title = id == "303" ? "" : "<title>" + id + "-淘宝网</title>";
+    res.set_content(text::Utf8ToGbk("<meta charset=\"gbk\">" + title), "text/html");
+  });
+  EXPECT_EQ(RunSession(Arguments()), kExitDone);
+  const std::string err = Captured(err_);
+  const std::string summary = "succeeded 3, failed 3\n";
+  const std::size_t at = err.find(summary);
+  ASSERT_NE(at, std::string::npos) << err;
+  const std::string failedList = (root_ / "package.csv.failed.txt").string();
+  EXPECT_EQ(err.substr(at + summary.size(), err.find('\n', err.find("failed items:", at)) + 1 - at - summary.size()),
+            "  宝贝已下架或不存在: 2\n  宝贝页面里没有标题（可能已下架或要求登录）: 1\nfailed items: " + failedList + "\n")
+      << err;
+  const std::string list = ReadFile(failedList);
+  EXPECT_NE(list.find("303\t宝贝303\t宝贝页面里没有标题"), std::string::npos) << list;
+  EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 3);
+}
+
 TEST_F(CliRunTest, InterruptStopsTheRunAndWritesWhatIsComplete) {
   // Every answer takes long enough that the interrupt lands mid-run.
   world_->SetLatency(std::chrono::milliseconds(400));

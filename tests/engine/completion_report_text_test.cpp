@@ -21,14 +21,14 @@ TEST(CompletionReportText, SaysWhetherThePackageWasWritten) {
     std::string caption;
     std::vector<std::string> inNote;  // empty: no note
   } cases[] = {
-      {"written", RunReport{5, 3, 2, "/p/", true, "/p/a.csv", "", ""}, "复制完成！", "复制已经完成：", {}},
+      {"written", RunReport{5, 3, 2, "/p/", true, "/p/a.csv", "", "", {}, {}}, "复制完成！", "复制已经完成：", {}},
       {"not written",
-       RunReport{5, 3, 2, "/p/", false, "/p/a.csv", "No space left on device", ""},
+       RunReport{5, 3, 2, "/p/", false, "/p/a.csv", "No space left on device", "", {}, {}},
        "数据包没有写成！",
        "数据包没有写成，下载的宝贝仍留在列表中：",
        {"没有写成", "/p/a.csv", "No space left on device", "仍留在列表中", "生成数据包"}},
       {"written, folder not flushed",
-       RunReport{2, 2, 0, "/p/", true, "/p/a.csv", "", "Input/output error"},
+       RunReport{2, 2, 0, "/p/", true, "/p/a.csv", "", "Input/output error", {}, {}},
        "复制完成！",
        "复制已经完成，但数据包未能同步到磁盘：",
        {"已写好", "/p/a.csv", "Input/output error"}},

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -27,7 +28,9 @@
 #include "collect/job_list.h"
 #include "text/charset.h"
 #include "ui/collect_tab.h"
+#include "engine/run_journal.h"
 #include "ui/completion_report_window.h"
+#include "ui/failure_list_window.h"
 #include "ui/job_list_view.h"
 #include "ui/main_window.h"
 #include "ui/qt_text.h"
@@ -116,8 +119,30 @@ class GenerationWorldTest : public QObject {
     QTRY_VERIFY(Find<QPushButton>(*window, "generate")->isEnabled());
     QVERIFY(ReadBytes(package).find(G("宝贝303")) != std::string::npos);
 
-    // The buttons: web pages only as http(s) addresses, the folder as a local file.
+    // "点击查看为什么会失败！" lists the failed items with their reasons first …
     QTest::mouseClick(report->FailureHelpButton(), Qt::LeftButton);
+    QVERIFY(report->FailureList() != nullptr);
+    QVERIFY(report->FailureList()->isVisible());
+    QVERIFY(dialogs.openedUrls.empty());
+    const QTableWidget* table = report->FailureList()->Table();
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(table->columnCount(), 3);
+    QCOMPARE(table->horizontalHeaderItem(2)->text(), QStringLiteral("失败原因"));
+    const QString reason = QStringLiteral("宝贝页面里没有标题（可能已下架或要求登录）（%1 回答 HTTP 200）")
+                               .arg(QString::fromStdString(world->HttpHost()));
+    const QString expected[2][3] = {{QStringLiteral("302"), QStringLiteral("宝贝302"), reason},
+                                    {QStringLiteral("304"), QStringLiteral("宝贝304"), reason}};
+    for (int row = 0; row < 2; ++row) {
+      for (int column = 0; column < 3; ++column) QCOMPARE(table->item(row, column)->text(), expected[row][column]);
+    }
+    QCOMPARE(ReadBytes(home.Path() / "pkg.csv.failed.txt"),
+             "\xEF\xBB\xBF" + (expected[0][0] + "\t" + expected[0][1] + "\t" + reason + "\r\n" + expected[1][0] + "\t" +
+                              expected[1][1] + "\t" + reason + "\r\n")
+                                 .toStdString());
+    // … and the maker's help page one click further.
+    QTest::mouseClick(report->FailureList()->HelpButton(), Qt::LeftButton);
+
+    // The buttons: web pages only as http(s) addresses, the folder as a local file.
     QTest::mouseClick(report->TutorialButton(), Qt::LeftButton);
     QTest::mouseClick(report->FolderButton(), Qt::LeftButton);
     QCOMPARE(dialogs.openedUrls.size(), std::size_t{3});
@@ -127,12 +152,63 @@ class GenerationWorldTest : public QObject {
     QCOMPARE(std::filesystem::path(dialogs.openedUrls[2].toLocalFile().toStdString()), home.Path() / "");
   }
 
+  // A package whose earlier run was cut short: "继续上次未完成的任务？" answered 是 runs only the
+  // items not done and writes every item once; a journal of another list, refused, starts nothing.
+  void unfinishedRunGoesOnOrIsRefused() {
+    std::unique_ptr<world::TestWorld> world = ItemWorld({});
+    TestHome home(world->HttpHost(), world->CaFile(), "", ItemEndpoints(*world), kConfiguredCredentials);
+    ScriptedDialogs dialogs;
+    std::unique_ptr<MainWindow> window = MakeWindow(home, dialogs.Dialogs());
+    QVERIFY(window);
+    window->show();
+    const std::filesystem::path package = home.Path() / "pkg.csv";
+    const std::filesystem::path journal = home.Path() / "pkg.csv.journal";
+    dialogs.packageFileAnswers << FromPath(package.string());
+    QTest::mouseClick(Find<QPushButton>(*window, "changeSavePath"), Qt::LeftButton);
+
+    // Another list's journal, refused.
+    AddItems(window->Jobs(), 301, 303);
+    {
+      engine::RunJournal other;
+      QVERIFY(other.Open(journal, {"901", "902"}, {}));
+    }
+    dialogs.journalAnswer = engine::JournalAnswer::Refuse;
+    QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
+    QCOMPARE(dialogs.journalsFound.size(), std::size_t{1});
+    QVERIFY(!dialogs.journalsFound[0].matches);
+    QCOMPARE(dialogs.journalsFound[0].journalPath, journal.string());
+    QVERIFY(!window->Engine().Running());
+    QVERIFY(world->Requests().empty());
+    QVERIFY(std::filesystem::exists(journal));
+
+    // This list's journal with 301 done, continued.
+    const std::string restoredRow = "\"restored 301\"\r\n";
+    {
+      engine::RunJournal same;
+      QVERIFY(same.Open(journal, {"301", "302", "303"}, {{0, "301", restoredRow}}));
+    }
+    dialogs.journalAnswer = engine::JournalAnswer::Continue;
+    QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(window->Report() != nullptr, 60000);
+    QCOMPARE(dialogs.journalsFound.size(), std::size_t{2});
+    QVERIFY(dialogs.journalsFound[1].matches);
+    QCOMPARE(dialogs.journalsFound[1].finishedItems, 1);
+    QCOMPARE(window->Report()->SucceededLabel()->text(), QStringLiteral("成功下载： 3"));
+    const std::string written = ReadBytes(package);
+    QVERIFY(written.find(restoredRow) != std::string::npos);
+    QVERIFY(written.find(G("宝贝302")) != std::string::npos);
+    QVERIFY(written.find(G("宝贝303")) != std::string::npos);
+    for (const world::RecordedRequest& request : world->Requests()) QVERIFY(request.target.find("id=301") == std::string::npos);
+    QVERIFY(!std::filesystem::exists(journal));
+    QTRY_COMPARE(window->Jobs().RowCount(), std::size_t{0});
+  }
+
   // With no failure the help button stays hidden; a deployment address that is not http(s)
   // is never handed to the desktop's opener.
   void reportWithoutFailures() {
     ScriptedDialogs dialogs;
     const WindowDialogs answers = dialogs.Dialogs();  // the window keeps a reference
-    CompletionReportWindow report(engine::RunReport{2, 2, 0, "/tmp/", true, "", "", ""}, "file:///etc/passwd",
+    CompletionReportWindow report(engine::RunReport{2, 2, 0, "/tmp/", true, "", "", "", {}, {}}, "file:///etc/passwd",
                                   "javascript:alert(1)", answers);
     report.show();
     QVERIFY(!report.FailureHelpButton()->isVisible());

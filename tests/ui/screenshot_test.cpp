@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleFactory>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "net/wait_hook.h"
 #include "ui/collect_tab.h"
 #include "ui/completion_report_window.h"
+#include "ui/failure_list_window.h"
 #include "ui/job_list_view.h"
 #include "ui/desktop_startup.h"
 #include "ui/event_loop_wait.h"
@@ -130,7 +132,16 @@ class ScreenshotTest : public QObject {
   void reportWithFailures() {
     ScriptedDialogs dialogs;
     const WindowDialogs answers = dialogs.Dialogs();
-    CompletionReportWindow report(engine::RunReport{5, 3, 2, "/tmp/", true, "/tmp/package.csv", {}, {}},
+    using engine::FailureReason;
+    const std::vector<engine::FailedItem> failed = {
+        {"520000000104", "2024秋冬新款加厚羊毛针织开衫女宽松外套", {FailureReason::ItemNotFound, "item.taobao.com", 404}},
+        {"520000000117", "纯棉印花短袖T恤男夏季半袖", {FailureReason::NoTitle, "item.taobao.com", 200}},
+        {"520000000121", "手工陶瓷马克杯带盖勺", {FailureReason::TimedOut, "item.taobao.com", 0}},
+        {"520000000133", "北欧风实木小茶几", {FailureReason::RetrievalEmpty, "item.taobao.com", 502}},
+        {"520000000140", "儿童保温水杯吸管杯", {FailureReason::Stopped, "", 0}},
+    };
+    CompletionReportWindow report(engine::RunReport{8, 3, 5, "/tmp/", true, "/tmp/package.csv", {}, {}, failed,
+                                                    "/tmp/package.csv.failed.txt"},
                                   "http://help.test/why", "http://help.test/upload", answers);
     report.show();
     QVERIFY(QTest::qWaitForWindowExposed(&report));
@@ -140,6 +151,16 @@ class ScreenshotTest : public QObject {
     SavePicture(report, "pelgrane-report-failures.png");
     const QStringList faults = LayoutFaults(report);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+
+    // Behind the failure help: the table of the failed items and their reasons.
+    QTest::mouseClick(report.FailureHelpButton(), Qt::LeftButton);
+    QVERIFY(report.FailureList() != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(report.FailureList()));
+    QCOMPARE(report.FailureList()->Table()->rowCount(), 5);
+    QTest::qWait(300);
+    SavePicture(*report.FailureList(), "pelgrane-failure-list.png");
+    const QStringList listFaults = LayoutFaults(*report.FailureList());
+    QVERIFY2(listFaults.isEmpty(), qPrintable(listFaults.join('\n')));
   }
 
   // The window the demo opens with a display: the demo shop's thirty items listed and the

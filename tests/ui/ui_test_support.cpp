@@ -46,6 +46,10 @@ WindowDialogs ScriptedDialogs::Dialogs() {
   dialogs.showNotice = [this](QWidget*, const app::Notice& notice) { notices.push_back(notice); };
   dialogs.askPageRange = [this](QWidget*, int) { return pageRangeAnswer; };
   dialogs.askStop = [this](QWidget*) { return stopAnswer; };
+  dialogs.askJournal = [this](QWidget*, const engine::JournalFound& found) {
+    journalsFound.push_back(found);
+    return journalAnswer;
+  };
   dialogs.confirmExit = [this](QWidget*) {
     ++exitAsked;
     return exitAnswer;

@@ -48,6 +48,8 @@ struct ScriptedDialogs {
   bool trayAvailable = false;  // the offscreen desktop has no notification area
   std::optional<collect::PageRange> pageRangeAnswer;
   engine::StopAnswer stopAnswer = engine::StopAnswer::Cancel;
+  engine::JournalAnswer journalAnswer = engine::JournalAnswer::Refuse;
+  std::vector<engine::JournalFound> journalsFound;
 
   // Functions that read and write this object; it must outlive the window.
   WindowDialogs Dialogs();

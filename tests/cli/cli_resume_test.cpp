@@ -1,0 +1,221 @@
+// A run killed outright goes on where it was: pelgrane-cli is killed with SIGKILL at several
+// points of a run against the loopback world, then run again with --resume; the package must
+// equal an uninterrupted run's, and nothing the killed run finished may be fetched again.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "engine/run_journal.h"
+#include "package/csv_headers.h"
+#include "package/csv_reader.h"
+#include "package/package_check.h"
+#include "support/cli_fixture.h"
+#include "text/charset.h"
+#include "world/test_world.h"
+
+extern char** environ;
+
+namespace pelgrane::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using pelgrane::testing::ReadFile;
+
+constexpr int kFirstId = 401;
+constexpr int kItems = 15;
+
+class CliResumeTest : public pelgrane::testing::CliFixture {
+ protected:
+  void SetUp() override {
+    world_ = std::make_unique<world::TestWorld>(std::string());
+    const std::string stockHost = world_->HttpsHost();
+    world_->Route("GET", "/cfg/item", [stockHost](const httplib::Request& req, httplib::Response& res) {
+      const std::string id = req.get_param_value("id");
+      // Quotes and a line break inside the title: the journal must keep such rows whole.
+      res.set_content(text::Utf8ToGbk("<meta charset=\"gbk\"><title>宝贝\"" + id + "\"&#10;新款-淘宝网</title> "
+                                      "\"current_price\" value= \"" + id + ".00\" \"wholeSibUrl\":\"//" +
+                                      stockHost + "/json/sib.htm?id=" + id + "\""),
+                      "text/html");
+    });
+    world_->Route("GET", "/json/sib.htm", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(text::Utf8ToGbk("{\"sendCity\":\"浙江杭州\",\"stock\":        \"" +
+                                      req.get_param_value("id") + "\"}"),
+                      "text/plain");
+    });
+    WriteDeployment(*world_, "/cfg/item");
+    WriteCredentials("first88 secretOne\nsecond88 secretTwo\n");
+    WriteList(root_ / "list.txt", kFirstId, kItems);
+  }
+
+  void WriteList(const fs::path& file, int firstId, int count) {
+    std::string list;
+    for (int id = firstId; id < firstId + count; ++id) {
+      list += text::Utf8ToGbk("宝贝") + std::to_string(id) + "||" + std::to_string(id) + "||1.00||http://" +
+              world_->HttpHost() + "/item.htm?id=" + std::to_string(id) + "\r\n";
+    }
+    std::ofstream(file, std::ios::binary) << list;
+  }
+
+  CliArguments RunArguments(const fs::path& out, bool resume) const {
+    CliArguments arguments = Arguments();
+    arguments.listFile = (root_ / "list.txt").string();
+    arguments.out = out.string();
+    arguments.resume = resume;
+    return arguments;
+  }
+
+  // Starts the program on the list; its streams go to files.
+  pid_t Spawn(const fs::path& out) {
+    std::vector<std::string> args = {PELGRANE_CLI_PROGRAM, "--home", home_.string(), "--list",
+                                     (root_ / "list.txt").string(), "--out", out.string()};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const std::string log = (root_ / "child.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+
+  // Kills the program with SIGKILL once its journal holds `rows` finished items.
+  // False when the run ended (or stalled) first.
+  bool KillAfterRows(pid_t pid, const fs::path& journal, int rows) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool reached = false;
+    while (!reached && std::chrono::steady_clock::now() < limit) {
+      const std::string bytes = ReadFile(journal);
+      const std::optional<engine::JournalContents> contents = engine::ParseJournal(bytes);
+      reached = contents && static_cast<int>(contents->rows.size()) >= rows;
+      if (!reached) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return reached && WIFSIGNALED(status);
+  }
+
+  // The package's item rows, each as its fields joined; sorted.
+  static std::vector<std::string> Rows(const fs::path& package) {
+    const std::string file = ReadFile(package);
+    EXPECT_EQ(file.rfind(package::header5, 0), 0u);
+    const package::CsvReadResult read = package::ReadCsvRecords(file.substr(package::header5.size()));
+    EXPECT_FALSE(read.error);
+    std::vector<std::string> rows;
+    for (const package::CsvReadRecord& record : read.records) {
+      std::string row;
+      for (const std::string& field : record.fields) row += field + '\x1F';
+      rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+
+  // Requests for one item's own documents: its page and its stock document.
+  std::set<std::string> ItemsRequested() const {
+    std::set<std::string> ids;
+    for (const world::RecordedRequest& request : world_->Requests()) {
+      const std::size_t at = request.target.find("?id=");
+      if (at != std::string::npos) ids.insert(request.target.substr(at + 4));
+    }
+    return ids;
+  }
+
+  std::unique_ptr<world::TestWorld> world_;
+};
+
+TEST_F(CliResumeTest, KilledRunsResumeToThePackageOfAnUninterruptedRun) {
+  ASSERT_EQ(RunSession(RunArguments(root_ / "whole.csv", false)), kExitDone);
+  const std::vector<std::string> whole = Rows(root_ / "whole.csv");
+  ASSERT_EQ(whole.size(), static_cast<std::size_t>(kItems));
+  EXPECT_FALSE(fs::exists(root_ / "whole.csv.journal")) << "a finished run leaves no journal";
+
+  // Slow enough answers that a kill lands in the middle of the run.
+  world_->SetLatency(std::chrono::milliseconds(120));
+  const struct {
+    const char* name;
+    int rowsBeforeKill;
+    bool tornLine;  // a half-written record after the last whole one, as a kill mid-write leaves
+  } cases[] = {
+      {"killed before any item finished", 0, false},
+      {"killed after a few items", 3, false},
+      {"killed late", 11, false},
+      {"killed while writing a record", 5, true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path out = root_ / ("killed" + std::to_string(++n) + ".csv");
+    const fs::path journal = out.string() + ".journal";
+    ASSERT_TRUE(KillAfterRows(Spawn(out), journal, c.rowsBeforeKill));
+    const std::optional<engine::JournalContents> left = engine::ReadJournal(journal);
+    ASSERT_TRUE(left);
+    EXPECT_GE(left->rows.size(), static_cast<std::size_t>(c.rowsBeforeKill));
+    EXPECT_FALSE(fs::exists(out)) << "killed before its end, nothing was written";
+    if (c.tornLine) {
+      const std::string record = engine::RowLine({14, std::to_string(kFirstId + 14), "torn row\r\n"});
+      std::ofstream(journal, std::ios::binary | std::ios::app) << record.substr(0, record.size() / 2);
+    }
+    std::set<std::string> finished;
+    for (const engine::JournalRow& row : left->rows) finished.insert(row.id);
+
+    world_->ClearRequests();
+    ASSERT_EQ(RunSession(RunArguments(out, true)), kExitDone) << Captured(err_);
+    EXPECT_EQ(Rows(out), whole) << "every item exactly once, as an uninterrupted run has it";
+    EXPECT_FALSE(fs::exists(journal)) << "the package is written: the journal goes";
+    EXPECT_TRUE(package::CheckPackage(out.string()).Clean());
+
+    const std::set<std::string> requested = ItemsRequested();
+    for (const std::string& id : finished) EXPECT_EQ(requested.count(id), 0u) << id << " was fetched again";
+    EXPECT_EQ(requested.size(), static_cast<std::size_t>(kItems) - finished.size());
+  }
+}
+
+TEST_F(CliResumeTest, AJournalLeftBehindStopsARunThatDoesNotAskToResume) {
+  const fs::path out = root_ / "pkg.csv";
+  const fs::path journal = root_ / "pkg.csv.journal";
+  const struct {
+    const char* name;
+    int firstId;   // of the job list the journal was written for
+    bool resume;
+    std::string said;
+  } cases[] = {
+      {"same list without --resume", kFirstId, false, "add --resume"},
+      {"another list with --resume", kFirstId + 100, true, "is of another job list"},
+      {"another list without --resume", kFirstId + 100, false, "is of another job list"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> ids;
+    for (int id = c.firstId; id < c.firstId + kItems; ++id) ids.push_back(std::to_string(id));
+    engine::RunJournal earlier;
+    ASSERT_TRUE(earlier.Open(journal, ids, {{0, ids[0], "row\r\n"}}));
+    earlier.Close();
+    world_->ClearRequests();
+    const std::string before = Captured(err_);
+
+    EXPECT_EQ(RunSession(RunArguments(out, c.resume)), kExitUsage);
+    const std::string said = Captured(err_).substr(before.size());
+    EXPECT_NE(said.find(journal.string()), std::string::npos) << said;
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_TRUE(world_->Requests().empty()) << "nothing ran";
+    EXPECT_TRUE(fs::exists(journal)) << "the journal is left for the user";
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+}  // namespace
+}  // namespace pelgrane::cli

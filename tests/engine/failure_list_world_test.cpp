@@ -1,0 +1,138 @@
+// Why each item failed: the reason is taken where the item went wrong, with the host and the
+// status of the answer at fault, and the run end lists every failed item beside the package.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "engine/failure_list.h"
+#include "engine/network_fetchers.h"
+#include "engine_harness.h"
+#include "net/network_setup.h"
+#include "world/test_world.h"
+
+namespace pelgrane::engine::testing {
+namespace {
+
+class FailureListWorldTest : public EngineHarness {
+ protected:
+  void SetUp() override {
+    EngineHarness::SetUp();
+    net::InitializeNetwork();
+    world_ = std::make_unique<world::TestWorld>(std::string());
+    world_->Route("GET", "/cfg/item", [](const httplib::Request& req, httplib::Response& res) {
+      const std::string id = req.get_param_value("id");
+      if (id == "205") {
+        res.status = 500;  // an error answer without a body
+        return;
+      }
+      const std::string title = id == "203" ? "" : "<title>宝贝" + id + "-淘宝网</title>";
+      res.set_content(G("<meta charset=\"gbk\">" + title), "text/html");
+    });
+    world_->Misbehave("/cfg/item?id=202", world::Misbehaviour::Html404);
+    world_->Misbehave("/cfg/item?id=204", world::Misbehaviour::NoAnswer);
+  }
+  void TearDown() override {
+    engine_.reset();
+    world_.reset();
+    EngineHarness::TearDown();
+  }
+
+  EngineSetup WorldSetup() {
+    EngineSetup setup = BaseSetup();
+    setup.credentials = {{"page88", "secret"}};
+    setup.endpoints.itemAddressPrefix = "http://" + world_->HttpHost() + "/cfg/item?id=";
+    setup.endpoints.taobaoItemHost = world_->HttpHost();
+    setup.endpoints.stockDocumentHost = world_->HttpHost();
+    setup.endpoints.mobileDetailHost = world_->HttpHost();
+    FetchDeadlines deadlines;
+    deadlines.pageSeconds = 1;
+    deadlines.serviceSeconds = 2;
+    setup.fetchers = NetworkFetchers(deadlines);
+    return setup;
+  }
+
+  std::unique_ptr<world::TestWorld> world_;
+};
+
+TEST_F(FailureListWorldTest, EachFailedItemIsListedWithWhereItWentWrong) {
+  for (int id = 201; id <= 206; ++id) jobs_.AppendRow({G("列表标题") + std::to_string(id), "", "", std::to_string(id)});
+  engine_ = std::make_unique<DownloadEngine>(WorldSetup());
+  const SavePathBox box = ChosenBox();
+  ASSERT_TRUE(engine_->StartGeneration(box).started);
+  engine_->WaitUntilIdle();
+
+  ASSERT_EQ(recorder_.ReportCount(), 1u);
+  const RunReport& report = recorder_.reports[0];
+  EXPECT_EQ(report.succeeded, 2);
+  ASSERT_EQ(report.failed, 4);
+  ASSERT_EQ(report.failedItems.size(), 4u);
+  const std::string host = world_->HttpHost();
+  const std::map<std::string, std::string> expected = {
+      {"202", "宝贝已下架或不存在（" + host + " 回答 HTTP 404）"},
+      {"203", "宝贝页面里没有标题（可能已下架或要求登录）（" + host + " 回答 HTTP 200）"},
+      {"204", "宝贝页面等了太久没有打开（超时）（" + host + " 没有回答）"},
+      {"205", "没有取到宝贝页面（" + host + " 回答 HTTP 500）"},
+  };
+  std::map<std::string, std::string> reasons;
+  for (const FailedItem& item : report.failedItems) {
+    reasons[item.id] = FailureReasonText(item.failure);
+    EXPECT_EQ(item.title, "列表标题" + item.id);
+  }
+  EXPECT_EQ(reasons, expected);
+
+  // The file beside the package: a byte-order mark, then a line a failed item, CR LF ended.
+  EXPECT_EQ(report.failedListPath, box.packagePath + ".failed.txt");
+  const std::string file = ReadFile(report.failedListPath);
+  ASSERT_EQ(file.rfind("\xEF\xBB\xBF", 0), 0u);
+  std::string lines;
+  for (const auto& [id, reason] : expected) lines += id + "\t列表标题" + id + "\t" + reason + "\r\n";
+  std::string sortedFile;
+  {
+    std::vector<std::string> fileLines;
+    for (std::size_t at = 3; at < file.size();) {
+      const std::size_t end = file.find("\r\n", at);
+      ASSERT_NE(end, std::string::npos);
+      fileLines.push_back(file.substr(at, end + 2 - at));
+      at = end + 2;
+    }
+    std::sort(fileLines.begin(), fileLines.end());
+    for (const std::string& line : fileLines) sortedFile += line;
+  }
+  EXPECT_EQ(sortedFile, lines);
+
+  int counted = 0;
+  for (const auto& [reason, count] : FailureCounts(report.failedItems)) counted += count;
+  EXPECT_EQ(counted, report.failed);
+
+  // A later run at the same path without failures leaves no stale list behind.
+  world_->Misbehave("/cfg/item?id=202", world::Misbehaviour::None);
+  jobs_.ClearSelection();
+  for (std::size_t row = jobs_.RowCount(); row-- > 0;) jobs_.DeleteRow(row);
+  jobs_.AppendRow({"again", "", "", "201"});
+  ASSERT_TRUE(engine_->StartGeneration(box).started);
+  engine_->WaitUntilIdle();
+  EXPECT_FALSE(std::filesystem::exists(box.packagePath + ".failed.txt"));
+}
+
+// "停止" → "是": the items not done are listed as stopped, and the counts still add up.
+TEST_F(FailureListWorldTest, ItemsAStopCutShortAreListedAsStopped) {
+  world_->SetLatency(std::chrono::milliseconds(300));
+  for (int id = 201; id <= 203; ++id) jobs_.AppendRow({"row" + std::to_string(id), "", "", std::to_string(id)});
+  engine_ = std::make_unique<DownloadEngine>(WorldSetup());
+  const SavePathBox box = ChosenBox();
+  ASSERT_TRUE(engine_->StartGeneration(box).started);
+  EXPECT_EQ(engine_->StopCommand([] { return StopAnswer::Yes; }), StopOutcome::StoppedAndWritten);
+
+  ASSERT_EQ(recorder_.ReportCount(), 1u);
+  const RunReport& report = recorder_.reports[0];
+  ASSERT_EQ(report.failed, 3);
+  const auto counts = FailureCounts(report.failedItems);
+  ASSERT_EQ(counts.size(), 1u);
+  EXPECT_EQ(counts[0].first, FailureReason::Stopped);
+  EXPECT_EQ(counts[0].second, 3);
+  EXPECT_NE(ReadFile(box.packagePath + ".failed.txt").find("201\trow201\t任务被停止，宝贝没有下载完\r\n"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace pelgrane::engine::testing
