@@ -23,9 +23,10 @@ namespace {
 using pelgrane::testing::ReadFile;
 using namespace std::chrono_literals;
 
-// Tiny waits: 50 ms doubling to 200 ms, three tries.
+// Tiny waits: 50 ms doubling to 200 ms, three tries; a slow-down of 100 ms after a block.
 constexpr const char* kBlockingSection =
-    "[blocking]\nloginAddresses=/member/login.jhtml\nretryWaitSeconds=0.05\nretryWaitMaxSeconds=0.2\nretryTries=3\n";
+    "[blocking]\nloginAddresses=/member/login.jhtml\nretryWaitSeconds=0.05\nretryWaitMaxSeconds=0.2\nretryTries=3\n"
+    "[pacing]\nslowdownStartSeconds=0.1\n";
 
 class CliBlockTest : public pelgrane::testing::CliFixture {
  protected:
@@ -38,7 +39,7 @@ class CliBlockTest : public pelgrane::testing::CliFixture {
                       "text/html");
     });
     WriteDeployment(*world_, "/cfg/item", "", kBlockingSection);
-    WriteCredentials("first88 secretOne\n");
+    WriteCredentials("first88 secretOne\nsecond88 secretTwo\n");
     std::string list;
     for (int id = 301; id <= 306; ++id) {
       list += text::Utf8ToGbk("宝贝") + std::to_string(id) + "||" + std::to_string(id) + "||1.00||http://" +
