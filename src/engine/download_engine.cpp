@@ -171,9 +171,12 @@ bool DownloadEngine::RequestGate(const std::string& address) {
   const HostPacing::Clock::time_point now = HostPacing::Clock::now();
   const HostPacing::Clock::time_point slot = pacing_.ReserveSlot(address, now);
   if (slot <= now) return true;
-  // The host's turn: a stop ends the wait at once.
-  std::unique_lock<std::mutex> lock(pauseMutex_);
-  return !pauseChanged_.wait_until(lock, slot, [this] { return stopRequested_.load(); });
+  // The host's turn: a stop ends the wait at once, a pause pressed meanwhile holds it after.
+  {
+    std::unique_lock<std::mutex> lock(pauseMutex_);
+    if (pauseChanged_.wait_until(lock, slot, [this] { return stopRequested_.load(); })) return false;
+  }
+  return Checkpoint();
 }
 
 bool DownloadEngine::AnswerBlocked(const std::string& address, std::string_view body, const AnswerFacts& facts) {

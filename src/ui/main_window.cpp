@@ -341,6 +341,8 @@ void MainWindow::OpenLoginBrowser() {
 
 CompletionReportWindow* MainWindow::Report() const { return report_.data(); }
 
+BlockNoticeWindow* MainWindow::BlockNotice() const { return blockNotice_.data(); }
+
 void MainWindow::OpenCompletionReport() {
   if (report_) report_->close();  // one report at a time: the newest run's
   const app::DeploymentSettings& deployment = *startup_.deployment;

@@ -54,7 +54,7 @@ class MainWindow : public QMainWindow {
   void OpenLoginBrowser();
   // A host blocked the run: the notice with "登录" and "继续".
   void ShowBlockNotice(const QString& host);
-  BlockNoticeWindow* BlockNotice() const { return blockNotice_.data(); }
+  BlockNoticeWindow* BlockNotice() const;
   // The hidden report button's command: the report of the run that just ended.
   void OpenCompletionReport();
   // A double-click on the notification icon: the window back in its normal state.

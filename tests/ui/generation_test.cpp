@@ -465,12 +465,14 @@ class GenerationWorldTest : public QObject {
       net::ClearCookies();
       std::unique_ptr<world::TestWorld> world = ItemWorld({});
       world->ServeInterstitial({world::InterstitialKind::SlideVerification, 2, "world_login", "ok"});
-      TestHome home(world->HttpHost(), world->CaFile(), "", ItemEndpoints(*world), kConfiguredCredentials);
+      // A short slow-down after the block keeps the run short.
+      TestHome home(world->HttpHost(), world->CaFile(), "", ItemEndpoints(*world) + "[pacing]\nslowdownStartSeconds=0.1\n",
+                    kConfiguredCredentials);
       ScriptedDialogs dialogs;
       WindowDialogs answers = dialogs.Dialogs();
-      std::string loginOpenedAt;
-      answers.openLoginBrowser = [&loginOpenedAt](QWidget*, const std::string& address) {
-        loginOpenedAt = address;
+      int loginsOpened = 0;
+      answers.openLoginBrowser = [&loginsOpened](QWidget*, const std::string&) {
+        ++loginsOpened;
         net::ImportCookies("127.0.0.1\tFALSE\t/\tFALSE\t0\tworld_login\tok\n");
       };
       std::unique_ptr<MainWindow> window = MakeWindow(home, answers);
@@ -497,7 +499,7 @@ class GenerationWorldTest : public QObject {
       QTRY_VERIFY_WITH_TIMEOUT(window->Report() != nullptr, 60000);
       QCOMPARE(window->Report()->SucceededLabel()->text(), QStringLiteral("成功下载： 5"));
       QCOMPARE(window->Report()->FailedLabel()->text(), QStringLiteral("下载失败： 0"));
-      QCOMPARE(loginOpenedAt.empty(), std::string(answer.name) != "Login");
+      QCOMPARE(loginsOpened, std::string(answer.name) == "Login" ? 1 : 0);
       QVERIFY(world->TurnedAway() > 0);
     }
     net::ClearCookies();
