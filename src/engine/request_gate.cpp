@@ -60,11 +60,6 @@ ItemFetchers GatedFetchers(const ItemFetchers& inner, RequestGuard guard) {
   return gated;
 }
 
-ItemFetchers GatedFetchers(const ItemFetchers& inner, std::function<bool()> gate) {
-  RequestGuard guard;
-  if (gate) guard.before = [gate = std::move(gate)](const std::string&) { return gate(); };
-  return GatedFetchers(inner, std::move(guard));
-}
 
 EngineLockHold::EngineLockHold(std::mutex& engineLock) : lock_(engineLock) { ++tEngineLockDepth; }
 

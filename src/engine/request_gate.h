@@ -28,8 +28,6 @@ struct RequestGuard {
 // when it answers false, and send a blocked request again. Fetchers missing from `inner` stay
 // missing; bindStopFlag and lastAnswer are passed on.
 ItemFetchers GatedFetchers(const ItemFetchers& inner, RequestGuard guard);
-// Only a gate before each request.
-ItemFetchers GatedFetchers(const ItemFetchers& inner, std::function<bool()> gate);
 
 // Holds engineLock like std::lock_guard and marks the thread as holding it meanwhile.
 class EngineLockHold {
