@@ -35,8 +35,21 @@ constexpr Field kFields[] = {
     {"endpoints", "uploadTutorialAddress", &DeploymentSettings::uploadTutorialAddress},
     {"network", "caFile", &DeploymentSettings::caFile},
     {"update", "latestVersion", &DeploymentSettings::latestVersion},
+    {"blocking", "loginAddresses", &DeploymentSettings::loginAddresses},
+    {"blocking", "verificationMarkers", &DeploymentSettings::verificationMarkers},
+    {"blocking", "blockingStatuses", &DeploymentSettings::blockingStatuses},
+    {"blocking", "retryWaitSeconds", &DeploymentSettings::retryWaitSeconds},
+    {"blocking", "retryWaitMaxSeconds", &DeploymentSettings::retryWaitMaxSeconds},
+    {"blocking", "retryTries", &DeploymentSettings::retryTries},
+    {"pacing", "minimumIntervalSeconds", &DeploymentSettings::minimumIntervalSeconds},
+    {"pacing", "slowdownStartSeconds", &DeploymentSettings::slowdownStartSeconds},
+    {"pacing", "cleanAnswersPerHalving", &DeploymentSettings::cleanAnswersPerHalving},
     {"maker", "archiveSecret", &DeploymentSettings::archiveSecret},
 };
+
+// Sections added after files were already out there: a key missing from such a file takes its
+// default, so that an older file still gets the protection.
+bool DefaultsWhenMissing(std::string_view section) { return section == "blocking" || section == "pacing"; }
 
 // Lines written above a key in the default file.
 constexpr std::pair<std::string_view, std::string_view> kKeyComments[] = {
@@ -44,6 +57,16 @@ constexpr std::pair<std::string_view, std::string_view> kKeyComments[] = {
      "; The newest released version, written like the program's own: \"V3.59\", \"3.59\" or \"359\".\n"
      "; One leading V is dropped and the dots are removed before the numbers are compared, so keep\n"
      "; the digits of every part (\"3.60\", not \"3.6\", which reads as 36). Empty: no check.\n"},
+    {"loginAddresses",
+     "; A request redirected to an address holding one of these (\"|\" between them) met the login\n"
+     "; page; one whose page holds a verification marker met a slide verification; a status listed\n"
+     "; in blockingStatuses means the same. The run then pauses instead of failing the item.\n"},
+    {"retryWaitSeconds",
+     "; Command line only: the first wait after a block, doubled after each block up to\n"
+     "; retryWaitMaxSeconds; after retryTries waits without progress it stops and writes what is done.\n"},
+    {"minimumIntervalSeconds",
+     "; Least time between two requests to the same host (0: off). After a block the host's interval\n"
+     "; starts at slowdownStartSeconds and halves after every cleanAnswersPerHalving clean answers.\n"},
 };
 
 }  // namespace
@@ -61,6 +84,15 @@ DeploymentSettings DefaultDeploymentSettings() {
     settings.topGatewayHost = "gw.api.taobao.com";
     settings.openToolsHost = "open.taobao.com";
     settings.loginPageAddress = "https://login.taobao.com/member/login.jhtml";
+    settings.loginAddresses = "login.taobao.com|login.tmall.com|passport.taobao.com";
+    settings.verificationMarkers = "_____tmd_____/punish|x5secdata|nocaptcha-punish";
+    settings.blockingStatuses = "429|403";
+    settings.retryWaitSeconds = "30";
+    settings.retryWaitMaxSeconds = "600";
+    settings.retryTries = "5";
+    settings.minimumIntervalSeconds = "0";
+    settings.slowdownStartSeconds = "3";
+    settings.cleanAnswersPerHalving = "10";
     return settings;
 }
 
@@ -98,7 +130,11 @@ DeploymentLoad LoadDeploymentSettings(const std::filesystem::path& programFolder
         std::string_view content(*bytes);
         if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
         const IniDocument document = IniDocument::Parse(content);
-        for (const Field& field : kFields) load.settings.*field.member = document.Get(field.section, field.key).value_or("");
+        const DeploymentSettings defaults = DefaultDeploymentSettings();
+        for (const Field& field : kFields) {
+            const std::string fallback = DefaultsWhenMissing(field.section) ? defaults.*field.member : std::string();
+            load.settings.*field.member = document.Get(field.section, field.key).value_or(fallback);
+        }
     } else {
         // Nothing readable: run with the public defaults rather than with no hosts at all.
         load.problems.push_back("deployment settings '" + platform::Utf8FromPath(file) + "' cannot be read; using the defaults");

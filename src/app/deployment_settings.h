@@ -35,6 +35,19 @@ struct DeploymentSettings {
     std::string latestVersion;
     // From the credentials file.
     std::vector<CredentialPair> credentialList;
+    // [blocking]: how a verification or login demand is recognised ("|" between entries) and
+    // how long the command line waits before it tries again. A key missing from an older file
+    // takes its default; an empty value turns that check off.
+    std::string loginAddresses;
+    std::string verificationMarkers;
+    std::string blockingStatuses;
+    std::string retryWaitSeconds;
+    std::string retryWaitMaxSeconds;
+    std::string retryTries;
+    // [pacing]: the least interval between requests to one host, and the slow-down after a block.
+    std::string minimumIntervalSeconds;
+    std::string slowdownStartSeconds;
+    std::string cleanAnswersPerHalving;
     // [maker]: the secret that keys the category archive's file-name parameter (with the date).
     std::string archiveSecret;
     // The folder the settings were read from (set by LoadDeploymentSettings).

@@ -10,11 +10,13 @@
 #include "app/save_path.h"
 #include "app/startup.h"
 #include "app/version_check.h"
+#include "cli/block_watch.h"
 #include "collect/add_to_list.h"
 #include "collect/job_list.h"
 #include "collect/list_file.h"
 #include "collect/program_collect_environment.h"
 #include "engine/completion_report_text.h"
+#include "engine/blocking_settings.h"
 #include "engine/download_engine.h"
 #include "engine/failure_list.h"
 #include "engine/standard_setup.h"
@@ -50,6 +52,14 @@ CliSession::~CliSession() = default;
 
 void CliSession::Interrupt() {
   interrupted_ = true;
+  {
+    std::lock_guard lock(engineMutex_);
+    if (blockWatch_ != nullptr) blockWatch_->Interrupt();
+  }
+  StopAndWrite();
+}
+
+void CliSession::StopAndWrite() {
   std::lock_guard lock(engineMutex_);
   if (engine_ != nullptr && engine_->Running()) {
     engine_->StopCommand([] { return engine::StopAnswer::Yes; });
@@ -151,7 +161,15 @@ int CliSession::Run() {
   };
   // Every item that ran to its end moves the bar, failed ones too, against the jobs the run
   // really has (rows without an id are gone by then).
-  setup.frontEnd.progress = [this](int finished, int totalJobs) { console_.ShowProgress(finished, totalJobs); };
+  BlockWatch blockWatch(engine::BlockingSettingsFrom(deployment).retry);
+  setup.frontEnd.progress = [this, &blockWatch](int finished, int totalJobs) {
+    if (finished > 0) blockWatch.NoteItemFinished();
+    console_.ShowProgress(finished, totalJobs);
+  };
+  setup.frontEnd.blocked = [&blockWatch](const std::string& host) { blockWatch.NoteBlocked(host); };
+  setup.frontEnd.setGenerating = [&blockWatch](bool generating) {
+    if (!generating) blockWatch.NoteRunEnded();
+  };
   // An unfinished run's journal beside the package: gone on with only when asked to, so that
   // a script never mixes two runs by accident.
   setup.frontEnd.askJournal = [this](const engine::JournalFound& found) {
@@ -178,12 +196,16 @@ int CliSession::Run() {
       {
         std::lock_guard lock(engineMutex_);
         engine_ = &engine;
+        blockWatch_ = &blockWatch;
       }
       if (interrupted_) Interrupt();
+      blockWatch.Watch([&engine] { engine.Resume(); }, [this] { StopAndWrite(); },
+                       [this](const std::string& line) { console_.WriteError(line); });
       engine.WaitUntilIdle();
       {
         std::lock_guard lock(engineMutex_);
         engine_ = nullptr;
+        blockWatch_ = nullptr;
       }
       console_.EndProgress();
       std::lock_guard lock(reportMutex);

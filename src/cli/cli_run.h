@@ -10,6 +10,8 @@
 
 namespace pelgrane::engine { class DownloadEngine; }
 
+namespace pelgrane::cli { class BlockWatch; }
+
 namespace pelgrane::cli {
 
 enum ExitStatus { kExitDone = 0, kExitNothingWritten = 1, kExitUsage = 2 };
@@ -29,9 +31,13 @@ class CliSession {
  private:
   CliArguments arguments_;
   ConsoleOutput& console_;
+  // "停止" answered "是": what is complete is written.
+  void StopAndWrite();
+
   std::atomic<bool> interrupted_{false};
   std::mutex engineMutex_;
   engine::DownloadEngine* engine_ = nullptr;  // set while a run may be going
+  BlockWatch* blockWatch_ = nullptr;          // the same
 };
 
 }  // namespace pelgrane::cli

@@ -28,8 +28,16 @@ std::string PictureFolderPath(const std::string& folder) {
 
 }  // namespace
 
-DownloadEngine::DownloadEngine(EngineSetup setup) : setup_(std::move(setup)) {
-  gatedFetchers_ = GatedFetchers(setup_.fetchers, [this] { return RequestGate(); });
+DownloadEngine::DownloadEngine(EngineSetup setup) : setup_(std::move(setup)), pacing_(setup_.pacing) {
+  RequestGuard guard;
+  guard.before = [this](const std::string& address) { return RequestGate(address); };
+  const BlockMarkers& markers = setup_.blockMarkers;
+  if (!markers.loginAddresses.empty() || !markers.pageMarkers.empty() || !markers.statuses.empty()) {
+    guard.blocked = [this](const std::string& address, std::string_view body, const AnswerFacts& facts) {
+      return AnswerBlocked(address, body, facts);
+    };
+  }
+  gatedFetchers_ = GatedFetchers(setup_.fetchers, std::move(guard));
   if (!setup_.desktopFolder) setup_.desktopFolder = [] { return DesktopFolder(); };
   if (!setup_.now) setup_.now = [] { return std::chrono::system_clock::now(); };
 }
@@ -116,7 +124,9 @@ StartOutcome DownloadEngine::StartGeneration(const SavePathBox& box) {
   {
     std::lock_guard<std::mutex> lock(pauseMutex_);
     paused_ = false;
+    pausedByBlock_ = false;
   }
+  pacing_.Reset();
   if (setup_.frontEnd.setPauseCaption) setup_.frontEnd.setPauseCaption(PauseCaption());
   {
     std::lock_guard<std::mutex> lock(stateMutex_);
@@ -138,6 +148,7 @@ std::string DownloadEngine::TogglePause() {
   {
     std::lock_guard<std::mutex> lock(pauseMutex_);
     paused_ = !paused_;
+    pausedByBlock_ = false;
     nowPaused = paused_;
   }
   pauseChanged_.notify_all();
@@ -146,16 +157,69 @@ std::string DownloadEngine::TogglePause() {
   return caption;
 }
 
+void DownloadEngine::Resume() {
+  {
+    std::lock_guard<std::mutex> lock(pauseMutex_);
+    if (!paused_) return;
+    paused_ = false;
+    pausedByBlock_ = false;
+  }
+  pauseChanged_.notify_all();
+  if (setup_.frontEnd.setPauseCaption) setup_.frontEnd.setPauseCaption(PauseCaption());
+}
+
+bool DownloadEngine::PausedByBlock() const {
+  std::lock_guard<std::mutex> lock(pauseMutex_);
+  return paused_ && pausedByBlock_;
+}
+
 bool DownloadEngine::Checkpoint() {
   std::unique_lock<std::mutex> lock(pauseMutex_);
   pauseChanged_.wait(lock, [this] { return !paused_ || stopRequested_.load(); });
   return !stopRequested_.load();
 }
 
-bool DownloadEngine::RequestGate() {
+bool DownloadEngine::RequestGate(const std::string& address) {
   // Waiting paused while holding engineLock would hold up every other worker's job taking.
   if (ThreadHoldsEngineLock()) return !stopRequested_.load();
+  if (!Checkpoint()) return false;
+  const HostPacing::Clock::time_point now = HostPacing::Clock::now();
+  const HostPacing::Clock::time_point slot = pacing_.ReserveSlot(address, now);
+  if (slot <= now) return true;
+  // The host's turn: a stop ends the wait at once, a pause pressed meanwhile holds it after.
+  {
+    std::unique_lock<std::mutex> lock(pauseMutex_);
+    if (pauseChanged_.wait_until(lock, slot, [this] { return stopRequested_.load(); })) return false;
+  }
   return Checkpoint();
+}
+
+bool DownloadEngine::AnswerBlocked(const std::string& address, std::string_view body, const AnswerFacts& facts) {
+  const BlockKind kind = DetectBlock(setup_.blockMarkers, address, facts, body);
+  if (kind == BlockKind::None) {
+    pacing_.NoteCleanAnswer(address);
+    return false;
+  }
+  // Answers that were on their way when the block began are the same block: they slow the
+  // host down no further.
+  if (EnterBlock(HostOf(address), kind, facts.status)) pacing_.NoteBlock(address);
+  // Under engineLock the request cannot wait for the resume; its answer stands.
+  return !ThreadHoldsEngineLock() && !stopRequested_.load();
+}
+
+bool DownloadEngine::EnterBlock(const std::string& host, BlockKind kind, long status) {
+  {
+    std::lock_guard<std::mutex> lock(pauseMutex_);
+    if (stopRequested_.load()) return false;
+    const bool joinsBlock = paused_ && pausedByBlock_;
+    paused_ = true;
+    pausedByBlock_ = true;
+    if (joinsBlock) return false;
+  }
+  Log(BlockedMessage(host, kind, status));
+  if (setup_.frontEnd.setPauseCaption) setup_.frontEnd.setPauseCaption(ResumeCaption());
+  if (setup_.frontEnd.blocked) setup_.frontEnd.blocked(host);
+  return true;
 }
 
 bool DownloadEngine::TakeJob(int& job) {

@@ -24,7 +24,9 @@
 #include "item/endpoints.h"
 #include "item/item_context.h"
 #include "item/item_fetchers.h"
+#include "engine/block_detection.h"
 #include "engine/failure_list.h"
+#include "engine/host_pacing.h"
 #include "engine/item_pipeline.h"
 #include "engine/run_journal.h"
 
@@ -76,6 +78,10 @@ struct EngineFrontEnd {
   // On the thread that starts the run, before any worker: what to do with an unfinished
   // journal of an earlier run. Unset: it is discarded.
   std::function<JournalAnswer(const JournalFound& found)> askJournal;
+  // A host blocked a request (a login or verification demand, or a blocking status): every
+  // worker is paused and the blocked request waits to be sent again. Once per block, until the
+  // run is resumed; `host` as in the log line.
+  std::function<void(const std::string& host)> blocked;
 };
 
 struct EngineSetup {
@@ -90,6 +96,8 @@ struct EngineSetup {
   std::function<std::chrono::system_clock::time_point()> now;   // default: the system clock
   EngineFrontEnd frontEnd;
   std::filesystem::path categoryCacheFolder;  // options/ of the program folder; empty: no cache files
+  BlockMarkers blockMarkers;  // empty: no answer counts as a block
+  PacingSettings pacing;      // default: no least interval, a slow-down after a block
 };
 
 // What the save-path box shows when "生成数据包" is pressed.
@@ -128,6 +136,10 @@ class DownloadEngine {
 
   // "暂停" / "继续": the workers stop at their next safe point, or go on. Returns the new caption.
   std::string TogglePause();
+  // "继续" after a block (or a pause): the workers go on; nothing when they already do.
+  void Resume();
+  // True while the run is paused because a host blocked it.
+  bool PausedByBlock() const;
 
   // Ends every worker: an item in progress is abandoned, requests in flight are aborted.
   // False when the normal finish had already begun (the run then finishes on its own).
@@ -159,7 +171,9 @@ class DownloadEngine {
  private:
   void RunWorker(int workerNumber);
   bool Checkpoint();                      // pause gate and stop check
-  bool RequestGate();                     // the same before a request, stop check only under engineLock
+  bool RequestGate(const std::string& address);  // the same before a request, stop check only under engineLock; then pacing
+  bool AnswerBlocked(const std::string& address, std::string_view body, const AnswerFacts& facts);
+  bool EnterBlock(const std::string& host, BlockKind kind, long status);  // true: a new block
   bool TakeJob(int& job);                 // under engineLock; skips the jobs restored from the journal
   // The journal beside the package: asks the front end about an earlier one, starts this
   // run's. False when the front end refused to start.
@@ -203,9 +217,12 @@ class DownloadEngine {
 
   // Stop and pause.
   std::atomic<bool> stopRequested_{false};
-  std::mutex pauseMutex_;
+  mutable std::mutex pauseMutex_;
   std::condition_variable pauseChanged_;
   bool paused_ = false;
+  bool pausedByBlock_ = false;  // the pause began with a block; later blocks join it silently
+
+  HostPacing pacing_;
 
   // Run state and the worker threads (window thread, plus the finishing worker for running_).
   mutable std::mutex stateMutex_;

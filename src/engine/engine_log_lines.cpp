@@ -46,6 +46,23 @@ std::string PromoTablesDoneMessage() { return G("  促销表格处理完毕\r\n"
 std::string LinksStartMessage() { return G("  根据设置，正在进行描述超链接处理……\r\n"); }
 std::string LinksDoneMessage() { return G("  描述超链接处理完毕\r\n"); }
 
+std::string BlockedMessage(const std::string& host, BlockKind kind, long status) {
+  std::string what;
+  switch (kind) {
+    case BlockKind::LoginRedirect:
+      what = G("要求登录");
+      break;
+    case BlockKind::Verification:
+      what = G("要求滑块验证");
+      break;
+    case BlockKind::BlockingStatus:
+    case BlockKind::None:
+      what = G("拒绝访问（HTTP ") + std::to_string(status) + G("）");
+      break;
+  }
+  return G("  访问受限：网站 ") + host + " " + what + G("，全部下载线程已暂停，继续后从被拦下的请求重新开始。\r\n");
+}
+
 std::string JobLimitText() {
   return G("每次采集数量不超过1000个，如超过，请按帮助拆分为几次分别采集！");
 }

@@ -3,6 +3,8 @@
 // GBK text; the spacing inside each message is exact.
 #include <string>
 
+#include "engine/block_detection.h"
+
 namespace pelgrane::engine {
 
 std::string PrepareRunMessage();  // "  准备开始采集宝贝……"
@@ -17,6 +19,8 @@ std::string PromoTablesStartMessage();
 std::string PromoTablesDoneMessage();
 std::string LinksStartMessage();
 std::string LinksDoneMessage();
+// A host asked for a login or a verification (or refused with a blocking status): the run pauses.
+std::string BlockedMessage(const std::string& host, BlockKind kind, long status);
 
 // The limit message box text and its title.
 std::string JobLimitText();

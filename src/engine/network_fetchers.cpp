@@ -11,6 +11,20 @@
 
 namespace pelgrane::engine {
 
+namespace {
+
+// Each worker makes one request at a time, so the latest one's facts are the thread's own.
+thread_local AnswerFacts tLastAnswer;
+
+// The answer's facts for block detection and its status for an item's failure reason.
+std::string NoteServiceAnswer(const std::string& address, net::ServiceAnswer answer) {
+  NoteAnswerStatus(address, static_cast<int>(answer.status));
+  tLastAnswer = AnswerFacts{answer.status, std::move(answer.finalAddress)};
+  return std::move(answer.body);
+}
+
+}  // namespace
+
 ItemFetchers NetworkFetchers(const FetchDeadlines& deadlines) {
   ItemFetchers fetchers;
   fetchers.pageGet = [deadlines](const std::string& address, const std::string& headerText) {
@@ -19,40 +33,44 @@ ItemFetchers NetworkFetchers(const FetchDeadlines& deadlines) {
     if (deadlines.pageSeconds > 0) options.timeoutSeconds = deadlines.pageSeconds;
     std::string headers;
     options.responseHeaders = &headers;
+    AnswerFacts facts;
+    options.responseStatus = &facts.status;
+    options.finalAddress = &facts.finalAddress;
     std::string body = net::PageRequest(address, options);
     // A missed deadline gives a message in place of the page.
     NoteAnswerStatus(address, StatusOfHeaders(headers), headers.empty() && body == net::TimeoutMessage());
+    tLastAnswer = std::move(facts);
     return body;
   };
   fetchers.serviceGet = [deadlines](const std::string& address) {
     net::ServiceRequestOptions options;
     options.timeoutSeconds = deadlines.serviceSeconds;
-    net::ServiceAnswer answer = net::ServiceRequestAnswer(address, options);
-    NoteAnswerStatus(address, static_cast<int>(answer.status));
-    return std::move(answer.body);
+    return NoteServiceAnswer(address, net::ServiceRequestAnswer(address, options));
   };
   fetchers.serviceGetComplete = [deadlines](const std::string& address) -> std::optional<std::string> {
     net::ServiceRequestOptions options;
     options.timeoutSeconds = deadlines.serviceSeconds;
     net::ServiceAnswer answer = net::ServiceRequestAnswer(address, options);
-    if (!answer.CompleteSuccess()) return std::nullopt;
-    return std::move(answer.body);
+    const bool kept = answer.CompleteSuccess();
+    std::string body = NoteServiceAnswer(address, std::move(answer));
+    if (!kept) return std::nullopt;
+    return body;
   };
   fetchers.servicePost = [deadlines](const std::string& address, const std::string& body) {
     net::ServiceRequestOptions options;
     options.method = "POST";
     options.postBody = body;
     options.timeoutSeconds = deadlines.serviceSeconds;
-    net::ServiceAnswer answer = net::ServiceRequestAnswer(address, options);
-    NoteAnswerStatus(address, static_cast<int>(answer.status));
-    return std::move(answer.body);
+    return NoteServiceAnswer(address, net::ServiceRequestAnswer(address, options));
   };
   fetchers.bindStopFlag = [](const std::atomic<bool>* flag) { net::SetThreadCancelFlag(flag); };
   fetchers.comGet = [deadlines](const std::string& address) {
     net::ComFetchOptions options;
     options.timeoutSeconds = deadlines.pictureSeconds;
+    tLastAnswer = {};
     return net::ComHttpFetch(address, options);
   };
+  fetchers.lastAnswer = [] { return tLastAnswer; };
   return fetchers;
 }
 

@@ -13,38 +13,53 @@ thread_local int tEngineLockDepth = 0;
 
 }  // namespace
 
-ItemFetchers GatedFetchers(const ItemFetchers& inner, std::function<bool()> gate) {
-  auto shared = std::make_shared<const std::function<bool()>>(std::move(gate));
-  auto pass = [shared] { return !*shared || (*shared)(); };
+ItemFetchers GatedFetchers(const ItemFetchers& inner, RequestGuard guard) {
+  auto shared = std::make_shared<const RequestGuard>(std::move(guard));
+  auto lastAnswer = inner.lastAnswer;
+  auto pass = [shared](const std::string& address) { return !shared->before || shared->before(address); };
+  // Sends the request until its answer is no block; a refused gate ends it with `failed`.
+  auto guarded = [shared, pass, lastAnswer](const std::string& address, auto send, auto failed, auto bodyOf) {
+    for (;;) {
+      if (!pass(address)) return failed;
+      auto answer = send();
+      if (!shared->blocked) return answer;
+      const AnswerFacts facts = lastAnswer ? lastAnswer() : AnswerFacts{};
+      if (!shared->blocked(address, bodyOf(answer), facts)) return answer;
+    }
+  };
+  const auto text = [](const std::string& body) { return std::string_view(body); };
   ItemFetchers gated;
   if (inner.pageGet) {
-    gated.pageGet = [pass, next = inner.pageGet](const std::string& address, const std::string& headerText) {
-      return pass() ? next(address, headerText) : std::string();
+    gated.pageGet = [guarded, text, next = inner.pageGet](const std::string& address, const std::string& headerText) {
+      return guarded(address, [&] { return next(address, headerText); }, std::string(), text);
     };
   }
   if (inner.serviceGet) {
-    gated.serviceGet = [pass, next = inner.serviceGet](const std::string& address) {
-      return pass() ? next(address) : std::string();
+    gated.serviceGet = [guarded, text, next = inner.serviceGet](const std::string& address) {
+      return guarded(address, [&] { return next(address); }, std::string(), text);
     };
   }
   if (inner.serviceGetComplete) {
-    gated.serviceGetComplete = [pass, next = inner.serviceGetComplete](const std::string& address) {
-      return pass() ? next(address) : std::optional<std::string>();
+    gated.serviceGetComplete = [guarded, next = inner.serviceGetComplete](const std::string& address) {
+      return guarded(address, [&] { return next(address); }, std::optional<std::string>(),
+                     [](const std::optional<std::string>& body) { return body ? std::string_view(*body) : std::string_view(); });
     };
   }
   if (inner.servicePost) {
-    gated.servicePost = [pass, next = inner.servicePost](const std::string& address, const std::string& body) {
-      return pass() ? next(address, body) : std::string();
+    gated.servicePost = [guarded, text, next = inner.servicePost](const std::string& address, const std::string& body) {
+      return guarded(address, [&] { return next(address, body); }, std::string(), text);
     };
   }
   if (inner.comGet) {
     gated.comGet = [pass, next = inner.comGet](const std::string& address) {
-      return pass() ? next(address) : std::string();
+      return pass(address) ? next(address) : std::string();
     };
   }
   gated.bindStopFlag = inner.bindStopFlag;
+  gated.lastAnswer = inner.lastAnswer;
   return gated;
 }
+
 
 EngineLockHold::EngineLockHold(std::mutex& engineLock) : lock_(engineLock) { ++tEngineLockDepth; }
 

@@ -7,14 +7,27 @@
 // stop check.
 #include <functional>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 #include "item/item_fetchers.h"
 
 namespace pelgrane::engine {
 
-// Fetchers that call `gate` before each request and fail (empty bytes, no request) when it
-// answers false. Fetchers missing from `inner` stay missing; bindStopFlag is passed on.
-ItemFetchers GatedFetchers(const ItemFetchers& inner, std::function<bool()> gate);
+// What the run does around each request.
+struct RequestGuard {
+  // Before: the pause gate, the stop check and the host's pacing; false sends nothing.
+  std::function<bool(const std::string& address)> before;
+  // After: true when the answer was a block, the run has paused, and the request is to be sent
+  // again once `before` lets it. Pictures are never judged: a picture host's refusal is the
+  // picture's own failure.
+  std::function<bool(const std::string& address, std::string_view body, const AnswerFacts& facts)> blocked;
+};
+
+// Fetchers that pass `guard.before` before each request and fail (empty bytes, no request)
+// when it answers false, and send a blocked request again. Fetchers missing from `inner` stay
+// missing; bindStopFlag and lastAnswer are passed on.
+ItemFetchers GatedFetchers(const ItemFetchers& inner, RequestGuard guard);
 
 // Holds engineLock like std::lock_guard and marks the thread as holding it meanwhile.
 class EngineLockHold {

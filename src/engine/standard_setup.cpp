@@ -1,6 +1,7 @@
 #include "engine/standard_setup.h"
 
 #include "app/log_timestamp.h"
+#include "engine/blocking_settings.h"
 #include "engine/network_fetchers.h"
 
 namespace pelgrane::engine {
@@ -22,6 +23,9 @@ EngineSetup StandardEngineSetup(const app::DeploymentSettings& deployment, colle
   setup.pipeline = ItemPipeline::Standard();
   setup.now = [&clock] { return clock.Now(); };
   if (!deployment.programFolder.empty()) setup.categoryCacheFolder = deployment.programFolder / "options";
+  const BlockingSettings blocking = BlockingSettingsFrom(deployment);
+  setup.blockMarkers = blocking.markers;
+  setup.pacing = blocking.pacing;
   return setup;
 }
 

@@ -9,6 +9,13 @@
 
 namespace pelgrane::engine {
 
+// What the bytes of an answer cannot tell: its status and the address it finally came from
+// after redirects (empty when unknown or when no answer came).
+struct AnswerFacts {
+  long status = 0;
+  std::string finalAddress;
+};
+
 struct ItemFetchers {
   // Page request GET with extra header lines (each ended by CR LF; may be empty), 60 s.
   std::function<std::string(const std::string& address, const std::string& headerText)> pageGet;
@@ -24,6 +31,9 @@ struct ItemFetchers {
   std::function<void(const std::atomic<bool>* stopFlag)> bindStopFlag;
   // ComHttpFetch GET with its defaults (15 s per phase, no cookies): description pictures.
   std::function<std::string(const std::string& address)> comGet;
+  // The facts of the calling thread's latest request made through these fetchers; missing
+  // where nobody can tell (recorded answers), and then only the bytes are judged.
+  std::function<AnswerFacts()> lastAnswer;
 };
 
 }  // namespace pelgrane::engine

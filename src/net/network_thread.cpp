@@ -315,6 +315,10 @@ class NetworkThread::Impl {
     Active& a = *it->second;
     TransferResult result;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.status);
+    char* finalUrl = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &finalUrl) == CURLE_OK && finalUrl != nullptr) {
+      result.finalUrl = finalUrl;
+    }
     if (a.tooLarge) {
       result.outcome = TransferOutcome::TooLarge;
     } else if (code == CURLE_OK) {

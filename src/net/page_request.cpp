@@ -80,6 +80,8 @@ std::string PageRequest(std::string_view address, const PageRequestOptions& opti
   if (!prepared) return {};
   std::string headers;
   std::string body;
+  long status = 0;
+  std::string finalAddress;
   if (!prepared->transfer.url.empty()) {
     const WaitRules rules{prepared->deadline, /*useHook=*/true, /*deadlineWins=*/true};
     std::optional<TransferResult> result = RunTransfer(std::move(prepared->transfer), rules);
@@ -88,8 +90,12 @@ std::string PageRequest(std::string_view address, const PageRequestOptions& opti
     if (result->outcome != TransferOutcome::TooLarge && result->outcome != TransferOutcome::Cancelled) {
       headers = std::move(result->rawHeaders);
       body = std::move(result->body);
+      status = result->status;
+      finalAddress = std::move(result->finalUrl);
     }
   }
+  if (options.responseStatus != nullptr) *options.responseStatus = status;
+  if (options.finalAddress != nullptr) *options.finalAddress = finalAddress;
   if (options.responseHeaders != nullptr) *options.responseHeaders = headers;
   if (options.responseCookies != nullptr) *options.responseCookies = PageCookieText(headers);
   switch (options.conversion) {

@@ -33,6 +33,8 @@ struct PageRequestOptions {
   int conversion = 0;                  // 1 = Utf8ToGbk, 2 = Big5ToSimplifiedGbk, other = raw bytes
   std::string* responseCookies = nullptr;  // receives "name=value;" per response cookie
   bool followRedirects = true;
+  long* responseStatus = nullptr;          // receives the final response's status; 0 when none came
+  std::string* finalAddress = nullptr;     // receives the final response's address (after redirects)
 };
 
 std::string PageRequest(std::string_view address, const PageRequestOptions& options = {});

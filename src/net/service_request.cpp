@@ -106,7 +106,7 @@ ServiceAnswer ServiceRequestAnswer(std::string_view address, const ServiceReques
     AppendJoinedCookieText(result->rawHeaders, cookies);
     *options.responseCookies = std::move(cookies);
   }
-  return ServiceAnswer{std::move(result->body), result->status, result->Completed()};
+  return ServiceAnswer{std::move(result->body), result->status, result->Completed(), std::move(result->finalUrl)};
 }
 
 std::string ServiceRequest(std::string_view address, const ServiceRequestOptions& options) {

@@ -40,6 +40,7 @@ struct ServiceAnswer {
   std::string body;
   long status = 0;        // of the final response; 0 when none arrived
   bool complete = false;  // the whole answer arrived (the body as long as announced)
+  std::string finalAddress;  // of the final response, after any redirects followed
 
   // A complete answer with a 2xx status: the only kind fit to be kept as data.
   bool CompleteSuccess() const { return complete && status >= 200 && status <= 299; }

@@ -67,6 +67,7 @@ struct TransferResult {
   std::string body;
   // Status line and header lines of the final response, each ended by "\r\n".
   std::string rawHeaders;
+  std::string finalUrl;  // the address of the final response, after any redirects followed
   std::string error;  // libcurl's error text, for diagnostics only
 
   bool Completed() const { return outcome == TransferOutcome::Completed; }

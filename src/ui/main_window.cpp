@@ -20,6 +20,7 @@
 #include "engine/standard_setup.h"
 #include "ui/banner.h"
 #include "ui/collect_tab.h"
+#include "ui/block_notice_window.h"
 #include "ui/completion_report_window.h"
 #include "ui/qt_text.h"
 #include "ui/login_browser_window.h"
@@ -125,6 +126,10 @@ MainWindow::MainWindow(const app::StartupResult& startup, WindowDialogs dialogs,
   // Asked on the window thread, inside "生成数据包", before any worker starts.
   setup.frontEnd.askJournal = [this](const engine::JournalFound& found) {
     return dialogs_.askJournal ? dialogs_.askJournal(this, found) : engine::JournalAnswer::Discard;
+  };
+  setup.frontEnd.blocked = [this](const std::string& host) {
+    const QString text = QString::fromStdString(host);
+    Queue([this, text] { ShowBlockNotice(text); });
   };
   engine_ = std::make_unique<engine::DownloadEngine>(std::move(setup));
 
@@ -249,7 +254,24 @@ void MainWindow::StartGeneration() {
   if (outcome.notice && dialogs_.showNotice) dialogs_.showNotice(this, *outcome.notice);
 }
 
-void MainWindow::TogglePause() { engine_->TogglePause(); }
+void MainWindow::TogglePause() {
+  // "继续" on the pause button after a block answers the notice too.
+  if (blockNotice_) blockNotice_->hide();
+  engine_->TogglePause();
+}
+
+void MainWindow::ShowBlockNotice(const QString& host) {
+  if (!engine_->Running()) return;  // the run ended (or was stopped) before this came through
+  if (!blockNotice_) {
+    blockNotice_ = new BlockNoticeWindow(this);
+    connect(blockNotice_, &BlockNoticeWindow::loginChosen, this, [this] {
+      OpenLoginBrowser();
+      engine_->Resume();
+    });
+    connect(blockNotice_, &BlockNoticeWindow::resumeChosen, this, [this] { engine_->Resume(); });
+  }
+  blockNotice_->ShowForHost(host);
+}
 
 void MainWindow::StopCommand() {
   // Ending the workers and writing a large package take seconds: the engine does that on a
@@ -265,6 +287,7 @@ void MainWindow::StopCommand() {
 
 void MainWindow::SetGenerating(bool generating) {
   collect_->SetGenerating(generating);
+  if (!generating && blockNotice_) blockNotice_->hide();
   if (!generating) unsetCursor();
 }
 
@@ -312,11 +335,17 @@ void MainWindow::ShowFromTray() {
 }
 
 void MainWindow::OpenLoginBrowser() {
+  if (dialogs_.openLoginBrowser) {
+    dialogs_.openLoginBrowser(this, startup_.deployment->loginPageAddress);
+    return;
+  }
   LoginBrowserWindow window(startup_.deployment->loginPageAddress, this);
   window.exec();
 }
 
 CompletionReportWindow* MainWindow::Report() const { return report_.data(); }
+
+BlockNoticeWindow* MainWindow::BlockNotice() const { return blockNotice_.data(); }
 
 void MainWindow::OpenCompletionReport() {
   if (report_) report_->close();  // one report at a time: the newest run's

@@ -27,6 +27,7 @@ class QToolButton;
 namespace pelgrane::ui {
 
 class Banner;
+class BlockNoticeWindow;
 class CompletionReportWindow;
 class CollectTab;
 class SettingsTab;
@@ -51,6 +52,9 @@ class MainWindow : public QMainWindow {
   void SetGenerating(bool generating);
   // "3": the login browser (modal).
   void OpenLoginBrowser();
+  // A host blocked the run: the notice with "登录" and "继续".
+  void ShowBlockNotice(const QString& host);
+  BlockNoticeWindow* BlockNotice() const;
   // The hidden report button's command: the report of the run that just ended.
   void OpenCompletionReport();
   // A double-click on the notification icon: the window back in its normal state.
@@ -116,6 +120,7 @@ class MainWindow : public QMainWindow {
   QMenu* systemMenu_ = nullptr;
   engine::RunReport pendingReport_;
   QPointer<CompletionReportWindow> report_;
+  QPointer<BlockNoticeWindow> blockNotice_;
 
   // Last member: destroyed first, which stops a run and joins its workers before the log and
   // the list they write to go away.

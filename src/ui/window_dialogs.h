@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "app/notice.h"
 #include "collect/page_range.h"
@@ -47,6 +48,8 @@ struct WindowDialogs {
   std::function<bool()> trayAvailable;
   // "检查数据包": what the check found.
   std::function<void(QWidget* parent, const PackageCheckView& view)> showPackageCheck;
+  // The login browser on the login page (modal); unset: the window's own LoginBrowserWindow.
+  std::function<void(QWidget* parent, const std::string& loginPageAddress)> openLoginBrowser;
   // An address or a local file for the desktop's opener (never a shell command line).
   std::function<bool(const QUrl& url)> openUrl;
 };

@@ -147,5 +147,31 @@ TEST(DeploymentSettings, ExistingFileIsReadAsWrittenWithItsCredentials) {
     EXPECT_EQ(load.settings.credentialList[1].appKey, "k2");
 }
 
+// Blocking and pacing came after files were out there: a file without them still recognises a
+// block with the delivered markers, and an empty value turns that one check off.
+TEST(DeploymentSettings, BlockingKeysMissingTakeTheirDefaultsEmptyTurnsOff) {
+    TempFolder folder;
+    ASSERT_TRUE(WriteWholeFile(DeploymentFilePath(folder.path()),
+                               "[endpoints]\ntaobaoItemHost=127.0.0.1:8080\n"
+                               "[blocking]\nverificationMarkers=\nretryTries=2\n"));
+    const DeploymentLoad load = LoadDeploymentSettings(folder.path());
+    const DeploymentSettings defaults = DefaultDeploymentSettings();
+    EXPECT_FALSE(defaults.loginAddresses.empty());
+    EXPECT_EQ(load.settings.loginAddresses, defaults.loginAddresses);
+    EXPECT_EQ(load.settings.blockingStatuses, "429|403");
+    EXPECT_EQ(load.settings.retryWaitSeconds, "30");
+    EXPECT_EQ(load.settings.minimumIntervalSeconds, "0");
+    EXPECT_EQ(load.settings.verificationMarkers, "") << "written empty: off";
+    EXPECT_EQ(load.settings.retryTries, "2");
+    EXPECT_EQ(load.settings.loginPageAddress, "") << "the older sections keep their rule";
+    // The default file names every key, with its default.
+    const std::string content = DefaultDeploymentContent();
+    for (const char* line : {"[blocking]\n", "loginAddresses=login.taobao.com|", "blockingStatuses=429|403\n",
+                             "retryWaitSeconds=30\n", "[pacing]\n", "minimumIntervalSeconds=0\n",
+                             "slowdownStartSeconds=3\n"}) {
+        EXPECT_NE(content.find(line), std::string::npos) << line;
+    }
+}
+
 }  // namespace
 }  // namespace pelgrane::app

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/deployment_settings.h"
+#include "engine/blocking_settings.h"
 #include "engine/network_fetchers.h"
 #include "engine_harness.h"
 #include "net/network_setup.h"
@@ -190,6 +191,11 @@ class HostileWorld : public EngineHarness, public ::testing::WithParamInterface<
     setup.credentials = {{"page88", "page-secret"}, {"relay99", "relay-secret"}};
     setup.fetchers = NetworkFetchers(kDeadlines);
     setup.categoryCacheFolder = root_ / "home" / "options";
+    // Block detection as delivered: no misbehaviour here is a login or verification demand,
+    // so none may pause the run (a pause would never end here).
+    const BlockingSettings blocking = BlockingSettingsFrom(app::DefaultDeploymentSettings());
+    setup.blockMarkers = blocking.markers;
+    setup.pacing = blocking.pacing;
     return setup;
   }
 
@@ -217,6 +223,7 @@ TEST_P(HostileWorld, RunEndsInTimeAndKeepsEverythingItGot) {
   ASSERT_TRUE(engine_->StartGeneration(box).started);
   engine_->WaitUntilIdle();
   const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(recorder_.CountLinesContaining("访问受限"), 0) << "a misbehaving server is no block";
 
   // The misbehaving service was asked at all, so the case tests something.
   EXPECT_GT(RequestsTo(service.paths), 0) << "nobody asked " << service.name;

@@ -193,6 +193,33 @@ TEST_F(PageRequestTest, RedirectIsFollowedOnlyWhenAsked) {
   EXPECT_EQ(headers.rfind("HTTP/1.1 302", 0), 0u) << headers;
 }
 
+// What the body cannot tell: the final status and where the answer finally came from, which
+// is how a redirect to the login page is recognised.
+TEST_F(PageRequestTest, StatusAndFinalAddressOfTheLastResponse) {
+  World().Misbehave("/moved", world::Misbehaviour::RedirectWithBody);
+  World().Misbehave("/gone", world::Misbehaviour::Html404);
+  const struct {
+    const char* name;
+    std::string path;
+    long status;
+    std::string finalAddress;  // empty: the address asked for
+  } cases[] = {{"Redirected", "/moved", 200, Http("/_world/redirect-target")},
+               {"NotFound", "/gone", 404, ""},
+               {"NoServer", "", 0, ""}};
+  for (const auto& c : cases) {
+    PageRequestOptions options;
+    long status = -1;
+    std::string finalAddress = "unset";
+    options.responseStatus = &status;
+    options.finalAddress = &finalAddress;
+    options.timeoutSeconds = 5;
+    const std::string address = c.path.empty() ? "http://127.0.0.1:1/x" : Http(c.path);
+    PageRequest(address, options);
+    EXPECT_EQ(status, c.status) << c.name;
+    EXPECT_EQ(finalAddress, c.finalAddress.empty() ? address : c.finalAddress) << c.name;
+  }
+}
+
 TEST_F(PageRequestTest, RedirectLoopEndsEmptyWellBeforeTheDeadline) {
   World().Misbehave("/loop", world::Misbehaviour::RedirectLoop);
   std::string body = "unset";

@@ -166,6 +166,7 @@ TEST_F(ServiceRequestTest, AnswerTellsAWholeSuccessFromACutOrErrorAnswer) {
     EXPECT_EQ(answer.status, c.status) << c.path;
     EXPECT_EQ(answer.complete, c.complete) << c.path;
     EXPECT_EQ(answer.CompleteSuccess(), c.success) << c.path;
+    EXPECT_EQ(answer.finalAddress, Http(c.path)) << c.path;
   }
 }
 

@@ -26,7 +26,9 @@
 #include <unistd.h>
 
 #include "collect/job_list.h"
+#include "net/cookie_store.h"
 #include "text/charset.h"
+#include "ui/block_notice_window.h"
 #include "ui/collect_tab.h"
 #include "engine/run_journal.h"
 #include "ui/completion_report_window.h"
@@ -525,6 +527,58 @@ class GenerationWorldTest : public QObject {
     }
     QCOMPARE(packages.size(), std::size_t{1});
     QVERIFY(std::filesystem::is_empty(chosenFolder));
+  }
+  // A host that starts asking for a slide verification: the run pauses with the notice, no
+  // item fails, and each of the notice's answers lets every item arrive: "登录" through the
+  // login browser (which leaves the login's cookie in the shared store), "继续" once the host
+  // lets us through again.
+  void blockedRunShowsTheNoticeAndEveryItemArrives() {
+    struct Answer {
+      const char* name;
+      const char* button;
+    };
+    for (const Answer answer : {Answer{"Login", "blockLogin"}, Answer{"Resume", "blockResume"}}) {
+      net::ClearCookies();
+      std::unique_ptr<world::TestWorld> world = ItemWorld({});
+      world->ServeInterstitial({world::InterstitialKind::SlideVerification, 2, "world_login", "ok"});
+      // A short slow-down after the block keeps the run short.
+      TestHome home(world->HttpHost(), world->CaFile(), "", ItemEndpoints(*world) + "[pacing]\nslowdownStartSeconds=0.1\n",
+                    kConfiguredCredentials);
+      ScriptedDialogs dialogs;
+      WindowDialogs answers = dialogs.Dialogs();
+      int loginsOpened = 0;
+      answers.openLoginBrowser = [&loginsOpened](QWidget*, const std::string&) {
+        ++loginsOpened;
+        net::ImportCookies("127.0.0.1\tFALSE\t/\tFALSE\t0\tworld_login\tok\n");
+      };
+      std::unique_ptr<MainWindow> window = MakeWindow(home, answers);
+      QVERIFY(window);
+      window->show();
+      AddItems(window->Jobs(), 301, 305);
+      dialogs.packageFileAnswers << FromPath((home.Path() / "pkg.csv").string());
+      QTest::mouseClick(Find<QPushButton>(*window, "changeSavePath"), Qt::LeftButton);
+      QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
+
+      QTRY_VERIFY_WITH_TIMEOUT(window->BlockNotice() != nullptr && window->BlockNotice()->isVisible(), 30000);
+      BlockNoticeWindow* notice = window->BlockNotice();
+      QVERIFY2(notice->Text()->text().contains(QString::fromStdString(world->HttpHost())), answer.name);
+      QCOMPARE(notice->LoginButton()->text(), QStringLiteral("登录"));
+      QCOMPARE(notice->ResumeButton()->text(), QStringLiteral("继续"));
+      QTRY_COMPARE(Find<QPushButton>(*window, "pause")->text(), QStringLiteral("继续"));
+      QTest::qWait(300);
+      QVERIFY2(window->Report() == nullptr, "a block is no reason to end the run");
+      QCOMPARE(window->Jobs().RowCount(), 5u);
+
+      if (std::string(answer.name) == "Resume") world->StopInterstitial();
+      QTest::mouseClick(notice->findChild<QPushButton*>(QLatin1String(answer.button)), Qt::LeftButton);
+      QVERIFY(!notice->isVisible());
+      QTRY_VERIFY_WITH_TIMEOUT(window->Report() != nullptr, 60000);
+      QCOMPARE(window->Report()->SucceededLabel()->text(), QStringLiteral("成功下载： 5"));
+      QCOMPARE(window->Report()->FailedLabel()->text(), QStringLiteral("下载失败： 0"));
+      QCOMPARE(loginsOpened, std::string(answer.name) == "Login" ? 1 : 0);
+      QVERIFY(world->TurnedAway() > 0);
+    }
+    net::ClearCookies();
   }
 };
 

@@ -5,6 +5,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -121,6 +122,45 @@ class TestWorld::Impl {
     if (m == Misbehaviour::None) misbehaviours_.erase(path);
     else misbehaviours_[path] = m;
   }
+  void ServeInterstitial(const Interstitial& interstitial) {
+    std::lock_guard lock(configMutex_);
+    interstitial_ = interstitial;
+    interstitialSeen_ = 0;
+  }
+  void StopInterstitial() {
+    std::lock_guard lock(configMutex_);
+    interstitial_.reset();
+  }
+  void AnswerTooManyRequests(int count) {
+    std::lock_guard lock(configMutex_);
+    tooManyLeft_ = count;
+  }
+  int TurnedAway() const {
+    std::lock_guard lock(configMutex_);
+    return turnedAway_;
+  }
+
+  // Under configMutex_: whether this request meets the interstitial or a 429, counting it.
+  enum class Refusal { None, TooMany, Login, Slide };
+  Refusal RefusalFor(const httplib::Request& req) {
+    if (req.path == kWorldLoginPath) return Refusal::None;
+    if (tooManyLeft_ > 0) {
+      --tooManyLeft_;
+      ++turnedAway_;
+      return Refusal::TooMany;
+    }
+    if (!interstitial_) return Refusal::None;
+    if (interstitialSeen_ < interstitial_->afterRequests) {
+      ++interstitialSeen_;
+      return Refusal::None;
+    }
+    const std::string wanted = interstitial_->cookieName + "=" + interstitial_->cookieValue;
+    const std::string cookies = "; " + req.get_header_value("Cookie") + ";";
+    if (cookies.find("; " + wanted + ";") != std::string::npos) return Refusal::None;
+    ++turnedAway_;
+    return interstitial_->kind == InterstitialKind::LoginRedirect ? Refusal::Login : Refusal::Slide;
+  }
+
   void Route(const std::string& method, const std::string& path, Handler h) {
     std::lock_guard lock(configMutex_);
     routes_[{method, path}] = std::move(h);
@@ -220,6 +260,7 @@ class TestWorld::Impl {
       }
       RecordedRequest request;
       const Connection::Peek peek = connection.PeekRequest(request);
+      request.arrived = std::chrono::steady_clock::now();
       if (peek == Connection::Peek::Closed) break;
       context.recordSerial = Store(std::move(request));
       context.handlerReached = false;
@@ -283,8 +324,10 @@ class TestWorld::Impl {
     std::chrono::milliseconds trickleInterval;
     Misbehaviour misbehaviour = Misbehaviour::None;
     Handler route;
+    Refusal refusal = Refusal::None;
     {
       std::lock_guard lock(configMutex_);
+      refusal = RefusalFor(req);
       latency = latency_;
       trickleInterval = trickleInterval_;
       if (auto it = misbehaviours_.find(req.target); it != misbehaviours_.end()) {
@@ -302,6 +345,10 @@ class TestWorld::Impl {
       connection.Hijack();  // the world is stopping: no answer
       return;
     }
+    if (refusal != Refusal::None || req.path == kWorldLoginPath) {
+      AnswerRefusal(refusal, req, res);
+      return;
+    }
     if (misbehaviour == Misbehaviour::DropWhenReused) {
       // A server closing an idle connection just as the client reuses it: no byte comes back.
       if (context.requestsBefore > 0) {
@@ -317,6 +364,31 @@ class TestWorld::Impl {
     } else if (!AnswerBuiltIn(req, res, [&] { return EchoOf(context.recordSerial); }) && !AnswerFixture(req, res)) {
       res.status = 404;
       res.set_content("404 Not Found: " + req.path + "\n", "text/plain");
+    }
+  }
+
+  static void AnswerRefusal(Refusal refusal, const httplib::Request& req, httplib::Response& res) {
+    switch (refusal) {
+      case Refusal::TooMany:
+        res.status = 429;
+        res.set_header("Retry-After", "1");
+        res.set_content("Too Many Requests\n", "text/plain");
+        return;
+      case Refusal::Login:
+        res.status = 302;
+        res.set_header("Location", std::string(kWorldLoginPath) + "?redirectURL=" + httplib::detail::encode_query_param(req.target));
+        res.set_content("<html><body>302 Found</body></html>", "text/html");
+        return;
+      case Refusal::Slide:
+        res.set_content(std::string("<html><head><title>verify</title></head><body><div id=\"nocaptcha\"></div>"
+                                    "<script>var url = '/_____tmd_____/punish?x5secdata=") +
+                            "world-secdata" + "';</script></body></html>",
+                        "text/html");
+        return;
+      case Refusal::None:
+        res.set_content("<html><head><title>login</title></head><body><form id=\"login-form\"></form></body></html>",
+                        "text/html");
+        return;
     }
   }
 
@@ -364,6 +436,10 @@ class TestWorld::Impl {
   std::chrono::milliseconds keepAliveIdle_{kDefaultKeepAliveIdle};
   std::map<std::string, Misbehaviour> misbehaviours_;
   std::map<std::pair<std::string, std::string>, Handler> routes_;
+  std::optional<Interstitial> interstitial_;
+  std::size_t interstitialSeen_ = 0;
+  int tooManyLeft_ = 0;
+  int turnedAway_ = 0;
 
   mutable std::mutex recordMutex_;
   mutable std::condition_variable recordChanged_;
@@ -385,6 +461,10 @@ std::string TestWorld::CaFile() const { return impl_->certificates_.caFile; }
 void TestWorld::SetLatency(std::chrono::milliseconds latency) { impl_->SetLatency(latency); }
 void TestWorld::SetTrickleInterval(std::chrono::milliseconds interval) { impl_->SetTrickleInterval(interval); }
 void TestWorld::Misbehave(const std::string& path, Misbehaviour m) { impl_->Misbehave(path, m); }
+void TestWorld::ServeInterstitial(const Interstitial& interstitial) { impl_->ServeInterstitial(interstitial); }
+void TestWorld::StopInterstitial() { impl_->StopInterstitial(); }
+void TestWorld::AnswerTooManyRequests(int count) { impl_->AnswerTooManyRequests(count); }
+int TestWorld::TurnedAway() const { return impl_->TurnedAway(); }
 void TestWorld::Route(const std::string& method, const std::string& path, Handler h) {
   impl_->Route(method, path, std::move(h));
 }

@@ -27,6 +27,7 @@ struct RecordedRequest {
   std::string rawHead;  // request line and header lines as received, up to and including the empty line
   bool tls = false;
   std::uint64_t connection = 0;  // serial number of the TCP connection that carried it (1, 2, ...)
+  std::chrono::steady_clock::time_point arrived{};  // when its head had arrived
 
   // Value of the first header with this name (letter case ignored), "" when absent.
   std::string Header(std::string_view name) const;
@@ -62,6 +63,22 @@ inline constexpr const char* kClimbingMemberName = "../../pelgrane-climbed.txt";
 // Minimum size of the header block sent by Misbehaviour::HugeHeaders.
 inline constexpr std::size_t kHugeHeadersSize = 8 * 1024;
 
+// How the world turns a client away the way the marketplace does once it distrusts it.
+enum class InterstitialKind {
+  LoginRedirect,       // 302 to kWorldLoginPath on the world itself, which answers with a login page
+  SlideVerification,   // 200 with a slide-verification page carrying kSlideVerificationMarkers
+};
+struct Interstitial {
+  InterstitialKind kind = InterstitialKind::LoginRedirect;
+  std::size_t afterRequests = 0;  // requests answered normally first (the login page not counted)
+  // A request whose Cookie header carries cookieName=cookieValue is served normally.
+  std::string cookieName;
+  std::string cookieValue;
+};
+inline constexpr const char* kWorldLoginPath = "/member/login.jhtml";
+// What the slide-verification page holds: the default markers of deployment.ini.
+inline constexpr const char* kSlideVerificationMarkers = "_____tmd_____/punish x5secdata";
+
 struct WorldOptions {
   std::string fixturesDir;  // may be empty: no fixtures, every unrouted path answers 404
   int httpPort = 0;         // 0 = ephemeral
@@ -88,6 +105,13 @@ class TestWorld {
   void SetKeepAliveIdle(std::chrono::milliseconds idle);
   // Path without query matches every query; a key with "?" matches that exact target only.
   void Misbehave(const std::string& path, Misbehaviour m);
+  // Every path but the login page; replaces an earlier interstitial, StopInterstitial ends it.
+  void ServeInterstitial(const Interstitial& interstitial);
+  void StopInterstitial();
+  // The next `count` requests (any path) are answered 429 Too Many Requests with Retry-After: 1.
+  void AnswerTooManyRequests(int count);
+  // Requests answered with the interstitial or 429 so far.
+  int TurnedAway() const;
 
   using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
   // Exact method ("GET", "POST", ...) and path (query ignored); overrides fixtures and built-ins.

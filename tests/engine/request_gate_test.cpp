@@ -1,0 +1,100 @@
+// The run's guard around each request: a refused gate sends nothing, a blocked answer is sent
+// again once the gate lets it through, and pictures are never judged.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/request_gate.h"
+
+namespace pelgrane::engine {
+namespace {
+
+const std::string kVerification = "<html>x5secdata</html>";
+
+// Fakes whose first `blockedAnswers` answers are a verification page, then "ok".
+struct FakeFetchers {
+  int blockedAnswers = 0;
+  std::vector<std::string> sent;
+  ItemFetchers Fetchers() {
+    ItemFetchers fetchers;
+    const auto answer = [this](const std::string& what) {
+      sent.push_back(what);
+      return static_cast<int>(sent.size()) <= blockedAnswers ? kVerification : std::string("ok");
+    };
+    fetchers.pageGet = [answer](const std::string& address, const std::string&) { return answer("page " + address); };
+    fetchers.serviceGet = [answer](const std::string& address) { return answer("get " + address); };
+    fetchers.serviceGetComplete = [answer](const std::string& address) -> std::optional<std::string> {
+      return answer("complete " + address);
+    };
+    fetchers.servicePost = [answer](const std::string& address, const std::string&) { return answer("post " + address); };
+    fetchers.comGet = [answer](const std::string& address) { return answer("picture " + address); };
+    fetchers.lastAnswer = [] { return AnswerFacts{200, "http://final.test/"}; };
+    return fetchers;
+  }
+};
+
+struct GuardLog {
+  int gatePasses = 0;
+  int judged = 0;
+  std::string lastFinalAddress;
+  int refuseAfter = 1000;  // the gate answers false from this pass on
+  RequestGuard Guard() {
+    RequestGuard guard;
+    guard.before = [this](const std::string&) { return gatePasses++ < refuseAfter; };
+    guard.blocked = [this](const std::string&, std::string_view body, const AnswerFacts& facts) {
+      ++judged;
+      lastFinalAddress = facts.finalAddress;
+      return body == kVerification;
+    };
+    return guard;
+  }
+};
+
+TEST(GatedFetchers, BlockedAnswersAreSentAgainPicturesAreNotJudged) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const ItemFetchers&)> call;
+    bool judged;
+  };
+  const std::vector<Case> cases = {
+      {"PageGet", [](const ItemFetchers& f) { return f.pageGet("a", ""); }, true},
+      {"ServiceGet", [](const ItemFetchers& f) { return f.serviceGet("a"); }, true},
+      {"ServiceGetComplete", [](const ItemFetchers& f) { return f.serviceGetComplete("a").value_or("none"); }, true},
+      {"ServicePost", [](const ItemFetchers& f) { return f.servicePost("a", "b"); }, true},
+      {"Picture", [](const ItemFetchers& f) { return f.comGet("a"); }, false},
+  };
+  for (const Case& c : cases) {
+    FakeFetchers fake;
+    fake.blockedAnswers = 2;
+    GuardLog log;
+    const ItemFetchers gated = GatedFetchers(fake.Fetchers(), log.Guard());
+    const std::string answer = c.call(gated);
+    if (c.judged) {
+      EXPECT_EQ(answer, "ok") << c.name;
+      EXPECT_EQ(fake.sent.size(), 3u) << c.name << ": sent again after each block";
+      EXPECT_EQ(log.gatePasses, 3) << c.name << ": through the gate each time";
+      EXPECT_EQ(log.lastFinalAddress, "http://final.test/") << c.name;
+    } else {
+      EXPECT_EQ(answer, kVerification) << c.name;
+      EXPECT_EQ(fake.sent.size(), 1u) << c.name;
+      EXPECT_EQ(log.judged, 0) << c.name;
+    }
+  }
+}
+
+TEST(GatedFetchers, RefusedGateSendsNothingAlsoWhileRetrying) {
+  FakeFetchers fake;
+  fake.blockedAnswers = 5;
+  GuardLog log;
+  log.refuseAfter = 2;  // stopped while the block lasts
+  const ItemFetchers gated = GatedFetchers(fake.Fetchers(), log.Guard());
+  EXPECT_EQ(gated.pageGet("a", ""), "");
+  EXPECT_EQ(fake.sent.size(), 2u);
+  EXPECT_EQ(gated.serviceGetComplete("a"), std::nullopt);
+  EXPECT_EQ(fake.sent.size(), 2u);
+}
+
+}  // namespace
+}  // namespace pelgrane::engine
