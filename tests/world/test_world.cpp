@@ -345,7 +345,8 @@ class TestWorld::Impl {
       connection.Hijack();  // the world is stopping: no answer
       return;
     }
-    if (refusal != Refusal::None || req.path == kWorldLoginPath) {
+    // The world's own login page answers only where no test gave that path a route of its own.
+    if (refusal != Refusal::None || (req.path == kWorldLoginPath && !route)) {
       AnswerRefusal(refusal, req, res);
       return;
     }
