@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -32,14 +33,16 @@ using pelgrane::testing::ReadFile;
 
 constexpr int kFirstId = 401;
 constexpr int kItems = 15;
+constexpr int kHeldFrom = 11;  // items from this index on wait while a run is to be killed
 
 class CliResumeTest : public pelgrane::testing::CliFixture {
  protected:
   void SetUp() override {
     world_ = std::make_unique<world::TestWorld>(std::string());
     const std::string stockHost = world_->HttpsHost();
-    world_->Route("GET", "/cfg/item", [stockHost](const httplib::Request& req, httplib::Response& res) {
+    world_->Route("GET", "/cfg/item", [this, stockHost](const httplib::Request& req, httplib::Response& res) {
       const std::string id = req.get_param_value("id");
+      HoldIfLate(id);
       // Quotes and a line break inside the title: the journal must keep such rows whole.
       res.set_content(text::Utf8ToGbk("<meta charset=\"gbk\"><title>宝贝\"" + id + "\"&#10;新款-淘宝网</title> "
                                       "\"current_price\" value= \"" + id + ".00\" \"wholeSibUrl\":\"//" +
@@ -54,6 +57,16 @@ class CliResumeTest : public pelgrane::testing::CliFixture {
     WriteDeployment(*world_, "/cfg/item");
     WriteCredentials("first88 secretOne\nsecond88 secretTwo\n");
     WriteList(root_ / "list.txt", kFirstId, kItems);
+  }
+
+  // While a killed run is under way the last items' pages are held back, so that a kill after
+  // "late" rows always lands before the run's end, however fast or slow the machine is.
+  void HoldIfLate(const std::string& id) {
+    if (std::stoi(id) < kFirstId + kHeldFrom) return;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (holdLate_ && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
 
   void WriteList(const fs::path& file, int firstId, int count) {
@@ -134,6 +147,7 @@ class CliResumeTest : public pelgrane::testing::CliFixture {
     return ids;
   }
 
+  std::atomic<bool> holdLate_{false};
   std::unique_ptr<world::TestWorld> world_;
 };
 
@@ -152,7 +166,7 @@ TEST_F(CliResumeTest, KilledRunsResumeToThePackageOfAnUninterruptedRun) {
   } cases[] = {
       {"killed before any item finished", 0, false},
       {"killed after a few items", 3, false},
-      {"killed late", 11, false},
+      {"killed late", kHeldFrom, false},
       {"killed while writing a record", 5, true},
   };
   int n = 0;
@@ -160,7 +174,10 @@ TEST_F(CliResumeTest, KilledRunsResumeToThePackageOfAnUninterruptedRun) {
     SCOPED_TRACE(c.name);
     const fs::path out = root_ / ("killed" + std::to_string(++n) + ".csv");
     const fs::path journal = out.string() + ".journal";
-    ASSERT_TRUE(KillAfterRows(Spawn(out), journal, c.rowsBeforeKill));
+    holdLate_ = true;
+    const bool killed = KillAfterRows(Spawn(out), journal, c.rowsBeforeKill);
+    holdLate_ = false;
+    ASSERT_TRUE(killed);
     const std::optional<engine::JournalContents> left = engine::ReadJournal(journal);
     ASSERT_TRUE(left);
     EXPECT_GE(left->rows.size(), static_cast<std::size_t>(c.rowsBeforeKill));
