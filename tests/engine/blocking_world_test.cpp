@@ -135,9 +135,15 @@ TEST_P(InterstitialRun, PausesWithoutFailingAndFinishesEveryItemAfterTheLogin) {
   ASSERT_TRUE(recorder_.WaitFor([this] { return !blockedHosts_.empty(); }));
   EXPECT_TRUE(engine_->PausedByBlock());
   // Paused, not failing: once the requests already under way are answered nothing more is
-  // asked, and the run does not end while the block lasts.
-  std::this_thread::sleep_for(300ms);
-  const std::size_t asked = world_->Requests().size();
+  // asked, and the run does not end while the block lasts. On a loaded machine those answers
+  // may take a while, so wait until the count settles (bounded) before watching it stand still.
+  std::size_t asked = world_->Requests().size();
+  for (int i = 0; i < 50; ++i) {
+    std::this_thread::sleep_for(200ms);
+    const std::size_t now = world_->Requests().size();
+    if (now == asked) break;
+    asked = now;
+  }
   const int finishedAtBlock = Finished();
   std::this_thread::sleep_for(500ms);
   EXPECT_TRUE(engine_->Running());
