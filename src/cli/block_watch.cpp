@@ -5,15 +5,11 @@
 
 namespace pelgrane::cli {
 
-namespace {
-
-std::string SecondsText(std::chrono::milliseconds wait) {
+std::string WaitSecondsText(std::chrono::milliseconds wait) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", static_cast<double>(wait.count()) / 1000.0);
   return text;
 }
-
-}  // namespace
 
 BlockWatch::BlockWatch(engine::BlockRetry retry) : retry_(retry) {}
 
@@ -69,7 +65,7 @@ void BlockWatch::Watch(const std::function<void()>& resume, const std::function<
     }
     ++tries;
     lock.unlock();
-    say("blocked by " + host + ": waiting " + SecondsText(wait) + " s before try " + std::to_string(tries) +
+    say("blocked by " + host + ": waiting " + WaitSecondsText(wait) + " s before try " + std::to_string(tries) +
         " of " + std::to_string(retry_.tries));
     lock.lock();
     changed_.wait_for(lock, wait, [this] { return ended_ || interrupted_; });

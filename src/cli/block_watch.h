@@ -13,6 +13,9 @@
 
 namespace pelgrane::cli {
 
+// A wait as the console shows it, in seconds ("0.05", "30").
+std::string WaitSecondsText(std::chrono::milliseconds wait);
+
 class BlockWatch {
  public:
   explicit BlockWatch(engine::BlockRetry retry);

@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "app/version_check.h"
 #include "cli/block_watch.h"
+#include "cli/listing_back_off.h"
 #include "collect/add_to_list.h"
 #include "collect/job_list.h"
 #include "collect/list_file.h"
@@ -19,6 +20,7 @@
 #include "engine/blocking_settings.h"
 #include "engine/download_engine.h"
 #include "engine/failure_list.h"
+#include "engine/listing_block_check.h"
 #include "engine/standard_setup.h"
 #include "net/network_setup.h"
 #include "net/wait_hook.h"
@@ -102,7 +104,11 @@ int CliSession::Run() {
       box.SetText(text::Utf8ToGbk(arguments_.addresses.front()));
     }
     collect::ListSource source;
-    const collect::CollectEnvironment environment = collect::ProgramCollectEnvironment(log, jobList, deployment);
+    collect::CollectEnvironment environment = collect::ProgramCollectEnvironment(log, jobList, deployment);
+    const engine::BlockingSettings blocking = engine::BlockingSettingsFrom(deployment);
+    ListingBackOff backOff(blocking.retry, interrupted_, [this](const std::string& line) { console_.WriteError(line); });
+    environment.blockOf = engine::ListingBlockCheck(blocking.markers);
+    environment.waitOutBlock = [&backOff](const std::string& host, int attempt) { return backOff.Wait(host, attempt); };
     bool rangeRefused = false;
     const collect::PageRangeQuestion question =
         collect::FixedPageRangeAnswer(arguments_.pages, [&](const std::string& message) {
@@ -115,6 +121,11 @@ int CliSession::Run() {
       collect::AddToList(box, source, environment, question);
     }
     if (rangeRefused) return kExitUsage;
+    if (!backOff.GivenUpHost().empty()) {
+      console_.WriteError("the listing stayed blocked by " + backOff.GivenUpHost() +
+                          ": the job list is incomplete and nothing was run; log in or wait, then run again");
+      return kExitNothingWritten;
+    }
   }
   if (interrupted_) return kExitNothingWritten;
 

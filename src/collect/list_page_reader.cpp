@@ -21,6 +21,30 @@ bool Fail(const CollectEnvironment& environment, std::string_view message) {
   return false;
 }
 
+// One result page's answer; `blockedBy` names the host when the listing was given up on it.
+struct ListAnswer {
+  std::string bytes;
+  std::string blockedBy;
+};
+
+// A turned-away request is sent again for as long as the front end rides the block out; its
+// answer is never read as a page, which would look like an empty or a last page.
+ListAnswer FetchListPage(const std::string& address, const CollectEnvironment& environment) {
+  for (int attempt = 1;; ++attempt) {
+    std::string bytes = environment.fetchPage(address);
+    const std::optional<ListingBlock> block =
+        environment.blockOf ? environment.blockOf(address, bytes) : std::nullopt;
+    if (!block) return {std::move(bytes), {}};
+    environment.log->AppendLogLine(block->logLine);
+    if (!environment.waitOutBlock || !environment.waitOutBlock(block->host, attempt)) return {{}, block->host};
+  }
+}
+
+std::string GivenUpMessage(const std::string& host, int page) {
+  return Gbk("  宝贝列表未读完：网站 ") + host + Gbk(" 一直拦截访问，从第 ") + std::to_string(page) +
+         Gbk(" 页起没有读取，列表不完整！");
+}
+
 }  // namespace
 
 bool AnalyseListAddress(std::string_view address, CollectMode mode, ListSource& source,
@@ -45,7 +69,9 @@ bool AnalyseListAddress(std::string_view address, CollectMode mode, ListSource& 
     if (source.listKey.empty()) return Fail(environment, badAddress);
   }
 
-  const std::string page = text::DecodePageText(environment.fetchPage(FirstPageAddress(source, mode)));
+  const ListAnswer first = FetchListPage(FirstPageAddress(source, mode), environment);
+  if (!first.blockedBy.empty()) return Fail(environment, GivenUpMessage(first.blockedBy, 1));
+  const std::string page = text::DecodePageText(first.bytes);
   if (page.empty()) return Fail(environment, badAddress);
 
   log.AppendLogLine(Gbk("  共搜索到：") + FoundCountText(page) + Gbk(" 个商品"));
@@ -58,14 +84,19 @@ bool AnalyseListAddress(std::string_view address, CollectMode mode, ListSource& 
   return true;
 }
 
-void ReadListPages(int workerNumber, CollectMode mode, ListSource& source, const CollectEnvironment& environment) {
+bool ReadListPages(int workerNumber, CollectMode mode, ListSource& source, const CollectEnvironment& environment) {
   app::OperationLog& log = *environment.log;
   JobList& jobList = *environment.jobList;
   const ListTemplates templates;  // compiled once for the whole command
   const std::string worker = std::to_string(workerNumber);
   while (source.pagesDone < source.totalPages) {
     const int page = ++source.pagesDone;
-    const std::string text = text::DecodePageText(environment.fetchPage(ResultPageAddress(source, mode, page)));
+    const ListAnswer answer = FetchListPage(ResultPageAddress(source, mode, page), environment);
+    if (!answer.blockedBy.empty()) {
+      source.pagesDone = page - 1;  // the page was not read; a later listing may start from it
+      return Fail(environment, GivenUpMessage(answer.blockedBy, page));
+    }
+    const std::string text = text::DecodePageText(answer.bytes);
     LetEventsRun(environment);
     log.AppendLogLine(Gbk("  线程：") + worker + Gbk("  正在读取宝贝列表 第：  ") + std::to_string(page) + " /" +
                       std::to_string(source.totalPages) + Gbk(" 页"));
@@ -84,6 +115,7 @@ void ReadListPages(int workerNumber, CollectMode mode, ListSource& source, const
     }
     LetEventsRun(environment);
   }
+  return true;
 }
 
 }  // namespace pelgrane::collect

@@ -1,10 +1,29 @@
 #include "collect/program_collect_environment.h"
 
+#include <utility>
+
 #include "net/page_request.h"
 
 namespace pelgrane::collect {
 
-std::string FetchCollectPage(const std::string& address) { return net::PageRequest(address); }
+namespace {
+
+// Collection makes one request at a time per thread; the latest one's facts are the thread's own.
+thread_local CollectAnswerFacts tLastAnswer;
+
+}  // namespace
+
+std::string FetchCollectPage(const std::string& address) {
+  net::PageRequestOptions options;
+  CollectAnswerFacts facts;
+  options.responseStatus = &facts.status;
+  options.finalAddress = &facts.finalAddress;
+  std::string body = net::PageRequest(address, options);
+  tLastAnswer = std::move(facts);
+  return body;
+}
+
+CollectAnswerFacts LastCollectAnswer() { return tLastAnswer; }
 
 CollectEnvironment ProgramCollectEnvironment(app::OperationLog& log, JobList& jobList,
                                              const app::DeploymentSettings& deployment) {

@@ -13,7 +13,15 @@ namespace pelgrane::collect {
 
 std::string FetchCollectPage(const std::string& address);
 
-// The front end may still set `letEventsRun` on the result.
+// What the bytes of the calling thread's latest FetchCollectPage cannot tell, for telling a
+// block from a page: the final status (0 when no answer came) and the address after redirects.
+struct CollectAnswerFacts {
+  long status = 0;
+  std::string finalAddress;
+};
+CollectAnswerFacts LastCollectAnswer();
+
+// The front end may still set `letEventsRun`, `blockOf` and `waitOutBlock` on the result.
 CollectEnvironment ProgramCollectEnvironment(app::OperationLog& log, JobList& jobList,
                                              const app::DeploymentSettings& deployment);
 

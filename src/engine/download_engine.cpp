@@ -5,6 +5,7 @@
 
 #include "engine/default_package.h"
 #include "engine/engine_log_lines.h"
+#include "engine/picture_leftovers.h"
 #include "engine/request_gate.h"
 #include "engine/worker_regexes.h"
 #include "package/render_row.h"
@@ -242,7 +243,14 @@ bool DownloadEngine::OpenJournal(const std::vector<std::string>& jobIds, std::ve
     if (earlier) found.finishedItems = static_cast<int>(earlier->rows.size());
     const JournalAnswer answer = setup_.frontEnd.askJournal ? setup_.frontEnd.askJournal(found) : JournalAnswer::Discard;
     if (answer == JournalAnswer::Refuse) return false;
-    if (answer == JournalAnswer::Continue && found.matches) restored = earlier->rows;
+    if (answer == JournalAnswer::Continue && found.matches) {
+      restored = earlier->rows;
+      // Only the restored rows' pictures belong to the package; the rest were begun by items
+      // the interruption cut short, and those run again.
+      std::vector<std::string> rows;
+      for (const JournalRow& row : restored) rows.push_back(row.row);
+      RemoveUnlistedTbiPictures(platform::PathFromUtf8(PictureFolderPath(packageFolder_ + packageBaseName_)), rows);
+    }
   }
   // Without a journal the run goes on as before; only a later resume is lost.
   journal_.Open(journalFile, jobIds, restored);

@@ -46,7 +46,9 @@ std::string PromoTablesDoneMessage() { return G("  促销表格处理完毕\r\n"
 std::string LinksStartMessage() { return G("  根据设置，正在进行描述超链接处理……\r\n"); }
 std::string LinksDoneMessage() { return G("  描述超链接处理完毕\r\n"); }
 
-std::string BlockedMessage(const std::string& host, BlockKind kind, long status) {
+namespace {
+
+std::string BlockedWhat(BlockKind kind, long status) {
   std::string what;
   switch (kind) {
     case BlockKind::LoginRedirect:
@@ -60,7 +62,18 @@ std::string BlockedMessage(const std::string& host, BlockKind kind, long status)
       what = G("拒绝访问（HTTP ") + std::to_string(status) + G("）");
       break;
   }
-  return G("  访问受限：网站 ") + host + " " + what + G("，全部下载线程已暂停，继续后从被拦下的请求重新开始。\r\n");
+  return what;
+}
+
+}  // namespace
+
+std::string BlockedMessage(const std::string& host, BlockKind kind, long status) {
+  return G("  访问受限：网站 ") + host + " " + BlockedWhat(kind, status) +
+         G("，全部下载线程已暂停，继续后从被拦下的请求重新开始。\r\n");
+}
+
+std::string ListingBlockedMessage(const std::string& host, BlockKind kind, long status) {
+  return G("  访问受限：网站 ") + host + " " + BlockedWhat(kind, status) + G("，宝贝列表暂停读取，继续后重新读取这一页。");
 }
 
 std::string JobLimitText() {

@@ -21,6 +21,8 @@ std::string LinksStartMessage();
 std::string LinksDoneMessage();
 // A host asked for a login or a verification (or refused with a blocking status): the run pauses.
 std::string BlockedMessage(const std::string& host, BlockKind kind, long status);
+// The same while a result page of a listing is read (no CR LF: the collection log adds it).
+std::string ListingBlockedMessage(const std::string& host, BlockKind kind, long status);
 
 // The limit message box text and its title.
 std::string JobLimitText();

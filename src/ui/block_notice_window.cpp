@@ -51,4 +51,11 @@ void BlockNoticeWindow::ShowForHost(const QString& host) {
   activateWindow();
 }
 
+void BlockNoticeWindow::SetListingHost(const QString& host) {
+  text_->setText(QStringLiteral("网站 %1 要求登录或验证，宝贝列表暂停读取。\n"
+                                "点“登录”在浏览器中登录淘宝（或完成验证），关闭浏览器后重新读取这一页；"
+                                "也可以过一会儿直接点“继续”。关闭本窗口则不再读取，列表不完整。")
+                     .arg(host));
+}
+
 }  // namespace pelgrane::ui

@@ -15,6 +15,8 @@ class BlockNoticeWindow : public QDialog {
  public:
   explicit BlockNoticeWindow(QWidget* parent = nullptr);
   void ShowForHost(const QString& host);
+  // The text for a listing's result page turned away; the caller shows the window (modal).
+  void SetListingHost(const QString& host);
 
   QLabel* Text() const { return text_; }
   QPushButton* LoginButton() const { return login_; }

@@ -19,7 +19,9 @@
 #include "collect/list_file.h"
 #include "collect/list_workbook.h"
 #include "collect/program_collect_environment.h"
+#include "engine/blocking_settings.h"
 #include "engine/default_package.h"
+#include "engine/listing_block_check.h"
 #include "ui/address_edit.h"
 #include "ui/job_list_view.h"
 #include "ui/log_view.h"
@@ -40,6 +42,21 @@ CollectTab::CollectTab(collect::JobList& jobList, app::OperationLog& log, const 
   environment_ = collect::ProgramCollectEnvironment(log, jobList, deployment);
   // Between rows and pages the listing lets the window handle what is pending.
   environment_.letEventsRun = [] { QCoreApplication::processEvents(); };
+  // A result page turned away is read again once the user has logged in or says go on.
+  environment_.blockOf = engine::ListingBlockCheck(engine::BlockingSettingsFrom(deployment).markers);
+  environment_.waitOutBlock = [this](const std::string& host, int) {
+    if (!dialogs_.askListingBlock) return false;
+    switch (dialogs_.askListingBlock(this, QString::fromStdString(host))) {
+      case ListingBlockAnswer::Login:
+        login_->click();  // the login browser, modal: the page is asked for again once it closes
+        return true;
+      case ListingBlockAnswer::Resume:
+        return true;
+      case ListingBlockAnswer::GiveUp:
+        break;
+    }
+    return false;
+  };
 
   // Address row.
   addressLabel_ = new QLabel(QStringLiteral("商品地址："), this);

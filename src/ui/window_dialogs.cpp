@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "ui/block_notice_window.h"
 #include "ui/exit_confirm_window.h"
 #include "ui/page_range_window.h"
 #include "ui/qt_text.h"
@@ -55,6 +56,15 @@ WindowDialogs StandardDialogs() {
     PageRangeWindow window(totalPages, parent);
     window.exec();
     return window.Range();
+  };
+  dialogs.askListingBlock = [](QWidget* parent, const QString& host) {
+    BlockNoticeWindow window(parent);
+    window.SetListingHost(host);
+    ListingBlockAnswer answer = ListingBlockAnswer::GiveUp;
+    QObject::connect(&window, &BlockNoticeWindow::loginChosen, [&answer] { answer = ListingBlockAnswer::Login; });
+    QObject::connect(&window, &BlockNoticeWindow::resumeChosen, [&answer] { answer = ListingBlockAnswer::Resume; });
+    window.exec();
+    return answer;
   };
   dialogs.askStop = [](QWidget* parent) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("是否将已完成的宝贝生成数据包！"),

@@ -27,6 +27,10 @@ struct PackageCheckView {
   bool clean = false;
 };
 
+// A listing met the marketplace's login or verification page: log in and read the page again,
+// read it again at once, or give the listing up (the notice closed).
+enum class ListingBlockAnswer { Login, Resume, GiveUp };
+
 struct WindowDialogs {
   // "导入列表": an existing ".txt" item list file; empty when cancelled.
   std::function<QString(QWidget* parent)> openListFile;
@@ -40,6 +44,8 @@ struct WindowDialogs {
   std::function<std::optional<collect::PageRange>(QWidget* parent, int totalPages)> askPageRange;
   // "生成数据包" for a package whose earlier run was cut short: go on with its journal, or not.
   std::function<engine::JournalAnswer(QWidget* parent, const engine::JournalFound& found)> askJournal;
+  // The block notice while a listing is read (modal): the host that turned the page away.
+  std::function<ListingBlockAnswer(QWidget* parent, const QString& host)> askListingBlock;
   // "停止": the three-answer question.
   std::function<engine::StopAnswer(QWidget* parent)> askStop;
   // "退出系统": the exit confirmation; true for "确 定".

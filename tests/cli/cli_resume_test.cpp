@@ -12,6 +12,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <set>
 #include <thread>
 
@@ -40,14 +42,32 @@ class CliResumeTest : public pelgrane::testing::CliFixture {
   void SetUp() override {
     world_ = std::make_unique<world::TestWorld>(std::string());
     const std::string stockHost = world_->HttpsHost();
-    world_->Route("GET", "/cfg/item", [this, stockHost](const httplib::Request& req, httplib::Response& res) {
+    const std::string pictureHost = world_->HttpHost();
+    world_->Route("GET", "/cfg/item", [this, stockHost, pictureHost](const httplib::Request& req, httplib::Response& res) {
       const std::string id = req.get_param_value("id");
       HoldIfLate(id);
+      // Two main pictures each, when asked for.
+      std::string pictures;
+      for (const char* n : {"1", "2"}) {
+        if (withPictures_) pictures += "<img data-src=\"//" + pictureHost + "/pic?id=" + id + "&n=" + n + "_50x50.jpg\">";
+      }
       // Quotes and a line break inside the title: the journal must keep such rows whole.
       res.set_content(text::Utf8ToGbk("<meta charset=\"gbk\"><title>宝贝\"" + id + "\"&#10;新款-淘宝网</title> "
                                       "\"current_price\" value= \"" + id + ".00\" \"wholeSibUrl\":\"//" +
-                                      stockHost + "/json/sib.htm?id=" + id + "\""),
+                                      stockHost + "/json/sib.htm?id=" + id + "\"" + pictures),
                       "text/html");
+    });
+    world_->Route("GET", "/pic", [this](const httplib::Request& req, httplib::Response& res) {
+      // The second picture of the last items waits while a run is to be killed: their first
+      // one is on disk by then, their rows are not.
+      if (req.get_param_value("n") == "2" && std::stoi(req.get_param_value("id")) >= kFirstId + kHeldFrom) {
+        ++heldPictures_;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (holdPictures_ && std::chrono::steady_clock::now() < limit) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+      }
+      res.set_content(std::string("\xFF\xD8\xFF\xE0 picture ") + req.get_param_value("n"), "image/jpeg");
     });
     world_->Route("GET", "/json/sib.htm", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(text::Utf8ToGbk("{\"sendCity\":\"浙江杭州\",\"stock\":        \"" +
@@ -148,6 +168,9 @@ class CliResumeTest : public pelgrane::testing::CliFixture {
   }
 
   std::atomic<bool> holdLate_{false};
+  std::atomic<bool> withPictures_{false};
+  std::atomic<bool> holdPictures_{false};
+  std::atomic<int> heldPictures_{0};
   std::unique_ptr<world::TestWorld> world_;
 };
 
@@ -199,6 +222,58 @@ TEST_F(CliResumeTest, KilledRunsResumeToThePackageOfAnUninterruptedRun) {
     for (const std::string& id : finished) EXPECT_EQ(requested.count(id), 0u) << id << " was fetched again";
     EXPECT_EQ(requested.size(), static_cast<std::size_t>(kItems) - finished.size());
   }
+}
+
+// The pictures a killed run wrote for its finished items are neither fetched again nor
+// replaced, and the resumed package refers to files that are there, and to nothing else.
+TEST_F(CliResumeTest, AResumedRunKeepsThePicturesOfTheFinishedItems) {
+  withPictures_ = true;
+  holdPictures_ = true;
+  const fs::path out = root_ / "pictured.csv";
+  const fs::path journal = out.string() + ".journal";
+  const fs::path pictures = root_ / "pictured";
+  const pid_t pid = Spawn(out);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (heldPictures_ == 0 && std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(KillAfterRows(pid, journal, kHeldFrom));
+  holdPictures_ = false;
+  const std::optional<engine::JournalContents> left = engine::ReadJournal(journal);
+  ASSERT_TRUE(left);
+  ASSERT_EQ(left->rows.size(), static_cast<std::size_t>(kHeldFrom));
+
+  // The finished items' picture files as the killed run left them.
+  std::map<fs::path, std::pair<std::string, fs::file_time_type>> kept;
+  std::set<std::string> finished;
+  for (const engine::JournalRow& row : left->rows) {
+    finished.insert(row.id);
+    std::size_t names = 0;
+    static const std::regex entry("([0-9a-f]{32}):1:[0-9]+:\\|;");
+    for (auto it = std::sregex_iterator(row.row.begin(), row.row.end(), entry); it != std::sregex_iterator(); ++it, ++names) {
+      const fs::path file = pictures / ((*it)[1].str() + ".tbi");
+      ASSERT_TRUE(fs::exists(file)) << file;
+      kept[file] = {ReadFile(file), fs::last_write_time(file)};
+    }
+    EXPECT_EQ(names, 2u) << row.id;
+  }
+
+  world_->ClearRequests();
+  ASSERT_EQ(RunSession(RunArguments(out, true)), kExitDone) << Captured(err_);
+  for (const auto& [file, before] : kept) {
+    ASSERT_TRUE(fs::exists(file)) << file << " was deleted";
+    EXPECT_EQ(ReadFile(file), before.first) << file;
+    EXPECT_EQ(fs::last_write_time(file), before.second) << file << " was written again";
+  }
+  for (const world::RecordedRequest& request : world_->Requests()) {
+    if (request.target.rfind("/pic?", 0) != 0) continue;
+    const std::string id = request.target.substr(8, request.target.find('&') - 8);
+    EXPECT_EQ(finished.count(id), 0u) << request.target << " was fetched again";
+  }
+  const package::PackageCheckReport check = package::CheckPackage(out.string());
+  EXPECT_TRUE(check.Clean()) << package::CheckSummaryText(check);
+  for (const auto& finding : check.findings) ADD_FAILURE() << finding.message;
+  EXPECT_EQ(check.picturesFound, static_cast<std::size_t>(2 * kItems));
 }
 
 TEST_F(CliResumeTest, AJournalLeftBehindStopsARunThatDoesNotAskToResume) {

@@ -6,6 +6,7 @@
 
 #include "engine/failure_list.h"
 #include "engine/network_fetchers.h"
+#include "engine/run_journal.h"
 #include "engine_harness.h"
 #include "net/network_setup.h"
 #include "world/test_world.h"
@@ -132,6 +133,37 @@ TEST_F(FailureListWorldTest, ItemsAStopCutShortAreListedAsStopped) {
   EXPECT_EQ(counts[0].second, 3);
   EXPECT_NE(ReadFile(box.packagePath + ".failed.txt").find("201\trow201\t任务被停止，宝贝没有下载完\r\n"),
             std::string::npos);
+}
+
+// A package that cannot be written fails no item: what downloaded stays in the job list and the
+// journal for the next run, the summary says the file is missing, and the listed reasons are
+// those of the items that really failed, adding up to the failures.
+TEST_F(FailureListWorldTest, AnUnwrittenPackageListsOnlyTheItemsThatFailed) {
+  world_->Misbehave("/cfg/item?id=202", world::Misbehaviour::Html404);
+  for (int id = 201; id <= 203; ++id) jobs_.AppendRow({"row" + std::to_string(id), "", "", std::to_string(id)});
+  engine_ = std::make_unique<DownloadEngine>(WorldSetup());
+  const SavePathBox box = ChosenBox();
+  std::filesystem::create_directories(box.packagePath);  // a folder where the file should go
+  ASSERT_TRUE(engine_->StartGeneration(box).started);
+  engine_->WaitUntilIdle();
+
+  ASSERT_EQ(recorder_.ReportCount(), 1u);
+  const RunReport& report = recorder_.reports[0];
+  EXPECT_FALSE(report.written);
+  EXPECT_EQ(report.succeeded, 1);
+  ASSERT_EQ(report.failed, 2);
+  int counted = 0;
+  for (const auto& [reason, count] : FailureCounts(report.failedItems)) {
+    EXPECT_TRUE(reason == FailureReason::ItemNotFound || reason == FailureReason::NoTitle) << static_cast<int>(reason);
+    counted += count;
+  }
+  EXPECT_EQ(counted, report.failed);
+  EXPECT_NE(ReadFile(box.packagePath + ".failed.txt").find("202\trow202\t宝贝已下架或不存在"), std::string::npos);
+  EXPECT_EQ(ReadFile(box.packagePath + ".failed.txt").find("201\t"), std::string::npos);
+  const std::optional<JournalContents> journal = ReadJournal(box.packagePath + ".journal");
+  ASSERT_TRUE(journal) << "the downloaded item waits in the journal";
+  ASSERT_EQ(journal->rows.size(), 1u);
+  EXPECT_EQ(journal->rows[0].id, "201");
 }
 
 }  // namespace

@@ -9,14 +9,18 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "app/operation_log.h"
 #include "collect/job_list.h"
 #include "collect/list_workbook.h"
+#include "net/network_setup.h"
+#include "text/gbk_search.h"
 #include "ui/collect_tab.h"
 #include "ui/job_list_view.h"
 #include "ui/main_window.h"
@@ -403,6 +407,69 @@ class CollectWorldTest : public QObject {
     QTRY_VERIFY(window->findChild<QPlainTextEdit*>(QStringLiteral("operationLog"))
                     ->toPlainText()
                     .contains(QStringLiteral("宝贝列表完成 【共提取了：  3  个宝贝】")));
+  }
+
+  // A shop result page met with a slide verification: the notice asks, and the page is read
+  // again after "继续" or a login, or the listing ends saying it is incomplete.
+  void aTurnedAwayResultPageIsReadAgainOrTheListingGivenUp() {
+    struct Case {
+      const char* label;
+      ListingBlockAnswer answer;
+      std::size_t rows;
+      int loginsOpened;
+    };
+    const Case cases[] = {
+        {"继续", ListingBlockAnswer::Resume, 6, 0},
+        {"登录", ListingBlockAnswer::Login, 6, 1},
+        {"closed", ListingBlockAnswer::GiveUp, 2, 0},
+    };
+    for (const Case& c : cases) {
+      world::TestWorld world(PELGRANE_FIXTURES);
+      const std::string shop = world.HttpsHost();
+      const std::string page = ReadBytes(std::filesystem::path(PELGRANE_FIXTURES) / "collect/shop/paged.html");
+      world.Route("GET", "/" + shop + "/search.htm", [page](const httplib::Request& request, httplib::Response& response) {
+        const std::string number = request.has_param("pageNum") ? request.get_param_value("pageNum") : "1";
+        std::string text = text::ReplaceText(page, "{PAGE}", number);
+        text = text::ReplaceText(text, "{TOTAL}", "3");
+        response.set_content(text::ReplaceText(text, "{COUNT}", "6"), "text/html");
+      });
+      // The analysis and page 1 come through; page 2 meets the verification.
+      world.ServeInterstitial({world::InterstitialKind::SlideVerification, 2, "world_login", "ok"});
+      TestHome home(world.HttpHost(), world.CaFile());
+      ScriptedDialogs dialogs;
+      WindowDialogs answers = dialogs.Dialogs();
+      QStringList hosts;
+      int loginsOpened = 0;
+      answers.askListingBlock = [&](QWidget*, const QString& host) {
+        hosts << host;
+        if (c.answer == ListingBlockAnswer::Resume) world.StopInterstitial();
+        return c.answer;
+      };
+      answers.openLoginBrowser = [&](QWidget*, const std::string&) {
+        ++loginsOpened;
+        world.StopInterstitial();
+      };
+      std::unique_ptr<MainWindow> window = MakeWindow(home, answers);
+      QVERIFY(window);
+      // The shop's result pages come over HTTPS from the world.
+      QVERIFY(net::SetExtraCaFile(world.CaFile()));
+      const auto trusted = qScopeGuard([] { net::SetExtraCaFile(""); });
+      window->Collect()->SetCollectMode(collect::CollectMode::Shop, QStringLiteral("店铺地址："));
+      auto* box = window->findChild<QLineEdit*>(QStringLiteral("addressBox"));
+      box->setText(QString::fromStdString("https://" + shop + "/index.htm"));
+      QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("addToList")), Qt::LeftButton);
+
+      QVERIFY2(hosts == QStringList{QString::fromStdString(shop)},
+               qPrintable(QString::fromUtf8(c.label) + QStringLiteral(": ") + Q(window->Log().Text())));
+      QCOMPARE(loginsOpened, c.loginsOpened);
+      std::set<std::string> ids;
+      for (const collect::JobRow& row : window->Jobs().Rows()) ids.insert(row.id);
+      QCOMPARE(window->Jobs().RowCount(), c.rows);
+      QCOMPARE(ids.size(), c.rows);  // each item once
+      const std::string log = window->Log().Text();
+      QVERIFY(log.find(G("访问受限：网站 ") + shop + G(" 要求滑块验证")) != std::string::npos);
+      QCOMPARE(log.find(G("从第 2 页起没有读取，列表不完整！")) != std::string::npos, c.rows < 6);
+    }
   }
 
   // "生成数据包" runs the engine over the list and the window returns to idle at the end. The

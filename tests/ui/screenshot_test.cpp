@@ -16,6 +16,7 @@
 #include <map>
 
 #include "net/wait_hook.h"
+#include "ui/block_notice_window.h"
 #include "ui/collect_tab.h"
 #include "ui/completion_report_window.h"
 #include "ui/failure_list_window.h"
@@ -70,6 +71,7 @@ void SaveWindowPicture(MainWindow& window, const char* name) {
 void SavePicture(QWidget& window, const char* name) {
   const QRect frame = window.frameGeometry();
   const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+  std::filesystem::create_directories(PELGRANE_SCREENSHOT_DIR);  // a test run alone may be the first
   QVERIFY(shot.save(QString::fromStdString((std::filesystem::path(PELGRANE_SCREENSHOT_DIR) / name).string())));
 }
 
@@ -161,6 +163,18 @@ class ScreenshotTest : public QObject {
     SavePicture(*report.FailureList(), "pelgrane-failure-list.png");
     const QStringList listFaults = LayoutFaults(*report.FailureList());
     QVERIFY2(listFaults.isEmpty(), qPrintable(listFaults.join('\n')));
+  }
+
+  // The notice a blocked run shows, whole, with both buttons.
+  void blockNotice() {
+    BlockNoticeWindow notice;
+    notice.ShowForHost(QStringLiteral("item.taobao.com"));
+    QVERIFY(QTest::qWaitForWindowExposed(&notice));
+    QVERIFY(notice.LoginButton()->isVisible() && notice.ResumeButton()->isVisible());
+    QTest::qWait(300);
+    SavePicture(notice, "pelgrane-block-notice.png");
+    const QStringList faults = LayoutFaults(notice);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
   }
 
   // The window the demo opens with a display: the demo shop's thirty items listed and the
