@@ -1,17 +1,15 @@
-// A run killed outright goes on where it was: pelgrane-cli is killed with SIGKILL at several
-// points of a run against the loopback world, then run again with --resume; the package must
-// equal an uninterrupted run's, and nothing the killed run finished may be fetched again.
+// A run killed outright goes on where it was: pelgrane-cli is killed (POSIX: SIGKILL; Windows:
+// TerminateProcess) at several points of a run against the loopback world, then run again with
+// --resume; the package must equal an uninterrupted run's, and nothing the killed run finished
+// may be fetched again.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -19,16 +17,16 @@
 #include "package/csv_headers.h"
 #include "package/csv_reader.h"
 #include "package/package_check.h"
+#include "support/child_process.h"
 #include "support/cli_fixture.h"
 #include "text/charset.h"
 #include "world/test_world.h"
-
-extern char** environ;
 
 namespace pelgrane::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using pelgrane::testing::ChildProcess;
 using pelgrane::testing::ReadFile;
 
 constexpr int kFirstId = 401;
@@ -87,26 +85,18 @@ class CliResumeTest : public pelgrane::testing::CliFixture {
   }
 
   // Starts the program on the list; its streams go to files.
-  pid_t Spawn(const fs::path& out) {
-    std::vector<std::string> args = {PELGRANE_CLI_PROGRAM, "--home", home_.string(), "--list",
-                                     (root_ / "list.txt").string(), "--out", out.string()};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const std::string log = (root_ / "child.txt").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+  std::unique_ptr<ChildProcess> Spawn(const fs::path& out) {
+    auto child = std::make_unique<ChildProcess>(
+        PELGRANE_CLI_PROGRAM,
+        std::vector<std::string>{"--home", home_.string(), "--list", (root_ / "list.txt").string(), "--out", out.string()},
+        root_ / "child-err.txt", root_ / "child-out.txt");
+    EXPECT_TRUE(child->started());
+    return child;
   }
 
-  // Kills the program with SIGKILL once its journal holds `rows` finished items.
+  // Ends the program outright once its journal holds `rows` finished items.
   // False when the run ended (or stalled) first.
-  bool KillAfterRows(pid_t pid, const fs::path& journal, int rows) {
+  bool KillAfterRows(ChildProcess& child, const fs::path& journal, int rows) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     bool reached = false;
     while (!reached && std::chrono::steady_clock::now() < limit) {
@@ -115,10 +105,11 @@ class CliResumeTest : public pelgrane::testing::CliFixture {
       reached = contents && static_cast<int>(contents->rows.size()) >= rows;
       if (!reached) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return reached && WIFSIGNALED(status);
+    child.Terminate();
+    // A forced end: a signal on POSIX (-1), the terminate code on Windows; an exit of its own
+    // says the run ended before the kill.
+    const int code = child.Wait();
+    return reached && (code == -1 || code == ChildProcess::kTerminatedCode);
   }
 
   // The package's item rows, each as its fields joined; sorted.
@@ -175,7 +166,7 @@ TEST_F(CliResumeTest, KilledRunsResumeToThePackageOfAnUninterruptedRun) {
     const fs::path out = root_ / ("killed" + std::to_string(++n) + ".csv");
     const fs::path journal = out.string() + ".journal";
     holdLate_ = true;
-    const bool killed = KillAfterRows(Spawn(out), journal, c.rowsBeforeKill);
+    const bool killed = KillAfterRows(*Spawn(out), journal, c.rowsBeforeKill);
     holdLate_ = false;
     ASSERT_TRUE(killed);
     const std::optional<engine::JournalContents> left = engine::ReadJournal(journal);
