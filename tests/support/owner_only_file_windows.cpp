@@ -78,9 +78,10 @@ std::vector<OpeningToOthers> WaysToOpenToOthers() {
     WELL_KNOWN_SID_TYPE group;
   } groups[] = {
       {"Everyone may read", WinWorldSid},
-      {"Users may read", WinBuiltinUsersSid},
       {"Authenticated Users may read", WinAuthenticatedUserSid},
   };
+  // Not BUILTIN\Users: Wine keeps a file's access list as Unix mode bits and reads a group
+  // entry back as the owner's alone, so the case would say nothing there.
   for (const auto& g : groups) {
     const WELL_KNOWN_SID_TYPE group = g.group;
     ways.push_back({g.name, [group](const std::filesystem::path& file) {
