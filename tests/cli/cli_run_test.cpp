@@ -9,6 +9,7 @@
 
 #include "cli/cli_run.h"
 #include "support/cli_fixture.h"
+#include "support/system_reason.h"
 #include "support/temp_folder.h"
 #include "package/csv_headers.h"
 #include "text/charset.h"
@@ -116,7 +117,9 @@ TEST_F(CliRunTest, UnwritablePackageIsReportedAsNotWritten) {
   const std::string err = Captured(err_);
   EXPECT_NE(err.find("succeeded 6, failed 0"), std::string::npos) << err;
   EXPECT_NE(err.find("数据包没有写成！"), std::string::npos) << err;
-  EXPECT_NE(err.find("Not a directory"), std::string::npos) << err;
+  const std::string reason = pelgrane::testing::SystemReasonForCreating(root_ / "blocker" / "pkg.csv");
+  ASSERT_FALSE(reason.empty());
+  EXPECT_NE(err.find(reason), std::string::npos) << err;
 }
 
 // Failed items are counted by reason after the summary, the counts adding up to the failures,

@@ -17,7 +17,7 @@ struct OpeningToOthers {
 };
 
 // POSIX: group or world permission bits beside the owner's; Windows: a protected access list
-// that grants reading to a group (Everyone, Authenticated Users) beside the owner.
+// that grants reading to Everyone beside the owner.
 std::vector<OpeningToOthers> WaysToOpenToOthers();
 
 }  // namespace pelgrane::testing

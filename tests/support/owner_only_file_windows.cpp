@@ -78,10 +78,9 @@ std::vector<OpeningToOthers> WaysToOpenToOthers() {
     WELL_KNOWN_SID_TYPE group;
   } groups[] = {
       {"Everyone may read", WinWorldSid},
-      {"Authenticated Users may read", WinAuthenticatedUserSid},
   };
-  // Not BUILTIN\Users: Wine keeps a file's access list as Unix mode bits and reads a group
-  // entry back as the owner's alone, so the case would say nothing there.
+  // Only Everyone: Wine keeps a file's access list as Unix mode bits, where an entry for a group
+  // such as Users or Authenticated Users does not survive, so such cases would prove nothing.
   for (const auto& g : groups) {
     const WELL_KNOWN_SID_TYPE group = g.group;
     ways.push_back({g.name, [group](const std::filesystem::path& file) {
