@@ -17,6 +17,7 @@
 #include "package/csv_headers.h"
 #include "package/csv_reader.h"
 #include "package/package_check.h"
+#include "platform/utf8_path.h"
 #include "support/child_process.h"
 #include "support/cli_fixture.h"
 #include "text/charset.h"
@@ -217,7 +218,7 @@ TEST_F(CliResumeTest, AJournalLeftBehindStopsARunThatDoesNotAskToResume) {
 
     EXPECT_EQ(RunSession(RunArguments(out, c.resume)), kExitUsage);
     const std::string said = Captured(err_).substr(before.size());
-    EXPECT_NE(said.find(journal.string()), std::string::npos) << said;
+    EXPECT_NE(said.find(platform::Utf8FromPath(journal)), std::string::npos) << said;
     EXPECT_NE(said.find(c.said), std::string::npos) << said;
     EXPECT_TRUE(world_->Requests().empty()) << "nothing ran";
     EXPECT_TRUE(fs::exists(journal)) << "the journal is left for the user";

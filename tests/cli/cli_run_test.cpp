@@ -12,6 +12,7 @@
 #include "support/system_reason.h"
 #include "support/temp_folder.h"
 #include "package/csv_headers.h"
+#include "platform/utf8_path.h"
 #include "text/charset.h"
 #include "world/test_world.h"
 
@@ -137,7 +138,7 @@ TEST_F(CliRunTest, FailuresAreCountedByReasonAndListedBesideThePackage) {
   const std::string summary = "succeeded 3, failed 3\n";
   const std::size_t at = err.find(summary);
   ASSERT_NE(at, std::string::npos) << err;
-  const std::string failedList = (root_ / "package.csv.failed.txt").string();
+  const std::string failedList = platform::Utf8FromPath(root_ / "package.csv.failed.txt");
   EXPECT_EQ(err.substr(at + summary.size(), err.find('\n', err.find("failed items:", at)) + 1 - at - summary.size()),
             "  宝贝已下架或不存在: 2\n  宝贝页面里没有标题（可能已下架或要求登录）: 1\nfailed items: " + failedList + "\n")
       << err;
