@@ -22,7 +22,9 @@ runtime_dir="$(dirname "$($triple-g++-posix -print-file-name=libstdc++-6.dll)")"
 
 export WINEPREFIX="${PELGRANE_WINEPREFIX:-$here/build-windows/wine}"
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# No crash debugger: with winedbg a crash in any thread but the main one ends the process with
+# status 0, and a crashed test program would count as passed.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}"
 if [ $bare -eq 0 ]; then
   export WINEPATH="$deps/bin;$runtime_dir;/usr/$triple/lib${WINEPATH:+;$WINEPATH}"
   # Qt finds its platform plugins beside its DLLs only when they are shipped together.

@@ -9,7 +9,7 @@
 
 namespace pelgrane::app {
 
-// `typed` with ".csv" appended when its file name (the text after the last "/") holds no
+// `typed` with ".csv" appended when its file name (the text after the last separator) holds no
 // dot, made absolute against `workingFolder` and normalised. The result goes through the
 // save-path rules as a dialog's answer would.
 std::string OutPathAsChosen(std::string_view typed, const std::filesystem::path& workingFolder);

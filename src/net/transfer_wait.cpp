@@ -8,7 +8,10 @@
 namespace pelgrane::net {
 namespace {
 
-thread_local WaitHook tWaitHook;
+// On the heap, behind a plain pointer: a thread_local with a destructor is unsafe with MinGW's
+// threads (the destructor can run on storage already freed and crash the ending thread).
+// ScopedWaitHook removes the hook again, so a thread never ends holding one.
+thread_local WaitHook* tWaitHook = nullptr;
 thread_local const std::atomic<bool>* tCancelFlag = nullptr;
 
 class StatePendingWait final : public PendingWait {
@@ -24,8 +27,14 @@ class StatePendingWait final : public PendingWait {
 }  // namespace
 
 WaitHook SetThreadWaitHook(WaitHook hook) {
-  WaitHook previous = std::move(tWaitHook);
-  tWaitHook = std::move(hook);
+  WaitHook previous = tWaitHook != nullptr ? std::move(*tWaitHook) : WaitHook();
+  if (hook) {
+    if (tWaitHook == nullptr) tWaitHook = new WaitHook();
+    *tWaitHook = std::move(hook);
+  } else {
+    delete tWaitHook;
+    tWaitHook = nullptr;
+  }
   return previous;
 }
 
@@ -50,10 +59,10 @@ std::optional<TransferResult> RunTransfer(TransferSpec transfer, const WaitRules
   const std::shared_ptr<TransferState> state = network.Submit(std::move(transfer));
 
   bool finished = false;
-  if (rules.useHook && tWaitHook) {
+  if (rules.useHook && tWaitHook != nullptr && *tWaitHook) {
     // The hook may return early (it ran some events); the deadline is checked after every wake.
     StatePendingWait pending(*state);
-    const WaitHook hook = tWaitHook;  // the hook may replace itself while it runs
+    const WaitHook hook = *tWaitHook;  // the hook may replace itself while it runs
     for (;;) {
       hook(pending, deadline);
       state->ClearWake();

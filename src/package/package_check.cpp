@@ -226,10 +226,12 @@ private:
             const std::string* description = at(column);
             if (description == nullptr) continue;
             for (const std::string& reference : LocalPictureReferences(*description)) {
-                const fs::path path = platform::PathFromUtf8(text::GbkToUtf8(reference));
+                // Named as the row writes it (on Windows with either separator), so that it can be found there.
+                const std::string written = text::GbkToUtf8(reference);
+                const fs::path path = platform::PathFromUtf8(written);
                 if (Reference(path.is_absolute() ? path : base_ / path) || !complete) continue;
                 Add({PackageFault::MissingDescriptionPicture, row, record.line, column + 1, ColumnName(layout, column),
-                     platform::Utf8FromPath(path), "description picture " + platform::Utf8FromPath(path) + " is missing"});
+                     written, "description picture " + written + " is missing"});
             }
         }
         if (const std::string* id = at(layout.id); complete && id != nullptr && !id->empty()) {

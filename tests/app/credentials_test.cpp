@@ -1,11 +1,12 @@
 #include "app/credentials.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "app/deployment_settings.h"
 #include "app/whole_file.h"
 #include "app_test_support.h"
+#include "platform/private_file.h"
+#include "platform/utf8_path.h"
 #include "support/owner_only_file.h"
 
 namespace pelgrane::app {
@@ -20,12 +21,11 @@ constexpr const char* kSecrets[] = {"s3cr3t-one-Qx7", "s3cr3t-two-Zp9", "s3cr3t-
 
 class CredentialsTest : public ::testing::Test {
 protected:
-    std::filesystem::path WriteCredentials(const std::string& content, mode_t mode) {
+    // The file private to its owner, as this system makes it so.
+    std::filesystem::path WriteCredentials(const std::string& content) {
         const auto file = CredentialsFilePath(folder_.path());
         EXPECT_TRUE(WriteWholeFile(file, content));
-        std::error_code error;
-        std::filesystem::permissions(file, static_cast<std::filesystem::perms>(mode), error);
-        EXPECT_FALSE(error) << error.message();
+        EXPECT_TRUE(pelgrane::testing::MakeOwnerOnly(file));
         return file;
     }
 
@@ -44,8 +44,7 @@ TEST_F(CredentialsTest, PrivateFileGivesThePairsInOrder) {
         "12345601 s3cr3t-one-Qx7\r\n"
         "\n"
         "   \t\n"
-        "  12345602\t s3cr3t-two-Zp9  \n",
-        0600);
+        "  12345602\t s3cr3t-two-Zp9  \n");
     const CredentialLoad load = LoadCredentials(file);
     EXPECT_TRUE(load.problems.empty());
     const std::vector<CredentialPair> expected = {{"12345601", "s3cr3t-one-Qx7"}, {"12345602", "s3cr3t-two-Zp9"}};
@@ -54,14 +53,17 @@ TEST_F(CredentialsTest, PrivateFileGivesThePairsInOrder) {
 }
 
 TEST_F(CredentialsTest, FileOthersMayAccessIsRefusedNamingFileAndFix) {
-    for (mode_t mode : {mode_t{0640}, mode_t{0604}, mode_t{0644}, mode_t{0660}}) {
-        SCOPED_TRACE(mode);
-        const auto file = WriteCredentials("12345601 s3cr3t-one-Qx7\n12345602 s3cr3t-two-Zp9\n", mode);
+    for (const pelgrane::testing::OpeningToOthers& way : pelgrane::testing::WaysToOpenToOthers()) {
+        SCOPED_TRACE(way.name);
+        const auto file = WriteCredentials("12345601 s3cr3t-one-Qx7\n12345602 s3cr3t-two-Zp9\n");
+        ASSERT_TRUE(way.apply(file));
         const CredentialLoad load = LoadCredentials(file);
         EXPECT_TRUE(load.pairs.empty());
         ASSERT_EQ(load.problems.size(), 1u);
-        EXPECT_NE(load.problems[0].find(file.string()), std::string::npos);
-        EXPECT_NE(load.problems[0].find("chmod 600"), std::string::npos);
+        const std::string shown = "'" + platform::Utf8FromPath(file) + "'";
+        EXPECT_NE(load.problems[0].find(shown), std::string::npos) << load.problems[0];
+        // The fix is this system's command for making the file private (POSIX: chmod 600).
+        EXPECT_NE(load.problems[0].find(platform::MakePrivateCommand(shown)), std::string::npos) << load.problems[0];
         ExpectNoSecretIn(load.problems);
     }
 }
@@ -70,8 +72,7 @@ TEST_F(CredentialsTest, MalformedLinesAreSkippedByNumberWithoutTheirContent) {
     const auto file = WriteCredentials(
         "12345601 s3cr3t-one-Qx7\n"
         "s3cr3t-bad-Lm2\n"
-        "12345602 s3cr3t-two-Zp9 s3cr3t-bad-Lm2\n",
-        0600);
+        "12345602 s3cr3t-two-Zp9 s3cr3t-bad-Lm2\n");
     const CredentialLoad load = LoadCredentials(file);
     ASSERT_EQ(load.pairs.size(), 1u);
     EXPECT_EQ(load.pairs[0].appKey, "12345601");
@@ -86,7 +87,7 @@ TEST_F(CredentialsTest, MissingFileNamesTheFile) {
     const CredentialLoad load = LoadCredentials(file);
     EXPECT_TRUE(load.pairs.empty());
     ASSERT_EQ(load.problems.size(), 1u);
-    EXPECT_NE(load.problems[0].find(file.string()), std::string::npos);
+    EXPECT_NE(load.problems[0].find(platform::Utf8FromPath(file)), std::string::npos) << load.problems[0];
 }
 
 TEST(CredentialStep, FewerThanTwoPairsEndStartUp) {

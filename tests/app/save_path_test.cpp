@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app_test_support.h"
 
 namespace pelgrane::app {
@@ -51,7 +53,13 @@ TEST(ChooseSavePath, SplitsTheChosenPathIntoFolderAndBaseName) {
     }
 }
 
-TEST(ChooseSavePath, NativeSeparatorIsSlashHere) { EXPECT_EQ(kNativeSeparator, '/'); }
+// Without a separator given, a path as this system writes it is split at its own separator.
+TEST(ChooseSavePath, DefaultSeparatorIsTheSystemsOwn) {
+    const std::string folder = (std::filesystem::path("out") / "").string();
+    const SavePathChoice choice = ChooseSavePath(folder + "pkg");
+    EXPECT_EQ(choice.packageFolder, folder);
+    EXPECT_EQ(choice.packageBaseName, "pkg");
+}
 
 }  // namespace
 }  // namespace pelgrane::app

@@ -18,6 +18,7 @@
 #include "package/csv_reader.h"
 #include "package/local_picture_references.h"
 #include "package/picture_column.h"
+#include "platform/utf8_path.h"
 #include "support/cli_fixture.h"
 #include "support/temp_folder.h"
 #include "text/charset.h"
@@ -209,7 +210,7 @@ TEST_F(CliCheckTest, EachDamageIsReportedWithItsRowAndColumn) {
        [](Package& p) {
          const std::string tbi = p.FirstTbi(5);
          fs::remove(p.pictures / tbi);
-         return "row 5, column 29 (picture): " + tbi + " is not in " + p.pictures.string();
+         return "row 5, column 29 (picture): " + tbi + " is not in " + platform::Utf8FromPath(p.pictures);
        }},
       {"failed picture stored as the host's error page", 5,
        [](Package& p) {
@@ -227,7 +228,7 @@ TEST_F(CliCheckTest, EachDamageIsReportedWithItsRowAndColumn) {
       {"missing description picture", 5,
        [](Package& p) {
          const std::string path = p.FirstLocalPicture(4, Package::kDescription);
-         fs::remove(path);
+         EXPECT_TRUE(fs::remove(platform::PathFromUtf8(path)));
          return "row 4, column 21 (description): description picture " + path + " is missing";
        }},
       {"missing mobile description picture", 5,
@@ -235,7 +236,7 @@ TEST_F(CliCheckTest, EachDamageIsReportedWithItsRowAndColumn) {
          // Only the Taobao item's mobile description refers to local pictures.
          const std::size_t row = p.RowOf("201");
          const std::string path = p.FirstLocalPicture(row, Package::kWirelessDesc);
-         fs::remove(path);
+         EXPECT_TRUE(fs::remove(platform::PathFromUtf8(path)));
          return "row " + std::to_string(row) + ", column 48 (wireless_desc): description picture " + path +
                 " is missing";
        }},

@@ -1,11 +1,8 @@
-// A run killed outright goes on where it was: pelgrane-cli is killed with SIGKILL at several
-// points of a run against the loopback world, then run again with --resume; the package must
-// equal an uninterrupted run's, and nothing the killed run finished may be fetched again.
+// A run killed outright goes on where it was: pelgrane-cli is killed (POSIX: SIGKILL; Windows:
+// TerminateProcess) at several points of a run against the loopback world, then run again with
+// --resume; the package must equal an uninterrupted run's, and nothing the killed run finished
+// may be fetched again.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -21,16 +19,17 @@
 #include "package/csv_headers.h"
 #include "package/csv_reader.h"
 #include "package/package_check.h"
+#include "platform/utf8_path.h"
+#include "support/child_process.h"
 #include "support/cli_fixture.h"
 #include "text/charset.h"
 #include "world/test_world.h"
-
-extern char** environ;
 
 namespace pelgrane::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using pelgrane::testing::ChildProcess;
 using pelgrane::testing::ReadFile;
 
 constexpr int kFirstId = 401;
@@ -107,26 +106,18 @@ class CliResumeTest : public pelgrane::testing::CliFixture {
   }
 
   // Starts the program on the list; its streams go to files.
-  pid_t Spawn(const fs::path& out) {
-    std::vector<std::string> args = {PELGRANE_CLI_PROGRAM, "--home", home_.string(), "--list",
-                                     (root_ / "list.txt").string(), "--out", out.string()};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const std::string log = (root_ / "child.txt").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+  std::unique_ptr<ChildProcess> Spawn(const fs::path& out) {
+    auto child = std::make_unique<ChildProcess>(
+        PELGRANE_CLI_PROGRAM,
+        std::vector<std::string>{"--home", home_.string(), "--list", (root_ / "list.txt").string(), "--out", out.string()},
+        root_ / "child-err.txt", root_ / "child-out.txt");
+    EXPECT_TRUE(child->started());
+    return child;
   }
 
-  // Kills the program with SIGKILL once its journal holds `rows` finished items.
+  // Ends the program outright once its journal holds `rows` finished items.
   // False when the run ended (or stalled) first.
-  bool KillAfterRows(pid_t pid, const fs::path& journal, int rows) {
+  bool KillAfterRows(ChildProcess& child, const fs::path& journal, int rows) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     bool reached = false;
     while (!reached && std::chrono::steady_clock::now() < limit) {
@@ -135,10 +126,11 @@ class CliResumeTest : public pelgrane::testing::CliFixture {
       reached = contents && static_cast<int>(contents->rows.size()) >= rows;
       if (!reached) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return reached && WIFSIGNALED(status);
+    child.Terminate();
+    // A forced end: a signal on POSIX (-1), the terminate code on Windows; an exit of its own
+    // says the run ended before the kill.
+    const int code = child.Wait();
+    return reached && (code == -1 || code == ChildProcess::kTerminatedCode);
   }
 
   // The package's item rows, each as its fields joined; sorted.
@@ -198,7 +190,7 @@ TEST_F(CliResumeTest, KilledRunsResumeToThePackageOfAnUninterruptedRun) {
     const fs::path out = root_ / ("killed" + std::to_string(++n) + ".csv");
     const fs::path journal = out.string() + ".journal";
     holdLate_ = true;
-    const bool killed = KillAfterRows(Spawn(out), journal, c.rowsBeforeKill);
+    const bool killed = KillAfterRows(*Spawn(out), journal, c.rowsBeforeKill);
     holdLate_ = false;
     ASSERT_TRUE(killed);
     const std::optional<engine::JournalContents> left = engine::ReadJournal(journal);
@@ -232,12 +224,12 @@ TEST_F(CliResumeTest, AResumedRunKeepsThePicturesOfTheFinishedItems) {
   const fs::path out = root_ / "pictured.csv";
   const fs::path journal = out.string() + ".journal";
   const fs::path pictures = root_ / "pictured";
-  const pid_t pid = Spawn(out);
+  const std::unique_ptr<ChildProcess> child = Spawn(out);
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (heldPictures_ == 0 && std::chrono::steady_clock::now() < limit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_TRUE(KillAfterRows(pid, journal, kHeldFrom));
+  ASSERT_TRUE(KillAfterRows(*child, journal, kHeldFrom));
   holdPictures_ = false;
   const std::optional<engine::JournalContents> left = engine::ReadJournal(journal);
   ASSERT_TRUE(left);
@@ -301,7 +293,7 @@ TEST_F(CliResumeTest, AJournalLeftBehindStopsARunThatDoesNotAskToResume) {
 
     EXPECT_EQ(RunSession(RunArguments(out, c.resume)), kExitUsage);
     const std::string said = Captured(err_).substr(before.size());
-    EXPECT_NE(said.find(journal.string()), std::string::npos) << said;
+    EXPECT_NE(said.find(platform::Utf8FromPath(journal)), std::string::npos) << said;
     EXPECT_NE(said.find(c.said), std::string::npos) << said;
     EXPECT_TRUE(world_->Requests().empty()) << "nothing ran";
     EXPECT_TRUE(fs::exists(journal)) << "the journal is left for the user";

@@ -9,8 +9,10 @@
 
 #include "cli/cli_run.h"
 #include "support/cli_fixture.h"
+#include "support/system_reason.h"
 #include "support/temp_folder.h"
 #include "package/csv_headers.h"
+#include "platform/utf8_path.h"
 #include "text/charset.h"
 #include "world/test_world.h"
 
@@ -116,7 +118,9 @@ TEST_F(CliRunTest, UnwritablePackageIsReportedAsNotWritten) {
   const std::string err = Captured(err_);
   EXPECT_NE(err.find("succeeded 6, failed 0"), std::string::npos) << err;
   EXPECT_NE(err.find("数据包没有写成！"), std::string::npos) << err;
-  EXPECT_NE(err.find("Not a directory"), std::string::npos) << err;
+  const std::string reason = pelgrane::testing::SystemReasonForCreating(root_ / "blocker" / "pkg.csv");
+  ASSERT_FALSE(reason.empty());
+  EXPECT_NE(err.find(reason), std::string::npos) << err;
 }
 
 // Failed items are counted by reason after the summary, the counts adding up to the failures,
@@ -134,7 +138,7 @@ TEST_F(CliRunTest, FailuresAreCountedByReasonAndListedBesideThePackage) {
   const std::string summary = "succeeded 3, failed 3\n";
   const std::size_t at = err.find(summary);
   ASSERT_NE(at, std::string::npos) << err;
-  const std::string failedList = (root_ / "package.csv.failed.txt").string();
+  const std::string failedList = platform::Utf8FromPath(root_ / "package.csv.failed.txt");
   EXPECT_EQ(err.substr(at + summary.size(), err.find('\n', err.find("failed items:", at)) + 1 - at - summary.size()),
             "  宝贝已下架或不存在: 2\n  宝贝页面里没有标题（可能已下架或要求登录）: 1\nfailed items: " + failedList + "\n")
       << err;

@@ -20,7 +20,7 @@ using CliSessionTest = pelgrane::testing::CliFixture;
 
 TEST_F(CliSessionTest, CollectsItemsAndExportsTheList) {
   world::TestWorld world(PELGRANE_FIXTURES);
-  WriteCredentials("key0012 secretA\nkey0034 secretB\n", 0600);
+  WriteCredentials("key0012 secretA\nkey0034 secretB\n");
   CliArguments arguments;
   const std::string base = "http://" + world.HttpHost() + "/collect/item/item.htm?id=";
   arguments.addresses = {base + "101", base + "102"};
@@ -44,7 +44,7 @@ TEST_F(CliSessionTest, StartUpFailuresAreUsageErrors) {
   arguments.exportList = (root_ / "list.txt").string();
 
   // A credentials file that others may read is refused, leaving fewer than two pairs.
-  WriteCredentials("key0012 secretA\nkey0034 secretB\n", 0644);
+  WriteCredentials("key0012 secretA\nkey0034 secretB\n", true);
   EXPECT_EQ(RunSession(arguments), kExitUsage);
   const std::string err = Captured(err_);
   EXPECT_NE(err.find("预定信息 加载失败，请重新启动--"), std::string::npos) << err;
@@ -56,7 +56,7 @@ TEST_F(CliSessionTest, StartUpFailuresAreUsageErrors) {
 
 TEST_F(CliSessionTest, NothingCollectedExportsNothing) {
   world::TestWorld world(PELGRANE_FIXTURES);
-  WriteCredentials("key0012 secretA\nkey0034 secretB\n", 0600);
+  WriteCredentials("key0012 secretA\nkey0034 secretB\n");
   CliArguments arguments;
   arguments.addresses = {"http://" + world.HttpHost() + "/collect/item/not_item.html"};
   arguments.exportList = (root_ / "list.txt").string();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/save_path.h"
 
 namespace pelgrane::cli {
@@ -41,6 +43,12 @@ TEST(OutPath, DotRuleLooksAtTheTypedFileNameOnly) {
     EXPECT_EQ(choice.packageBaseName, c.baseName);
     EXPECT_EQ(choice.notice.has_value(), std::string(c.baseName).empty());
   }
+}
+
+// A path typed with this system's own separator: only its last part is the file name.
+TEST(OutPath, FileNameEndsAtTheSystemsSeparator) {
+  const std::string typed = (std::filesystem::path("out.d") / "pkg").string();
+  EXPECT_EQ(app::OutPathAsChosen(typed, "/w"), "/w/out.d/pkg.csv");
 }
 
 }  // namespace

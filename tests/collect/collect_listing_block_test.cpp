@@ -102,7 +102,9 @@ TEST(ListingBlock, TurnedAwayPagesAreReadAgainOrTheListingSaysItIsIncomplete) {
     }
     EXPECT_EQ(blockLines, c.attempts.size()) << "one log line per turned-away answer";
     // A page given up is never followed by a later one.
-    if (c.ids.size() < all.size()) EXPECT_EQ(requested.back(), c.ids.empty() ? kFirst : PageAddress(2));
+    if (c.ids.size() < all.size()) {
+      EXPECT_EQ(requested.back(), c.ids.empty() ? kFirst : PageAddress(2));
+    }
   }
 }
 

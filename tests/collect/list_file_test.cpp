@@ -4,6 +4,7 @@
 
 #include "app/whole_file.h"
 #include "job_list_test_support.h"
+#include "platform/utf8_path.h"
 
 namespace pelgrane::collect {
 namespace {
@@ -134,7 +135,7 @@ TEST(ListFile, UnreadableFileLeavesTheListIntact) {
         const ListFileOutcome outcome = ImportList(list, file);
         EXPECT_FALSE(outcome.done);
         ASSERT_TRUE(outcome.notice.has_value());
-        EXPECT_NE(outcome.notice->text.find(file.string()), std::string::npos);
+        EXPECT_NE(outcome.notice->text.find(G(platform::Utf8FromPath(file))), std::string::npos) << outcome.notice->text;
         EXPECT_EQ(list.RowCount(), 1u);
         EXPECT_EQ(list.Cell(0, JobColumn::Title), "kept");
     }
@@ -158,7 +159,7 @@ TEST(ListFile, ExportThatCannotWriteSaysSo) {
     const ListFileOutcome outcome = ExportList(list, file);
     EXPECT_FALSE(outcome.done);
     ASSERT_TRUE(outcome.notice.has_value());
-    EXPECT_NE(outcome.notice->text.find(file.string()), std::string::npos);
+    EXPECT_NE(outcome.notice->text.find(G(platform::Utf8FromPath(file))), std::string::npos) << outcome.notice->text;
     EXPECT_NE(outcome.notice->text, G("宝贝列表已经成功导出！"));
 }
 

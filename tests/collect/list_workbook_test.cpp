@@ -5,6 +5,7 @@
 
 
 #include "job_list_test_support.h"
+#include "platform/utf8_path.h"
 
 namespace pelgrane::collect {
 namespace {
@@ -14,7 +15,8 @@ using joblist_testing::TempFolder;
 
 std::string ReadZipEntry(const std::filesystem::path& archive, const char* name) {
     int error = 0;
-    zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+    // libzip takes file names as UTF-8 on every system.
+    zip_t* zip = zip_open(platform::Utf8FromPath(archive).c_str(), ZIP_RDONLY, &error);
     if (zip == nullptr) return "<no archive>";
     std::string content = "<no entry>";
     zip_stat_t stat;

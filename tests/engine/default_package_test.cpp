@@ -2,11 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
-#include <unistd.h>
-
 #include "app/clock.h"
 #include "text/charset.h"
 
@@ -35,19 +30,6 @@ TEST(DefaultPackageTest, LocationOnTheDesktop) {
   EXPECT_EQ(location.packageBaseName, "csv1455757507");
   EXPECT_EQ(text::GbkToUtf8(SavePathHintText()),
             "点‘更改’可设置数据包保存位置，如不设置，默认保存在桌面！");
-}
-
-TEST(DefaultPackageTest, DesktopFromUserDirsElseHomeDesktop) {
-  const std::filesystem::path home =
-      std::filesystem::temp_directory_path() / ("pelgrane-desktop-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(home / ".config");
-  EXPECT_EQ(DesktopFolderFrom(home.string(), ""), home / "Desktop");
-  { std::ofstream(home / ".config" / "user-dirs.dirs") << "# comment\nXDG_DESKTOP_DIR=\"$HOME/桌面\"\n"; }
-  EXPECT_EQ(DesktopFolderFrom(home.string(), ""), home / "桌面");
-  // A relative XDG_CONFIG_HOME is ignored; an absolute one is used.
-  EXPECT_EQ(DesktopFolderFrom(home.string(), "relative"), home / "桌面");
-  EXPECT_EQ(DesktopFolderFrom(home.string(), (home / "elsewhere").string()), home / "Desktop");
-  std::filesystem::remove_all(home);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "package/csv_headers.h"
 #include "package/csv_reader.h"
 #include "package/package_file.h"
+#include "platform/utf8_path.h"
+#include "support/system_reason.h"
 #include "text/charset.h"
 
 namespace pelgrane::engine::testing {
@@ -165,7 +167,7 @@ TEST_F(EngineRunTest, EmptyListDoesNothing) {
   EXPECT_FALSE(outcome.notice.has_value());
   EXPECT_FALSE(engine_->Running());
   EXPECT_TRUE(recorder_.Lines().empty());
-  EXPECT_FALSE(std::filesystem::exists(root_ / "Desktop" / DefaultPackageFolderName()));
+  EXPECT_FALSE(std::filesystem::exists(root_ / "Desktop" / platform::PathFromUtf8(DefaultPackageFolderName())));
 }
 
 TEST_F(EngineRunTest, HintInTheBoxWritesTheDefaultPackageOnTheDesktop) {
@@ -179,10 +181,10 @@ TEST_F(EngineRunTest, HintInTheBoxWritesTheDefaultPackageOnTheDesktop) {
   Start(items, std::move(setup), SavePathBox{});
   engine_->WaitUntilIdle();
   const std::string base = "csv" + std::to_string(PackageTimeNumber(now));
-  const std::filesystem::path folder = root_ / "Desktop" / DefaultPackageFolderName();
-  EXPECT_EQ(shown, (folder / (base + ".csv")).string());
+  const std::filesystem::path folder = root_ / "Desktop" / platform::PathFromUtf8(DefaultPackageFolderName());
+  EXPECT_EQ(shown, platform::Utf8FromPath(folder / (base + ".csv")));
   EXPECT_EQ(engine_->PackagePath(), shown);
-  EXPECT_TRUE(std::filesystem::is_regular_file(shown));
+  EXPECT_TRUE(std::filesystem::is_regular_file(platform::PathFromUtf8(shown)));
   EXPECT_TRUE(std::filesystem::is_directory(folder / base));
 }
 
@@ -311,7 +313,7 @@ TEST_F(EngineRunTest, UnwritablePackageKeepsTheSucceededRowsListed) {
   ASSERT_EQ(recorder_.ReportCount(), 1u);
   EXPECT_FALSE(recorder_.reports[0].written);
   EXPECT_EQ(recorder_.reports[0].succeeded, 3);
-  EXPECT_EQ(recorder_.reports[0].writeFailure, "Not a directory");
+  EXPECT_EQ(recorder_.reports[0].writeFailure, pelgrane::testing::SystemReasonForCreating(blocker / "pkg.csv"));
   // The report says so in its title, not "复制完成！".
   EXPECT_EQ(text::GbkToUtf8(CompletionReportTextOf(recorder_.reports[0]).title), "数据包没有写成！");
   EXPECT_EQ(jobs_.RowCount(), 3u);

@@ -9,6 +9,7 @@
 #include "app/whole_file.h"
 #include "media/picture_type.h"
 #include "media_test_support.h"
+#include "platform/utf8_path.h"
 #include "support/temp_folder.h"
 #include "text/md5_hex.h"
 
@@ -36,7 +37,7 @@ class DescriptionPicturesTest : public ::testing::Test {
     const engine::ItemFetchers fetchers = fakes.Make();
     const engine::EngineEndpoints hosts;
     engine::ItemContext context = ContextFor(fakes, fetchers, hosts, &options);
-    context.pictureFolder = pictures.string();
+    context.pictureFolder = platform::Utf8FromPath(pictures);  // as the engine hands it over
     context.record.title = title;
     context.record.description = description;
     context.record.wireless_desc = wireless;
@@ -46,12 +47,16 @@ class DescriptionPicturesTest : public ::testing::Test {
   void SetPolicy(int policy, bool download = true) { options.SetMirrored({download, policy, 5}); }
 
   // Where a picture lands, as the descriptions name it (GBK) and on disk.
-  std::string Reference(const std::string& name) { return G(itemFolder.string() + "/") + name; }
-  std::string FileUrl(const std::string& name) { return "file://" + Reference(name); }
+  std::string Reference(const std::string& name) { return G(platform::Utf8FromPath(itemFolder) + "/") + name; }
+  std::string FileUrl(const std::string& name) { return FileUrlOf(Reference(name)); }
+  // "file://" and the path, whose leading "/" is the URL's third slash (file:///C:/… on Windows).
+  static std::string FileUrlOf(const std::string& path) {
+    return std::string("file://") + (path.starts_with("/") ? "" : "/") + path;
+  }
 
   pelgrane::testing::TempFolder temp;
   fs::path pictures = temp.path() / "csv1";
-  fs::path itemFolder = pictures / "连衣裙AB";
+  fs::path itemFolder = pictures / platform::PathFromUtf8("连衣裙AB");
   app::LiveOptions options;
   FakeFetchers fakes;
   package::ItemRecord record;
@@ -182,7 +187,7 @@ TEST_F(DescriptionPicturesTest, EmptyTitlePutsPicturesIntoThePictureFolder) {
   Run("<IMG src=\"\"http://img.test/a.jpg\"\">", "<wapDesc></wapDesc>", "");
   const std::string name = Digits("img.test/a.jpg") + ".jpg";
   EXPECT_EQ(pelgrane::testing::ReadFile(pictures / name), kJpeg);
-  EXPECT_EQ(record.description, "<IMG src=\"\"file://" + G(pictures.string()) + "/" + name + "\"\">");
+  EXPECT_EQ(record.description, "<IMG src=\"\"" + FileUrlOf(G(platform::Utf8FromPath(pictures)) + "/" + name) + "\"\">");
 }
 
 TEST_F(DescriptionPicturesTest, AnAddressIsReplacedOnlyWhereItStandsWhole) {

@@ -15,6 +15,7 @@
 
 #include "cli/cli_run.h"
 #include "package/rfc4180_reader.h"
+#include "platform/utf8_path.h"
 #include "support/owner_only_file.h"
 #include "support/temp_folder.h"
 #include "text/charset.h"
@@ -109,19 +110,22 @@ TEST_F(MediaWorldTest, DescriptionsAndPicturesOfATaobaoAndATmallItem) {
   const auto field = [&](const std::string& id, const std::string& name) { return rows.at(id)[column.at(name)]; };
 
   const fs::path pictures = root_ / "package";
-  const std::string taobaoFolder = G(pictures.string() + "/淘宝连衣裙夏款新/");
-  const std::string tmallFolder = G(pictures.string() + "/天猫女装ABCD/");
+  const std::string folderText = platform::Utf8FromPath(pictures);
+  const std::string taobaoFolder = G(folderText + "/淘宝连衣裙夏款新/");
+  const std::string tmallFolder = G(folderText + "/天猫女装ABCD/");
+  // The path's leading "/" is the URL's third slash; a drive path gets one (file:///C:/…).
+  const std::string fileUrl = folderText.starts_with("/") ? "file://" : "file:///";
   const std::string h = "http://" + host_;
 
   // Taobao: the description from the UTF-8 mobile endpoint; TIFF fetched twice; the blank GIF,
   // the HTML 404 page and the empty answer fail twice and are removed (policy 3); backslashes go,
   // the second byte of a Chinese character stays.
   EXPECT_EQ(field("201", "description"),
-            G("<p>描述文字<img src=\"file://") + taobaoFolder + Name("a.jpg", "jpg") +
-                "\" /><img class=\"big\" src=\"file://" + taobaoFolder + Name("b.png", "png") +
-                "\" /><img src=\"file://" + taobaoFolder + Name("c.tiff", "tiff") +
+            G("<p>描述文字<img src=\"") + fileUrl + taobaoFolder + Name("a.jpg", "jpg") +
+                "\" /><img class=\"big\" src=\"" + fileUrl + taobaoFolder + Name("b.png", "png") +
+                "\" /><img src=\"" + fileUrl + taobaoFolder + Name("c.tiff", "tiff") +
                 "\" /><img src=\"\" /><img src=\"\" /><img src=\"\" />C:" + G("乗</p>") +
-                "<table background=\"file://" + taobaoFolder + Name("bg.bmp", "bmp") + G("\"><tr><td>表格</td></tr></table>"));
+                "<table background=\"" + fileUrl + taobaoFolder + Name("bg.bmp", "bmp") + G("\"><tr><td>表格</td></tr></table>"));
   EXPECT_EQ(field("201", "wireless_desc"),
             G("<wapDesc><txt>夏日清凉</txt><img>") + taobaoFolder + Name("w1.gif", "gif") + "</img><img>" +
                 taobaoFolder + Name("w2.ico", "ico") + "</img><img>" + taobaoFolder + Name("flaky.jpg", "jpg") +
@@ -129,8 +133,8 @@ TEST_F(MediaWorldTest, DescriptionsAndPicturesOfATaobaoAndATmallItem) {
   EXPECT_EQ(field("201", "subtitle"), G("\t清凉\t夏日"));
 
   // Tmall: the description document of the page (GBK); the failed background is removed.
-  EXPECT_EQ(field("202", "description"), "<p><img src=\"file://" + tmallFolder + Name("a.jpg", "jpg") +
-                                             "\" /><img src=\"file://" + tmallFolder + Name("gif1.gif", "gif") +
+  EXPECT_EQ(field("202", "description"), "<p><img src=\"" + fileUrl + tmallFolder + Name("a.jpg", "jpg") +
+                                             "\" /><img src=\"" + fileUrl + tmallFolder + Name("gif1.gif", "gif") +
                                              G("\" /></p><div background=\"\">无图</div>"));
   // Capital IMG SIZE is not rewritten, so the picture keeps its remote address.
   EXPECT_EQ(field("202", "wireless_desc"), G("<wapDesc><txt>天猫</txt><IMG SIZE=1x1>//") + host_ +
@@ -155,7 +159,7 @@ TEST_F(MediaWorldTest, DescriptionsAndPicturesOfATaobaoAndATmallItem) {
       const std::string name = column.substr(at, 32);
       EXPECT_EQ(column.substr(at + 32, e.kinds[i].size()), e.kinds[i]) << e.id << " " << i;
       EXPECT_EQ(ReadFile(pictures / (name + ".tbi")), e.served[i]) << e.id << " " << i;
-      expectedFiles.insert((pictures / (name + ".tbi")).string());
+      expectedFiles.insert(platform::Utf8FromPath(pictures / (name + ".tbi")));
       at += 32 + e.kinds[i].size();
     }
     EXPECT_EQ(at, column.size()) << column;
@@ -175,8 +179,8 @@ TEST_F(MediaWorldTest, DescriptionsAndPicturesOfATaobaoAndATmallItem) {
       {"天猫女装ABCD/" + Name("gif1.gif", "gif"), Picture("gif1.gif")},
   };
   for (const auto& [file, bytes] : described) {
-    EXPECT_EQ(ReadFile(pictures / file), bytes) << file;
-    expectedFiles.insert((pictures / file).string());
+    EXPECT_EQ(ReadFile(pictures / platform::PathFromUtf8(file)), bytes) << file;
+    expectedFiles.insert(platform::Utf8FromPath(pictures / platform::PathFromUtf8(file)));
   }
 
   // Everything written lies in the package folder (or is the package file, or the program
@@ -188,7 +192,7 @@ TEST_F(MediaWorldTest, DescriptionsAndPicturesOfATaobaoAndATmallItem) {
     const std::string first = relative.begin()->string();
     if (first == "home" || relative == "list.txt" || relative == "package.csv") continue;
     EXPECT_EQ(first, "package") << relative;
-    written.insert(entry.path().string());
+    written.insert(platform::Utf8FromPath(entry.path()));
   }
   EXPECT_EQ(written, expectedFiles);
 

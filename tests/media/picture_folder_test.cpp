@@ -5,6 +5,7 @@
 #include <string>
 
 #include "media_test_support.h"
+#include "platform/utf8_path.h"
 
 namespace pelgrane::media {
 namespace {
@@ -48,7 +49,7 @@ TEST(SanitiseFolderNameTest, RemovesTheListedCharactersOnly) {
 
 TEST(ItemPictureFolderTest, DiskNameIsUtf8AndReferenceIsGbk) {
   const PicturePlace place = ItemPictureFolder("/pkg/csv1/图片", G("连衣裙 A/B"));
-  EXPECT_EQ(place.disk, std::filesystem::path("/pkg/csv1/图片/连衣裙AB"));
+  EXPECT_EQ(place.disk, platform::PathFromUtf8("/pkg/csv1/图片/连衣裙AB"));
   EXPECT_EQ(place.reference, G("/pkg/csv1/图片/连衣裙AB"));
 
   // A title made only of removed characters puts the pictures into the picture folder itself.

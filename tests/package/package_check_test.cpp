@@ -9,6 +9,7 @@
 #include "package/csv_headers.h"
 #include "package/csv_reader.h"
 #include "package/package_check.h"
+#include "platform/utf8_path.h"
 #include "support/temp_folder.h"
 #include "text/charset.h"
 
@@ -84,6 +85,7 @@ TEST(PackageCheck, RowsNameTheirPicturesAndIdsInTheirColumns) {
         const std::string name = "p" + std::to_string(l.version);
         const fs::path file = folder.path() / (name + ".csv");
         const fs::path pictures = folder.path() / name;
+        // With this system's own separators, as the tool that wrote the package had them.
         const std::string lost = (pictures / "t" / "lost.jpg").string();
         const auto row = [&](const std::string& entries, const std::string& description, const std::string& id) {
             std::string text;
@@ -111,7 +113,7 @@ TEST(PackageCheck, RowsNameTheirPicturesAndIdsInTheirColumns) {
         const std::size_t first = l.version == 4 ? 2 : 4;  // the file records of the two rows
         const std::vector<std::string> expected = {
             "row " + std::to_string(first) + ", column " + std::to_string(l.picture) + " (" + l.pictureName + "): " +
-                missing + ".tbi is not in " + pictures.string(),
+                missing + ".tbi is not in " + platform::Utf8FromPath(pictures),
             "row " + std::to_string(first) + ", column " + std::to_string(l.description) + " (" +
                 (l.version == 4 ? "宝贝描述" : "description") + "): description picture " + lost + " is missing",
             "row " + std::to_string(first + 1) + ", column " + std::to_string(l.picture) + " (" + l.pictureName +

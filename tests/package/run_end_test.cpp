@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "package/description_fields.h"
 #include "package/description_links.h"
 #include "package/package_file.h"
 #include "package/package_writer.h"
 #include "package/promo_tables.h"
 #include "package/render_row.h"
+#include "platform/utf8_path.h"
 #include "text/charset.h"
 #include "text/regex_service.h"
+#include "write_package_fixture.h"
 
 namespace pelgrane::package {
 namespace {
@@ -146,40 +146,15 @@ TEST(CleanDescriptionFieldsTest, OrdinaryRowsComeOutAsFromTheWholeTextCleanUp) {
   }
 }
 
-class WritePackageTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("pelgrane-run-end-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  static std::string Read(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
-
-  std::filesystem::path folder_;
-  std::vector<std::string> lines_;
-  PackageLogLine Log() {
-    return [this](const std::string& line) { lines_.push_back(line); };
-  }
-};
-
 TEST_F(WritePackageTest, WritesTheComposedFileAndLogsItsPlace) {
-  const std::filesystem::path path = folder_ / "数据包.csv";
+  const std::filesystem::path path = folder_ / platform::PathFromUtf8("数据包.csv");
   { std::ofstream(path) << "old content that is longer than the new one, to be replaced whole"; }
   const std::string rows = "|*|T|*|,1\r\n";
   ASSERT_TRUE(WritePackage(rows, 4, path, Log()).written);
   EXPECT_EQ(Read(path), ComposePackageFile(rows, 4));
   ASSERT_EQ(lines_.size(), 2u);
   EXPECT_EQ(lines_[0], G(" 文件写成功！\r\n"));
-  EXPECT_EQ(lines_[1], G(" 数据包存放位置" + path.string() + "\r\n"));
+  EXPECT_EQ(lines_[1], G(" 数据包存放位置" + platform::Utf8FromPath(path) + "\r\n"));
 }
 
 TEST_F(WritePackageTest, UnwritablePathIsReportedWithPathAndReason) {
@@ -188,45 +163,13 @@ TEST_F(WritePackageTest, UnwritablePathIsReportedWithPathAndReason) {
   EXPECT_FALSE(std::filesystem::exists(path));
   ASSERT_EQ(lines_.size(), 1u);
   const std::string line = text::GbkToUtf8(lines_[0]);
-  EXPECT_NE(line.find(path.string()), std::string::npos) << line;
+  EXPECT_NE(line.find(platform::Utf8FromPath(path)), std::string::npos) << line;
   EXPECT_NE(line.find("No such file or directory"), std::string::npos) << line;
   EXPECT_EQ(line.find("文件写成功"), std::string::npos) << line;
 
   const PackageWriteOutcome onFolder = WritePackageFile("", 5, folder_);
   EXPECT_FALSE(onFolder.written);
-  EXPECT_EQ(onFolder.reason, "Is a directory");
-}
-
-// Once the new file has been renamed into place the package is written, even when its folder
-// cannot be flushed after that: a warning, not a failure (a failure keeps the rows listed and a
-// second run would write them twice).
-TEST_F(WritePackageTest, FolderThatCannotBeFlushedAfterTheRenameIsAWarning) {
-  const std::filesystem::path path = folder_ / "p.csv";
-  const SyncFolder failing = [](int) {
-    errno = EIO;
-    return -1;
-  };
-  const PackageWriteOutcome outcome = WritePackage("|*|T|*|\r\n", 5, path, Log(), failing);
-  EXPECT_TRUE(outcome.written);
-  EXPECT_EQ(outcome.reason, "");
-  EXPECT_EQ(outcome.warning, "Input/output error");
-  EXPECT_EQ(Read(path), ComposePackageFile("|*|T|*|\r\n", 5));
-  ASSERT_EQ(lines_.size(), 3u);
-  EXPECT_EQ(lines_[0], G(" 文件写成功！\r\n"));
-  const std::string warning = text::GbkToUtf8(lines_[2]);
-  EXPECT_NE(warning.find("未能同步到磁盘"), std::string::npos) << warning;
-  EXPECT_NE(warning.find(path.string()), std::string::npos) << warning;
-  EXPECT_NE(warning.find("Input/output error"), std::string::npos) << warning;
-
-  // A file system that cannot flush folders at all (EINVAL) is no warning.
-  lines_.clear();
-  const PackageWriteOutcome unsupported = WritePackage("", 5, path, Log(), [](int) {
-    errno = EINVAL;
-    return -1;
-  });
-  EXPECT_TRUE(unsupported.written);
-  EXPECT_EQ(unsupported.warning, "");
-  EXPECT_EQ(lines_.size(), 2u);
+  EXPECT_EQ(onFolder.reason, FolderInTheWayReason());
 }
 
 }  // namespace

@@ -41,16 +41,14 @@ class CliFixture : public ::testing::Test {
         << "?id=\n" << moreEndpoints << "[network]\ncaFile=" << world.CaFile() << "\n" << moreSections;
   }
 
-  // The credentials file; a session refuses one that others may read.
-  void WriteCredentials(const std::string& content = "first88 secretOne\nsecond88 secretTwo\n", int mode = 0600) {
+  // The credentials file, owner-only the way this system has it, or readable by others (which a
+  // session refuses).
+  void WriteCredentials(const std::string& content = "first88 secretOne\nsecond88 secretTwo\n",
+                        bool openToOthers = false) {
     const std::filesystem::path file = home_ / "credentials";
-    std::ofstream(file) << content;
-    // Owner-only the way this system has it; other modes are POSIX permission bits.
-    if (mode == 0600) {
-      pelgrane::testing::MakeOwnerOnly(file);
-    } else {
-      std::filesystem::permissions(file, static_cast<std::filesystem::perms>(mode));
-    }
+    std::ofstream(file, std::ios::binary) << content;
+    EXPECT_TRUE(openToOthers ? pelgrane::testing::WaysToOpenToOthers().front().apply(file)
+                             : pelgrane::testing::MakeOwnerOnly(file));
   }
 
   // Arguments of a session in the home folder.

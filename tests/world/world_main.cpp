@@ -47,7 +47,7 @@ bool WriteDemoHome(const pelgrane::world::TestWorld& world, const std::string& h
   const std::filesystem::path credentials = folder / "credentials";
   std::filesystem::remove(credentials, error);
   {
-    std::ofstream file(credentials);
+    std::ofstream file(credentials, std::ios::binary);
     if (!file) return false;
     if (!pelgrane::testing::MakeOwnerOnly(credentials)) return false;
     file << pelgrane::world::kDemoCredentials;
