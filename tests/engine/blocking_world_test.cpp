@@ -207,17 +207,26 @@ TEST_F(BlockingWorld, TooManyRequestsForAWhileThenEveryItem) {
   EXPECT_GE(BlockedHosts().size(), 1u);
   EXPECT_EQ(recorder_.CountLinesContaining("HTTP 429"), static_cast<int>(BlockedHosts().size()));
 
-  // After the first resume, the item host's requests come at least most of the slow-down apart
-  // (it does not decay within this run: 100 clean answers per halving).
+  // After the block the item host's requests are spaced by the slow-down (it does not decay
+  // within this run: 100 clean answers per halving). A request that passed the gate just before
+  // the block may still arrive after it on a loaded machine, so judge the retries of the
+  // turned-away pages, which certainly went through the paced gate after the resume; the
+  // world notes arrivals, not sending, so judge their whole span rather than each gap.
   ASSERT_NE(resumed, std::chrono::steady_clock::time_point{});
-  std::vector<std::chrono::steady_clock::time_point> after;
-  for (const auto time : ItemPageArrivals()) {
-    if (time > resumed) after.push_back(time);
+  std::vector<std::chrono::steady_clock::time_point> retries;
+  std::set<std::string> asked;
+  std::vector<world::RecordedRequest> pages;
+  for (const auto& request : world_->Requests()) {
+    if (!request.tls) pages.push_back(request);
   }
-  ASSERT_GE(after.size(), 3u);
-  for (std::size_t i = 1; i < after.size(); ++i) {
-    EXPECT_GE(after[i] - after[i - 1], 200ms) << "request " << i << " after the block";
+  std::sort(pages.begin(), pages.end(), [](const auto& a, const auto& b) { return a.arrived < b.arrived; });
+  for (const auto& page : pages) {
+    if (!asked.insert(page.target).second) retries.push_back(page.arrived);
   }
+  ASSERT_EQ(retries.size(), 3u) << "each turned-away page asked again once";
+  const auto span = retries.back() - retries.front();
+  EXPECT_GE(span, 2 * 200ms) << "the retries came within "
+                             << std::chrono::duration_cast<std::chrono::milliseconds>(span).count() << " ms";
 }
 
 // A least interval per host: the five workers' item-page requests come one by one, spaced.
