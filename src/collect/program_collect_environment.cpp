@@ -3,13 +3,17 @@
 #include <utility>
 
 #include "net/page_request.h"
+#include "platform/thread_exit.h"
 
 namespace pelgrane::collect {
 
 namespace {
 
 // Collection makes one request at a time per thread; the latest one's facts are the thread's own.
-thread_local CollectAnswerFacts tLastAnswer;
+struct LastAnswerSlot {
+  CollectAnswerFacts facts;
+};
+CollectAnswerFacts& LastAnswer() { return platform::ThreadOwned<LastAnswerSlot>().facts; }
 
 }  // namespace
 
@@ -19,11 +23,11 @@ std::string FetchCollectPage(const std::string& address) {
   options.responseStatus = &facts.status;
   options.finalAddress = &facts.finalAddress;
   std::string body = net::PageRequest(address, options);
-  tLastAnswer = std::move(facts);
+  LastAnswer() = std::move(facts);
   return body;
 }
 
-CollectAnswerFacts LastCollectAnswer() { return tLastAnswer; }
+CollectAnswerFacts LastCollectAnswer() { return LastAnswer(); }
 
 CollectEnvironment ProgramCollectEnvironment(app::OperationLog& log, JobList& jobList,
                                              const app::DeploymentSettings& deployment) {

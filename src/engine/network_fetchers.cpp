@@ -8,18 +8,22 @@
 #include "net/page_request.h"
 #include "net/service_request.h"
 #include "net/wait_hook.h"
+#include "platform/thread_exit.h"
 
 namespace pelgrane::engine {
 
 namespace {
 
 // Each worker makes one request at a time, so the latest one's facts are the thread's own.
-thread_local AnswerFacts tLastAnswer;
+struct LastAnswerSlot {
+  AnswerFacts facts;
+};
+AnswerFacts& LastAnswer() { return platform::ThreadOwned<LastAnswerSlot>().facts; }
 
 // The answer's facts for block detection and its status for an item's failure reason.
 std::string NoteServiceAnswer(const std::string& address, net::ServiceAnswer answer) {
   NoteAnswerStatus(address, static_cast<int>(answer.status));
-  tLastAnswer = AnswerFacts{answer.status, std::move(answer.finalAddress)};
+  LastAnswer() = AnswerFacts{answer.status, std::move(answer.finalAddress)};
   return std::move(answer.body);
 }
 
@@ -39,7 +43,7 @@ ItemFetchers NetworkFetchers(const FetchDeadlines& deadlines) {
     std::string body = net::PageRequest(address, options);
     // A missed deadline gives a message in place of the page.
     NoteAnswerStatus(address, StatusOfHeaders(headers), headers.empty() && body == net::TimeoutMessage());
-    tLastAnswer = std::move(facts);
+    LastAnswer() = std::move(facts);
     return body;
   };
   fetchers.serviceGet = [deadlines](const std::string& address) {
@@ -67,10 +71,10 @@ ItemFetchers NetworkFetchers(const FetchDeadlines& deadlines) {
   fetchers.comGet = [deadlines](const std::string& address) {
     net::ComFetchOptions options;
     options.timeoutSeconds = deadlines.pictureSeconds;
-    tLastAnswer = {};
+    LastAnswer() = {};
     return net::ComHttpFetch(address, options);
   };
-  fetchers.lastAnswer = [] { return tLastAnswer; };
+  fetchers.lastAnswer = [] { return LastAnswer(); };
   return fetchers;
 }
 

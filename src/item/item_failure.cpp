@@ -1,10 +1,15 @@
 #include "item/item_failure.h"
 
+#include "platform/thread_exit.h"
+
 namespace pelgrane::engine {
 
 namespace {
 
-thread_local AnswerStatus lastAnswer;
+struct LastAnswerSlot {
+  AnswerStatus status;
+};
+AnswerStatus& LastAnswer() { return platform::ThreadOwned<LastAnswerSlot>().status; }
 
 // "http://host:port/path" → "host:port".
 std::string HostOf(std::string_view address) {
@@ -16,12 +21,12 @@ std::string HostOf(std::string_view address) {
 }  // namespace
 
 void NoteAnswerStatus(std::string_view address, int status, bool timedOut) {
-  lastAnswer = {HostOf(address), status, timedOut};
+  LastAnswer() = {HostOf(address), status, timedOut};
 }
 
-AnswerStatus LastAnswerStatus() { return lastAnswer; }
+AnswerStatus LastAnswerStatus() { return LastAnswer(); }
 
-void ClearAnswerStatus() { lastAnswer = {}; }
+void ClearAnswerStatus() { LastAnswer() = {}; }
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "text/charset.h"
+#include "platform/thread_exit.h"
 #include "text/line_regex_syntax.h"
 #include "text/regex_budget.h"
 #include "text/utf32_regex_traits.h"
@@ -122,7 +123,10 @@ struct LineText {
 std::shared_ptr<const LineText> DecodeForMatching(std::string_view text) {
   constexpr std::size_t kKeptSizeBound = 4 * 1024 * 1024;
   constexpr std::size_t kKept = 4;
-  thread_local std::shared_ptr<const LineText> kept[kKept];  // most recently used first
+  struct KeptTexts {
+    std::shared_ptr<const LineText> texts[kKept];  // most recently used first
+  };
+  std::shared_ptr<const LineText>* kept = platform::ThreadOwned<KeptTexts>().texts;
   for (std::size_t i = 0; i < kKept; ++i) {
     const std::shared_ptr<const LineText>& entry = kept[i];
     if (entry && !entry->reencoded && entry->gbk.size() == text.size() &&
