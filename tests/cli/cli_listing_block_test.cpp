@@ -11,6 +11,7 @@
 #include "cli/cli_run.h"
 #include "support/cli_fixture.h"
 #include "text/charset.h"
+#include "support/paged_result_page.h"
 #include "text/gbk_search.h"
 #include "world/test_world.h"
 
@@ -23,15 +24,7 @@ using pelgrane::testing::ReadFile;
 constexpr const char* kBlockingSection =
     "[blocking]\nloginAddresses=/member/login.jhtml\nretryWaitSeconds=0.05\nretryWaitMaxSeconds=0.2\nretryTries=3\n";
 
-// Result page `page` of three, two items each (ids 9P01, 9P02).
-std::string ResultPage(int page) {
-  std::ifstream in(std::string(PELGRANE_FIXTURES) + "/collect/shop/paged.html", std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  std::string text = text::ReplaceText(content.str(), "{PAGE}", std::to_string(page));
-  text = text::ReplaceText(text, "{TOTAL}", "3");
-  return text::ReplaceText(text, "{COUNT}", "6");
-}
+std::string ResultPage(int page) { return pelgrane::testing::PagedResultPage(page); }
 
 class CliListingBlockTest : public pelgrane::testing::CliFixture {
  protected:

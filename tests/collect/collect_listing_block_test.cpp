@@ -11,6 +11,7 @@
 #include "app/operation_log.h"
 #include "collect/add_to_list.h"
 #include "collect_test_support.h"
+#include "support/paged_result_page.h"
 #include "text/gbk_search.h"
 
 namespace pelgrane::collect {
@@ -22,15 +23,7 @@ constexpr const char* kTurnedAway = "<html>verify</html>";
 const std::string kFirst = "https://shop.test/shop.test/search.htm?search=y";
 std::string PageAddress(int page) { return kFirst + "&pageNum=" + std::to_string(page); }
 
-// Three result pages of two items each (ids 9P01, 9P02).
-std::string ResultPage(int page) {
-  std::ifstream in(std::string(PELGRANE_FIXTURES) + "/collect/shop/paged.html", std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  std::string text = text::ReplaceText(content.str(), "{PAGE}", std::to_string(page));
-  text = text::ReplaceText(text, "{TOTAL}", "3");
-  return text::ReplaceText(text, "{COUNT}", "6");
-}
+std::string ResultPage(int page) { return pelgrane::testing::PagedResultPage(page); }
 
 TEST(ListingBlock, TurnedAwayPagesAreReadAgainOrTheListingSaysItIsIncomplete) {
   struct Case {
