@@ -22,10 +22,8 @@ start=$(date +%s)
 # The whole core suite, each program one CTest test under Wine. What cannot hold on Windows by
 # nature (XDG folders, permission bits, a folder flush after the rename) has a Windows
 # counterpart in the tests' *_windows.cpp files. The window tests are not built here.
-# engine_tests is left out: some of its cases still expect native separators in the package
-# path, and a thread of it has crashed in ntdll under Wine; run it by hand (cd build-windows && ctest).
 passing=(text_tests net_tests world_tests app_tests package_tests demo_tests collect_tests media_tests
-         cli_tests)
+         engine_tests cli_tests)
 PELGRANE_JOBS="$jobs" "$here/scripts/build-windows.sh" pelgrane-cli pelgrane-world "${passing[@]}"
 zip="$("$here/scripts/windows-zip.sh" "$windows")"
 echo "windows-tests: built in $(( $(date +%s) - start )) s: $zip"

@@ -112,7 +112,9 @@ class CategorySourcesTest : public ::testing::Test {
   std::mutex lock_;
   std::map<std::string, std::string> memory_;  // the run's; cleared where a case stands for a run of its own
   ItemContext context_;
-  std::chrono::system_clock::time_point now_ = std::chrono::system_clock::now();
+  // Whole seconds: a file time keeps them exactly on every system (Windows keeps 100 ns ticks),
+  // so "exactly 30 days old" stays exact once written and read back.
+  std::chrono::system_clock::time_point now_ = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
   std::vector<Answer> answers_;
   std::vector<std::string> asked_;
 };

@@ -19,6 +19,7 @@
 #include "app/live_options.h"
 #include "collect/job_list.h"
 #include "engine/download_engine.h"
+#include "platform/utf8_path.h"
 #include "text/charset.h"
 
 namespace pelgrane::engine::testing {
@@ -146,7 +147,7 @@ class EngineHarness : public ::testing::Test {
   }
 
   SavePathBox ChosenBox() {
-    const std::string folder = (root_ / "out").string() + "/";
+    const std::string folder = platform::Utf8FromPath(root_ / "out") + "/";
     std::filesystem::create_directories(folder);
     return SavePathBox{false, folder + "pkg.csv", folder, "pkg"};
   }

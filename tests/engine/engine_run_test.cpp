@@ -307,7 +307,7 @@ TEST_F(EngineRunTest, UnwritablePackageKeepsTheSucceededRowsListed) {
   FakeItems items;
   const std::filesystem::path blocker = root_ / "not-a-folder";
   { std::ofstream(blocker) << "x"; }
-  const std::string folder = blocker.string() + "/";
+  const std::string folder = platform::Utf8FromPath(blocker) + "/";
   Start(items, BaseSetup(), SavePathBox{false, folder + "pkg.csv", folder, "pkg"});
   engine_->WaitUntilIdle();
   ASSERT_EQ(recorder_.ReportCount(), 1u);

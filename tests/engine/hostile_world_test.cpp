@@ -19,6 +19,7 @@
 #include "app/deployment_settings.h"
 #include "engine/blocking_settings.h"
 #include "engine/network_fetchers.h"
+#include "platform/utf8_path.h"
 #include "engine_harness.h"
 #include "net/network_setup.h"
 #include "package/csv_headers.h"
@@ -132,7 +133,7 @@ std::set<std::string> FilesBelow(const fs::path& folder) {
   std::error_code error;
   for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
        it.increment(error)) {
-    if (!it->is_directory()) files.insert(fs::relative(it->path(), folder).string());
+    if (!it->is_directory()) files.insert(platform::Utf8FromPath(fs::relative(it->path(), folder)));
   }
   return files;
 }
