@@ -22,10 +22,8 @@ start=$(date +%s)
 # The whole core suite, each program one CTest test under Wine. What cannot hold on Windows by
 # nature (XDG folders, permission bits, a folder flush after the rename) has a Windows
 # counterpart in the tests' *_windows.cpp files. The window tests are not built here.
-# app, demo, media and cli pass in a Wine prefix made earlier but fail in one this stage makes
-# afresh (a credentials file counts as open to others there; not understood yet), so they are
-# run by hand: cd build-windows && ctest.
-passing=(text_tests net_tests world_tests package_tests collect_tests engine_tests)
+passing=(text_tests net_tests world_tests app_tests package_tests demo_tests collect_tests media_tests
+         engine_tests cli_tests)
 PELGRANE_JOBS="$jobs" "$here/scripts/build-windows.sh" pelgrane-cli pelgrane-world "${passing[@]}"
 zip="$("$here/scripts/windows-zip.sh" "$windows")"
 echo "windows-tests: built in $(( $(date +%s) - start )) s: $zip"
@@ -47,6 +45,5 @@ if [ ! -x "$linux/tests/world/pelgrane-world" ] || [ ! -x "$linux/src/cli/pelgra
   cmake -S "$here" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$linux" --parallel "$jobs" --target pelgrane-world pelgrane-cli
 fi
-# The demo comparison needs the credentials check that fails in a fresh prefix (above); it is
-# run by hand for now: scripts/windows-demo-compare.sh build build-windows
+"$here/scripts/windows-demo-compare.sh" "$linux" "$windows"
 echo "windows-tests: done in $(( $(date +%s) - start )) s"

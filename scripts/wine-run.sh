@@ -20,6 +20,12 @@ deps="${PELGRANE_WINDOWS_DEPS:-$(bash "$here/scripts/windows-deps.sh" --prefix)}
 triple=x86_64-w64-mingw32
 runtime_dir="$(dirname "$($triple-g++-posix -print-file-name=libstdc++-6.dll)")"
 
+# Wine reads a file's access list from its Unix mode bits: files the program makes are its
+# user's alone, as an owner-only list would make them on Windows. The wineserver creates the files
+# and keeps the umask it started with, so this comes before anything here can start it (wineboot
+# below); a server already started by hand for this prefix with another umask makes files that
+# look open to others (stop it with `wineserver -k`).
+umask 077
 export WINEPREFIX="${PELGRANE_WINEPREFIX:-$here/build-windows/wine}"
 export WINEDEBUG=-all
 # No crash debugger: with winedbg a crash in any thread but the main one ends the process with
@@ -49,7 +55,4 @@ if [ ! -f "$WINEPREFIX/.pelgrane-ready" ]; then
     fi
   ) 9>"$WINEPREFIX/.lock"
 fi
-# Wine reads a file's access list from its Unix mode bits: files the program makes are its
-# user's alone, as an owner-only list would make them on Windows.
-umask 077
 exec "$wine" "$@"
