@@ -28,3 +28,6 @@ endif()
 # The OpenCC dictionaries come from the system's data folder here; nothing to put beside programs.
 function(pelgrane_ship_conversion_data target)
 endfunction()
+# Icon and version resources are a Windows matter; the desktop entry carries the icon here.
+function(pelgrane_program_resources target description)
+endfunction()

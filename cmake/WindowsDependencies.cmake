@@ -1,5 +1,7 @@
 # Libraries of the Windows build, cross-built into ${PELGRANE_WINDOWS_DEPS}. Header-only ones
 # (Boost 1.81, whose Regex needs no library; cpp-httplib; CLI11) come as plain include folders.
+# Windows resources (icon, version) are compiled by windres.
+enable_language(RC)
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(OpenSSL REQUIRED)
@@ -40,4 +42,14 @@ function(pelgrane_ship_conversion_data target)
     COMMAND ${CMAKE_COMMAND} -E make_directory $<TARGET_FILE_DIR:${target}>/opencc
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PELGRANE_OPENCC_DATA_FILES} $<TARGET_FILE_DIR:${target}>/opencc
     VERBATIM)
+endfunction()
+
+# The icon and version resource of a Windows program (packaging/pelgrane.ico, made from the SVG by
+# scripts/make-icon.sh).
+function(pelgrane_program_resources target description)
+  set(PELGRANE_ICON_FILE ${PROJECT_SOURCE_DIR}/packaging/pelgrane.ico)
+  set(PELGRANE_PROGRAM_DESCRIPTION "${description}")
+  set(PELGRANE_PROGRAM_FILE ${target}.exe)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/pelgrane.rc.in ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc @ONLY)
+  target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
 endfunction()

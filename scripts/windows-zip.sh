@@ -22,7 +22,7 @@ programs=("$build/src/cli/pelgrane-cli.exe")
 [ -f "$build/src/ui/pelgrane.exe" ] && programs+=("$build/src/ui/pelgrane.exe")
 cp "${programs[@]}" "$stage/"
 cp "$build/src/cli/opencc/"* "$stage/opencc/"
-cp "$here/packaging/pelgrane.svg" "$stage/"
+cp "$here/packaging/pelgrane.ico" "$stage/"
 
 # Qt loads its platform and style plugins by folder, not by import.
 plugin_files=()
