@@ -14,6 +14,11 @@ namespace pelgrane::platform {
 // 65001). Nothing to do on POSIX.
 void PrepareConsoleOutput();
 
+// For a window program that prints only for --help, --version and bad options: on Windows it
+// has no console of its own, so it prints into the console it was started from, if any (output
+// already sent to a file or pipe stays there). Nothing to do on POSIX.
+void UseStartingConsole();
+
 // Whether the stream is a terminal (a console window on Windows).
 bool IsTerminal(std::FILE* stream);
 

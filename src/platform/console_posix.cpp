@@ -11,6 +11,8 @@ namespace pelgrane::platform {
 
 void PrepareConsoleOutput() {}
 
+void UseStartingConsole() {}
+
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) { return {argv + 1, argv + argc}; }

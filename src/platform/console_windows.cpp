@@ -15,6 +15,15 @@ void PrepareConsoleOutput() {
   SetConsoleOutputCP(CP_UTF8);
 }
 
+void UseStartingConsole() {
+  // GetFileType says whether output already goes somewhere (a file, a pipe, a console).
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output != nullptr && output != INVALID_HANDLE_VALUE && GetFileType(output) != FILE_TYPE_UNKNOWN) return;
+  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  std::freopen("CONOUT$", "w", stdout);
+  std::freopen("CONOUT$", "w", stderr);
+}
+
 bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
 std::vector<std::string> Utf8Arguments(int, char**) {

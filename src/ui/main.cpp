@@ -8,6 +8,7 @@
 #include "app/program_folder.h"
 #include "app/version_check.h"
 #include "net/wait_hook.h"
+#include "platform/console.h"
 #include "ui/desktop_startup.h"
 #include "ui/event_loop_wait.h"
 #include "ui/launch_options.h"
@@ -17,18 +18,23 @@
 int main(int argc, char** argv) {
   using namespace pelgrane;
   // The options first: --help and a bad option need no display.
+  // UTF-8 from the system (Windows: the UTF-16 command line), so any file name survives.
   QStringList arguments;
-  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  for (const std::string& argument : platform::Utf8Arguments(argc, argv)) arguments << QString::fromStdString(argument);
   std::error_code noFolder;
   const ui::LaunchParse launch = ui::ParseLaunchOptions(arguments, std::filesystem::current_path(noFolder));
+  if (!launch.error.isEmpty() || launch.showHelp || launch.showVersion) {
+    platform::UseStartingConsole();
+    platform::PrepareConsoleOutput();
+  }
   if (!launch.error.isEmpty()) {
-    std::fprintf(stderr, "pelgrane: %s\n%s", launch.error.toLocal8Bit().constData(),
-                 ui::LaunchHelpText().section(QStringLiteral("\n\n"), 0, 0).toLocal8Bit().constData());
+    std::fprintf(stderr, "pelgrane: %s\n%s", launch.error.toUtf8().constData(),
+                 ui::LaunchHelpText().section(QStringLiteral("\n\n"), 0, 0).toUtf8().constData());
     std::fprintf(stderr, "\n");
     return 2;
   }
   if (launch.showHelp) {
-    std::fputs(ui::LaunchHelpText().toLocal8Bit().constData(), stdout);
+    std::fputs(ui::LaunchHelpText().toUtf8().constData(), stdout);
     return 0;
   }
   if (launch.showVersion) {

@@ -81,7 +81,10 @@ class ScreenshotTest : public QObject {
   Q_OBJECT
  private slots:
   void windowWithThreeItems() {
-    QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"), "run under xvfb-run with QT_QPA_PLATFORM=xcb");
+    // A real screen: X11, or the Windows build's own platform under Wine on that X server.
+    const QString platform = QGuiApplication::platformName();
+    QVERIFY2(platform == QLatin1String("xcb") || platform == QLatin1String("windows"),
+             "run under xvfb-run with QT_QPA_PLATFORM=xcb (windows for the Windows build)");
     world::TestWorld world(PELGRANE_FIXTURES);
     // The right-hand pane shows a start page of the world when the embedded browser is built.
     world.Route("GET", "/start.htm", [](const httplib::Request&, httplib::Response& res) {
