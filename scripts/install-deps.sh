@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config ninja-build
+  build-essential cmake pkg-config ninja-build ccache
   libcurl4-openssl-dev libboost-regex-dev zlib1g-dev libzip-dev libssl-dev openssl
   libopencc-dev libopencc-data opencc
   qt6-base-dev qt6-webengine-dev qt6-tools-dev libgl-dev qt6-translations-l10n
