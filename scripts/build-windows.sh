@@ -25,6 +25,12 @@ if [ ! -f "$prefix/.done/httplib-header" ]; then
   cp "$whole" "$prefix/include/httplib.h"
   echo 0 > "$prefix/.done/httplib-header"
 fi
+# Qt's own Chinese texts (file dialogs, context menus): Debian's translation files for the same Qt
+# version hold no machine code, so they serve the Windows Qt as they are.
+if [ -d "$prefix/plugins/platforms" ] && [ ! -f "$prefix/translations/qtbase_zh_CN.qm" ]; then
+  mkdir -p "$prefix/translations"
+  cp /usr/share/qt6/translations/qtbase_zh_CN.qm "$prefix/translations/"
+fi
 cd "$here"
 cmake --preset windows -DPELGRANE_WINDOWS_DEPS="$prefix"
 if [ $# -gt 0 ]; then

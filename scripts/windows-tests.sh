@@ -21,10 +21,17 @@ start=$(date +%s)
 
 # The whole core suite, each program one CTest test under Wine. What cannot hold on Windows by
 # nature (XDG folders, permission bits, a folder flush after the rename) has a Windows
-# counterpart in the tests' *_windows.cpp files. The window tests are not built here.
+# counterpart in the tests' *_windows.cpp files.
 passing=(text_tests net_tests world_tests app_tests package_tests demo_tests collect_tests media_tests
          engine_tests cli_tests)
-PELGRANE_JOBS="$jobs" "$here/scripts/build-windows.sh" pelgrane-cli pelgrane-world "${passing[@]}"
+programs=(pelgrane-cli pelgrane-world)
+# The window and its tests once Qt is in the prefix: the window tests on Qt's offscreen platform,
+# the screenshot test on the Windows platform under Wine on an Xvfb screen.
+if [ -f "$prefix/.done/qt6-base" ]; then
+  programs+=(pelgrane ui_screenshot_test)
+  passing+=(ui_tests)
+fi
+PELGRANE_JOBS="$jobs" "$here/scripts/build-windows.sh" "${programs[@]}" "${passing[@]}"
 zip="$("$here/scripts/windows-zip.sh" "$windows")"
 echo "windows-tests: built in $(( $(date +%s) - start )) s: $zip"
 
@@ -35,9 +42,21 @@ trap 'rm -rf "$unpacked"' EXIT
 version_line="$(cd "$unpacked"/pelgrane-*-win64 && \
   "$here/scripts/wine-run.sh" --bare ./pelgrane-cli.exe --version)"
 echo "windows-tests: the zip's pelgrane-cli.exe says: $version_line"
+if [ -f "$windows/src/ui/pelgrane.exe" ]; then
+  # Every DLL the window imports must be in the zip (Windows refuses to start it otherwise), and
+  # Qt's platform plugin beside it, which is loaded by folder.
+  window_line="$(cd "$unpacked"/pelgrane-*-win64 && \
+    "$here/scripts/wine-run.sh" --bare ./pelgrane.exe --version)"
+  echo "windows-tests: the zip's pelgrane.exe says: $window_line"
+  [ -f "$(echo "$unpacked"/pelgrane-*-win64)/platforms/qwindows.dll" ] || {
+    echo "windows-tests: the zip has no platforms/qwindows.dll" >&2; exit 1; }
+fi
 
 tests_start=$(date +%s)
 pattern="^($(IFS='|'; echo "${passing[*]}"))\$"
+if [ -f "$prefix/.done/qt6-base" ]; then
+  pattern="$pattern|^ui\\."
+fi
 (cd "$windows" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$jobs" --timeout 900 -R "$pattern")
 echo "windows-tests: the suite under Wine took $(( $(date +%s) - tests_start )) s"
 

@@ -36,6 +36,14 @@ if [ -f "$build/src/ui/pelgrane.exe" ]; then
   done
 fi
 
+# Qt's Chinese texts, and a qt.conf that makes the zip's folder Qt's prefix, so that Qt finds
+# translations\ there (its plugin folders are found beside the program anyway).
+if [ -f "$build/src/ui/pelgrane.exe" ]; then
+  mkdir -p "$stage/translations"
+  cp "$deps/translations/qtbase_zh_CN.qm" "$stage/translations/"
+  printf '[Paths]\r\nPrefix = .\r\n' > "$stage/qt.conf"
+fi
+
 # Breadth-first over import tables; DLLs found in none of the folders belong to Windows itself.
 queue=("$stage"/*.exe "${plugin_files[@]}")
 declare -A seen=()

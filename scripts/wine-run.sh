@@ -20,6 +20,12 @@ deps="${PELGRANE_WINDOWS_DEPS:-$(bash "$here/scripts/windows-deps.sh" --prefix)}
 triple=x86_64-w64-mingw32
 runtime_dir="$(dirname "$($triple-g++-posix -print-file-name=libstdc++-6.dll)")"
 
+# Wine keeps QT_* variables from Windows programs (they are meant for the Unix Qt) and passes
+# WINEQT_* on under the QT_* name. These few mean the same to the Windows Qt: the tests'
+# QT_QPA_PLATFORM=offscreen must reach it. (Qt finds its plugins from its DLLs' place.)
+for name in QT_QPA_PLATFORM QT_LOGGING_RULES QT_FORCE_STDERR_LOGGING QT_DEBUG_PLUGINS QT_SCALE_FACTOR; do
+  if [ -n "${!name:-}" ]; then export "WINE$name=${!name}"; fi
+done
 # Wine reads a file's access list from its Unix mode bits: files the program makes are its
 # user's alone, as an owner-only list would make them on Windows. The wineserver creates the files
 # and keeps the umask it started with, so this comes before anything here can start it (wineboot
@@ -33,12 +39,8 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}"
 if [ $bare -eq 0 ]; then
   export WINEPATH="$deps/bin;$runtime_dir;/usr/$triple/lib${WINEPATH:+;$WINEPATH}"
-  # Qt finds its platform plugins beside its DLLs only when they are shipped together.
-  if [ -d "$deps/plugins" ]; then
-    export QT_PLUGIN_PATH="$deps/plugins"
-  fi
 else
-  unset WINEPATH QT_PLUGIN_PATH
+  unset WINEPATH
 fi
 
 if [ ! -f "$WINEPREFIX/.pelgrane-ready" ]; then

@@ -10,8 +10,10 @@ SavePathChoice ChooseSavePath(std::string_view chosenPath, char separator) {
     if (path.find('.') == std::string::npos) path += ".csv";
     choice.boxText = path;
 
-    // '.' and the separator are ASCII and never part of a multi-byte UTF-8 character.
-    const std::size_t lastSeparator = path.rfind(separator);
+    // '.' and the separators are ASCII and never part of a multi-byte UTF-8 character. Windows
+    // takes "/" as well as its own "\", and Qt's file dialogs answer with "/" there.
+    const std::string separators = separator == '/' ? std::string("/") : std::string{separator, '/'};
+    const std::size_t lastSeparator = path.find_last_of(separators);
     const std::size_t nameStart = lastSeparator == std::string::npos ? 0 : lastSeparator + 1;
     choice.packageFolder = path.substr(0, nameStart);
     const std::string name = path.substr(nameStart);

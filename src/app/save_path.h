@@ -20,7 +20,8 @@ struct SavePathChoice {
     std::optional<Notice> notice; // "请检查文件名是否正确！" when the base name is refused
 };
 
-// The path as the dialog returned it (a file-system path: UTF-8 here). A path without
+// The path as the dialog returned it (a file-system path: UTF-8 here), split at the last
+// `separator` or "/" (which every system takes). A path without
 // any "." gets ".csv". An empty base name, or one of dots only, empties the box and brings the
 // notice.
 SavePathChoice ChooseSavePath(std::string_view chosenPath, char separator = kNativeSeparator);

@@ -258,7 +258,7 @@ void CollectTab::ImportList() {
 }
 
 bool CollectTab::ImportListFile(const QString& file, bool announceImport) {
-  const collect::ListFileOutcome outcome = collect::ImportList(jobList_, ToPath(file));
+  const collect::ListFileOutcome outcome = collect::ImportList(jobList_, platform::PathFromUtf8(ToPath(file)));
   if (outcome.notice && (announceImport || !outcome.done)) ShowNotice(*outcome.notice);
   return outcome.done;
 }
@@ -267,7 +267,7 @@ void CollectTab::ExportList() {
   if (jobList_.RowCount() == 0) return;  // an empty list opens no dialog
   const QString file = dialogs_.saveListFile ? dialogs_.saveListFile(this) : QString();
   if (file.isEmpty()) return;
-  const collect::ListFileOutcome outcome = collect::ExportList(jobList_, ToPath(file));
+  const collect::ListFileOutcome outcome = collect::ExportList(jobList_, platform::PathFromUtf8(ToPath(file)));
   if (outcome.notice) ShowNotice(*outcome.notice);
 }
 

@@ -63,7 +63,7 @@ LaunchParse ParseLaunchOptions(const QStringList& arguments, const std::filesyst
       result.error = QStringLiteral("--list: give the item list file");
       return result;
     }
-    const std::filesystem::path file(ToPath(typed));
+    const std::filesystem::path file = platform::PathFromUtf8(ToPath(typed));
     result.options.listFile = FromPath(platform::Utf8FromPath((file.is_absolute() ? file : workingFolder / file).lexically_normal()));
   }
   if (parser.isSet(out)) {

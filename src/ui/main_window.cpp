@@ -221,7 +221,8 @@ void MainWindow::BuildStatusBar() {
   auto* version = new QLabel(QStringLiteral("版本号：V3.58"), this);
   auto* credit = new QLabel(QStringLiteral("Pelgrane 开发组 出品"), this);
   for (QLabel* panel : {version, credit}) {
-    panel->setFixedWidth(150);
+    // At least the panel width of old; wider where the system font needs it.
+    panel->setMinimumWidth(150);
     panel->setAccessibleName(panel->text());
     statusBar()->addWidget(panel);
   }

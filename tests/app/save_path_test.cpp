@@ -53,6 +53,26 @@ TEST(ChooseSavePath, SplitsTheChosenPathIntoFolderAndBaseName) {
     }
 }
 
+// With the Windows separator, "/" separates too: Qt's dialogs answer with it on Windows, and a
+// path may mix both.
+TEST(ChooseSavePath, WindowsTakesSlashesToo) {
+    const struct {
+        std::string chosen, folder, baseName;
+    } cases[] = {
+        {"C:/Users/a/out/pkg", "C:/Users/a/out/", "pkg"},
+        {"C:\\Users/a\\out/包.csv", "C:\\Users/a\\out/", "包"},
+        {"C:/Users\\a/out\\pkg.csv", "C:/Users\\a/out\\", "pkg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        const SavePathChoice choice = ChooseSavePath(c.chosen, '\\');
+        EXPECT_EQ(choice.packageFolder, c.folder);
+        EXPECT_EQ(choice.packageBaseName, c.baseName);
+        EXPECT_FALSE(choice.notice.has_value());
+    }
+    EXPECT_TRUE(ChooseSavePath("C:/Users/a/out/.csv", '\\').notice.has_value());
+}
+
 // Without a separator given, a path as this system writes it is split at its own separator.
 TEST(ChooseSavePath, DefaultSeparatorIsTheSystemsOwn) {
     const std::string folder = (std::filesystem::path("out") / "").string();

@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/utf8_path.h"
 #include "app/operation_log.h"
 #include "collect/job_list.h"
 #include "collect/list_workbook.h"
@@ -275,7 +276,7 @@ class CollectTabTest : public QObject {
     jobs.AppendRow({G("连衣裙"), "9.90", "http://a.test/1", "101"});
     jobs.AppendRow({G("衬衫"), "", "http://a.test/2", "102"});
     const std::filesystem::path file = home_->Path() / "列表.txt";
-    dialogs_->saveListAnswers << FromPath(file.string());
+    dialogs_->saveListAnswers << PathText(file);
     QTest::mouseClick(exportButton, Qt::LeftButton);
     QCOMPARE(dialogs_->saveListAsked, 1);
     QCOMPARE(ReadBytes(file), G("连衣裙||101||9.90||http://a.test/1\r\n衬衫||102||||http://a.test/2\r\n"));
@@ -289,7 +290,7 @@ class CollectTabTest : public QObject {
     // Cancelling the open dialog changes nothing; answering it brings the rows back.
     QTest::mouseClick(importButton, Qt::LeftButton);
     QCOMPARE(dialogs_->notices.size(), 1u);
-    dialogs_->openListAnswers << FromPath(file.string());
+    dialogs_->openListAnswers << PathText(file);
     QTest::mouseClick(importButton, Qt::LeftButton);
     QCOMPARE(jobs.RowCount(), 2u);
     QCOMPARE(jobs.Row(0)->price, std::string("9.90"));
@@ -340,22 +341,22 @@ class CollectTabTest : public QObject {
     const std::filesystem::path workbook = collect::ListWorkbookPath(home_->Path());
     QVERIFY(std::filesystem::file_size(workbook) > 0);
     QCOMPARE(dialogs_->openedUrls.size(), 2u);
-    QCOMPARE(dialogs_->openedUrls.back(), QUrl::fromLocalFile(FromPath(workbook.string())));
+    QCOMPARE(dialogs_->openedUrls.back(), QUrl::fromLocalFile(PathText(workbook)));
   }
 
   void changeSavePath() {
     auto* box = window_->findChild<QLineEdit*>(QStringLiteral("savePath"));
     QCOMPARE(box->text(), QStringLiteral("点‘更改’可设置数据包保存位置，如不设置，默认保存在桌面！"));
-    const std::string chosen = (home_->Path() / "out" / "pkg").string();
+    const std::string chosen = platform::Utf8FromPath(home_->Path() / "out" / "pkg");
     dialogs_->packageFileAnswers << FromPath(chosen);
     QTest::mouseClick(window_->findChild<QPushButton*>(QStringLiteral("changeSavePath")), Qt::LeftButton);
     QCOMPARE(box->text(), FromPath(chosen + ".csv"));
     const engine::SavePathBox path = window_->Collect()->SavePath();
     QVERIFY(!path.showsHint);
     QCOMPARE(path.packageBaseName, std::string("pkg"));
-    QCOMPARE(path.packageFolder, (home_->Path() / "out").string() + "/");
+    QCOMPARE(path.packageFolder, platform::Utf8FromPath(home_->Path() / "out") + "/");
     // A file name that is only an extension is refused and empties the box.
-    dialogs_->packageFileAnswers << FromPath((home_->Path() / ".csv").string());
+    dialogs_->packageFileAnswers << PathText(home_->Path() / ".csv");
     QTest::mouseClick(window_->findChild<QPushButton*>(QStringLiteral("changeSavePath")), Qt::LeftButton);
     QCOMPARE(box->text(), QString());
     QCOMPARE(Q(dialogs_->notices.back().text), QStringLiteral("请检查文件名是否正确！"));
@@ -481,7 +482,7 @@ class CollectWorldTest : public QObject {
     QVERIFY(window);
     window->Jobs().AppendRow({G("连衣裙"), "", "http://a.test/1", "101"});
     window->Jobs().AppendRow({G("衬衫"), "", "http://a.test/2", ""});  // no id: dropped at the start
-    dialogs.packageFileAnswers << FromPath((home.Path() / "pkg").string());
+    dialogs.packageFileAnswers << PathText(home.Path() / "pkg");
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("changeSavePath")), Qt::LeftButton);
     auto* generate = window->findChild<QPushButton*>(QStringLiteral("generate"));
     QTest::mouseClick(generate, Qt::LeftButton);
@@ -507,7 +508,7 @@ class CollectWorldTest : public QObject {
     window->Jobs().AppendRow({G("连衣裙"), "", "http://a.test/1", "101"});
     window->Jobs().AppendRow({G("衬衫"), "", "http://a.test/2", "102"});
     const std::filesystem::path package = home.Path() / "pkg.csv";
-    dialogs.packageFileAnswers << FromPath(package.string());
+    dialogs.packageFileAnswers << PathText(package);
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("changeSavePath")), Qt::LeftButton);
     auto* generate = window->findChild<QPushButton*>(QStringLiteral("generate"));
     auto* stop = window->findChild<QPushButton*>(QStringLiteral("stop"));

@@ -21,11 +21,11 @@
 #include <sstream>
 #include <thread>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "collect/job_list.h"
+#include "support/scoped_desktop.h"
+#include "support/slow_file.h"
+#include "platform/utf8_path.h"
 #include "net/cookie_store.h"
 #include "text/charset.h"
 #include "ui/block_notice_window.h"
@@ -99,7 +99,7 @@ class GenerationWorldTest : public QObject {
     window->show();
     AddItems(window->Jobs(), 301, 305);
     const std::filesystem::path package = home.Path() / "pkg.csv";
-    dialogs.packageFileAnswers << FromPath(package.string());
+    dialogs.packageFileAnswers << PathText(package);
     QTest::mouseClick(Find<QPushButton>(*window, "changeSavePath"), Qt::LeftButton);
     QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
 
@@ -165,7 +165,7 @@ class GenerationWorldTest : public QObject {
     window->show();
     const std::filesystem::path package = home.Path() / "pkg.csv";
     const std::filesystem::path journal = home.Path() / "pkg.csv.journal";
-    dialogs.packageFileAnswers << FromPath(package.string());
+    dialogs.packageFileAnswers << PathText(package);
     QTest::mouseClick(Find<QPushButton>(*window, "changeSavePath"), Qt::LeftButton);
 
     // Another list's journal, refused.
@@ -178,7 +178,7 @@ class GenerationWorldTest : public QObject {
     QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
     QCOMPARE(dialogs.journalsFound.size(), std::size_t{1});
     QVERIFY(!dialogs.journalsFound[0].matches);
-    QCOMPARE(dialogs.journalsFound[0].journalPath, journal.string());
+    QCOMPARE(dialogs.journalsFound[0].journalPath, platform::Utf8FromPath(journal));
     QVERIFY(!window->Engine().Running());
     QVERIFY(world->Requests().empty());
     QVERIFY(std::filesystem::exists(journal));
@@ -232,7 +232,7 @@ class GenerationWorldTest : public QObject {
     window->show();
     AddItems(window->Jobs(), 401, 402);
     const std::filesystem::path package = home.Path() / "pkg.csv";
-    dialogs.packageFileAnswers << FromPath(package.string());
+    dialogs.packageFileAnswers << PathText(package);
     QTest::mouseClick(Find<QPushButton>(*window, "changeSavePath"), Qt::LeftButton);
     auto* pause = Find<QPushButton>(*window, "pause");
     auto* stop = Find<QPushButton>(*window, "stop");
@@ -253,7 +253,7 @@ class GenerationWorldTest : public QObject {
     QTest::mouseClick(window->HeaderButton(1), Qt::LeftButton);
 
     const std::filesystem::path exported = home.Path() / "list.txt";
-    dialogs.saveListAnswers << FromPath(exported.string());
+    dialogs.saveListAnswers << PathText(exported);
     QTest::mouseClick(Find<QPushButton>(*window, "exportList"), Qt::LeftButton);
     QVERIFY(ReadBytes(exported).find("http://a.test/402") != std::string::npos);
 
@@ -291,7 +291,7 @@ class GenerationWorldTest : public QObject {
     window->show();
     AddItems(window->Jobs(), 801, 802);
     const std::filesystem::path package = home.Path() / "pkg.csv";
-    dialogs.packageFileAnswers << FromPath(package.string());
+    dialogs.packageFileAnswers << PathText(package);
     QTest::mouseClick(Find<QPushButton>(*window, "changeSavePath"), Qt::LeftButton);
     QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
     QTRY_VERIFY(!world->Requests().empty());
@@ -332,27 +332,22 @@ class GenerationWorldTest : public QObject {
     QTRY_VERIFY(Find<QPushButton>(*window, "generate")->isEnabled());
     QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
 
+    // Where a pipe can stand in for the package, the check waits for its bytes until the timer
+    // has ticked while it runs; elsewhere (Windows) the check reads the file as it is.
     const std::string bytes = ReadBytes(package);
     QVERIFY(!bytes.empty());
-    std::filesystem::remove(package);
-    QCOMPARE(::mkfifo(package.c_str(), 0600), 0);
-    std::jthread feeder([&] {
-      waitFor(tickedWhileChecking);
-      int fd = -1;
-      for (int i = 0; i < 500 && fd < 0; ++i) {  // until the check opens the pipe
-        fd = ::open(package.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-      if (fd < 0) return;
-      ::fcntl(fd, F_SETFL, 0);
-      [[maybe_unused]] const ssize_t sent = ::write(fd, bytes.data(), bytes.size());
-      ::close(fd);
-    });
+    pelgrane::testing::SlowFile slowPackage;
+    if (pelgrane::testing::SlowFile::Supported()) {
+      std::filesystem::remove(package);
+      QVERIFY(slowPackage.Start(package, bytes, tickedWhileChecking));
+    }
     checking = true;
     QTest::mouseClick(window->Report()->CheckButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(dialogs.packageChecks.size(), std::size_t{1}, 10000);
-    QVERIFY(tickedWhileChecking);
-    QVERIFY(busyWhileChecking);
+    if (pelgrane::testing::SlowFile::Supported()) {
+      QVERIFY(tickedWhileChecking);
+      QVERIFY(busyWhileChecking);
+    }
     QVERIFY2(dialogs.packageChecks[0].clean, qPrintable(dialogs.packageChecks[0].summary));
     QVERIFY(window->Report()->CheckButton()->isEnabled());
     QCOMPARE(window->Report()->cursor().shape(), Qt::ArrowCursor);
@@ -378,7 +373,7 @@ class GenerationWorldTest : public QObject {
 
     dialogs.trayAvailable = true;
     AddItems(window->Jobs(), 501, 505);
-    dialogs.packageFileAnswers << FromPath((home.Path() / "pkg.csv").string());
+    dialogs.packageFileAnswers << PathText(home.Path() / "pkg.csv");
     QTest::mouseClick(Find<QPushButton>(*window, "changeSavePath"), Qt::LeftButton);
     QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
     QVERIFY(window->Engine().Running());
@@ -414,7 +409,7 @@ class GenerationWorldTest : public QObject {
     QVERIFY(window);
     AddItems(window->Jobs(), 601, 603);
     const std::filesystem::path package = home.Path() / "pkg.csv";
-    dialogs.packageFileAnswers << FromPath(package.string());
+    dialogs.packageFileAnswers << PathText(package);
     QTest::mouseClick(Find<QPushButton>(*window, "changeSavePath"), Qt::LeftButton);
     QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
     QTRY_VERIFY(!world.Requests().empty());
@@ -432,26 +427,22 @@ class GenerationWorldTest : public QObject {
     std::unique_ptr<world::TestWorld> world = ItemWorld({});
     world->SetLatency(std::chrono::seconds(20));
     TestHome home(world->HttpHost(), world->CaFile(), "", ItemEndpoints(*world), kConfiguredCredentials);
-    const QByteArray oldHome = qgetenv("HOME");
-    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", QByteArray::fromStdString(home.Path().string()));
-    qunsetenv("XDG_CONFIG_HOME");
+    pelgrane::testing::ScopedDesktop desktop(home.Path());
     ScriptedDialogs dialogs;
     std::unique_ptr<MainWindow> window = MakeWindow(home, dialogs.Dialogs());
     QVERIFY(window);
     AddItems(window->Jobs(), 701, 702);
     QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
-    qputenv("HOME", oldHome);
-    if (!oldConfig.isEmpty()) qputenv("XDG_CONFIG_HOME", oldConfig);
+    desktop.Restore();
     QTRY_VERIFY(!window->Collect()->SavePath().showsHint);
     const engine::SavePathBox box = window->Collect()->SavePath();
-    QVERIFY(box.packagePath.rfind((home.Path() / "Desktop").string(), 0) == 0);
+    QVERIFY(box.packagePath.rfind(platform::Utf8FromPath(desktop.Desktop()), 0) == 0);
     QTRY_VERIFY(!world->Requests().empty());
     dialogs.stopAnswer = engine::StopAnswer::No;
     QTest::mouseClick(Find<QPushButton>(*window, "stop"), Qt::LeftButton);
     QTRY_VERIFY(!window->Engine().Running());
     QTRY_VERIFY(Find<QPushButton>(*window, "generate")->isEnabled());
-    QVERIFY(!std::filesystem::exists(box.packagePath));
+    QVERIFY(!std::filesystem::exists(platform::PathFromUtf8(box.packagePath)));
     QCOMPARE(window->Collect()->SavePath().packagePath, box.packagePath);
     QCOMPARE(window->Collect()->SavePath().packageFolder, box.packageFolder);
     QCOMPARE(window->Collect()->SavePath().packageBaseName, box.packageBaseName);
@@ -460,28 +451,24 @@ class GenerationWorldTest : public QObject {
     QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(window->Report() != nullptr, 60000);
     QCOMPARE(window->Report()->SucceededLabel()->text(), QStringLiteral("成功下载： 2"));
-    QVERIFY(ReadBytes(box.packagePath).find(G("宝贝702")) != std::string::npos);
+    QVERIFY(ReadBytes(platform::PathFromUtf8(box.packagePath)).find(G("宝贝702")) != std::string::npos);
   }
 
   // A run refused for its size still chose the default package: the next run writes there.
   void refusedRunKeepsTheDefaultPackage() {
     TestHome home;
-    const QByteArray oldHome = qgetenv("HOME");
-    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", QByteArray::fromStdString(home.Path().string()));
-    qunsetenv("XDG_CONFIG_HOME");
+    pelgrane::testing::ScopedDesktop desktop(home.Path());
     ScriptedDialogs dialogs;
     std::unique_ptr<MainWindow> window = MakeWindow(home, dialogs.Dialogs());
     QVERIFY(window);
     AddItems(window->Jobs(), 1, 1001);
     QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
-    qputenv("HOME", oldHome);
-    if (!oldConfig.isEmpty()) qputenv("XDG_CONFIG_HOME", oldConfig);
+    desktop.Restore();
     QCOMPARE(dialogs.notices.size(), std::size_t{1});
     QVERIFY(!window->Engine().Running());
     QTRY_VERIFY(!window->Collect()->SavePath().showsHint);
     const engine::SavePathBox box = window->Collect()->SavePath();
-    const std::string folder = (home.Path() / "Desktop" / "Korvel生成数据包").string() + "/";
+    const std::string folder = platform::Utf8FromPath(desktop.Desktop() / platform::PathFromUtf8("Korvel生成数据包")) + "/";
     QCOMPARE(box.packageFolder, folder);
     QVERIFY(box.packageBaseName.rfind("csv", 0) == 0);
     QCOMPARE(box.packagePath, folder + box.packageBaseName + ".csv");
@@ -491,7 +478,7 @@ class GenerationWorldTest : public QObject {
     while (window->Jobs().RowCount() > 1) window->Jobs().DeleteRow(window->Jobs().RowCount() - 1);
     QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(window->Report() != nullptr, 60000);
-    QVERIFY(std::filesystem::exists(box.packagePath));
+    QVERIFY(std::filesystem::exists(platform::PathFromUtf8(box.packagePath)));
   }
 
   // "更改" refused a name and emptied the box: "生成数据包" writes the default package as from
@@ -499,10 +486,7 @@ class GenerationWorldTest : public QObject {
   // loose in the chosen folder.
   void emptiedSavePathWritesTheDefaultPackage() {
     TestHome home;
-    const QByteArray oldHome = qgetenv("HOME");
-    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", QByteArray::fromStdString(home.Path().string()));
-    qunsetenv("XDG_CONFIG_HOME");
+    pelgrane::testing::ScopedDesktop desktop(home.Path());
     ScriptedDialogs dialogs;
     std::unique_ptr<MainWindow> window = MakeWindow(home, dialogs.Dialogs());
     QVERIFY(window);
@@ -510,16 +494,15 @@ class GenerationWorldTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     const std::filesystem::path chosenFolder = home.Path() / "chosen";
     std::filesystem::create_directories(chosenFolder);
-    dialogs.packageFileAnswers << FromPath((chosenFolder / ".csv").string());
+    dialogs.packageFileAnswers << PathText((chosenFolder / ".csv"));
     QTest::mouseClick(Find<QPushButton>(*window, "changeSavePath"), Qt::LeftButton);
     QCOMPARE(Find<QLineEdit>(*window, "savePath")->text(), QString());
     AddItems(window->Jobs(), 1, 1);  // fails quickly: no service answers for it
     QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
-    qputenv("HOME", oldHome);
-    if (!oldConfig.isEmpty()) qputenv("XDG_CONFIG_HOME", oldConfig);
+    desktop.Restore();
     QTRY_VERIFY_WITH_TIMEOUT(window->Report() != nullptr, 60000);
 
-    const std::filesystem::path folder = home.Path() / "Desktop" / "Korvel生成数据包";
+    const std::filesystem::path folder = desktop.Desktop() / platform::PathFromUtf8("Korvel生成数据包");
     QVERIFY(window->Report()->CheckButton()->isVisibleTo(window->Report()));  // written
     std::vector<std::string> packages;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -555,7 +538,7 @@ class GenerationWorldTest : public QObject {
       QVERIFY(window);
       window->show();
       AddItems(window->Jobs(), 301, 305);
-      dialogs.packageFileAnswers << FromPath((home.Path() / "pkg.csv").string());
+      dialogs.packageFileAnswers << PathText(home.Path() / "pkg.csv");
       QTest::mouseClick(Find<QPushButton>(*window, "changeSavePath"), Qt::LeftButton);
       QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
 

@@ -84,10 +84,10 @@ class LaunchTest : public QObject {
     MakeDemoHome(home, world);
     const fs::path list = home.Path() / "demo-shop-items.txt";
     WriteDemoShopList(list, world, 3);
-    const QString packageArgument = FromPath((home.Path() / "packages" / "demo-shop").string());
+    const QString packageArgument = PathText(home.Path() / "packages" / "demo-shop");
     fs::create_directories(home.Path() / "packages");
     const LaunchParse parsed =
-        ParseLaunchOptions({"--list", FromPath(list.string()), "--out", packageArgument}, fs::current_path());
+        ParseLaunchOptions({"--list", PathText(list), "--out", packageArgument}, fs::current_path());
     QVERIFY(parsed.error.isEmpty());
 
     ScriptedDialogs dialogs;
@@ -99,7 +99,7 @@ class LaunchTest : public QObject {
     QCOMPARE(window.Jobs().Cell(0, collect::JobColumn::Id), world::DemoItems()[0].id);
     QTRY_COMPARE(window.Collect()->ListView()->model()->rowCount(), 3);
     const fs::path package = home.Path() / "packages" / "demo-shop.csv";
-    QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("savePath"))->text(), FromPath(package.string()));
+    QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("savePath"))->text(), PathText(package));
     QVERIFY(Button(window, "generate")->isEnabled());
 
     QTest::mouseClick(Button(window, "generate"), Qt::LeftButton);
@@ -111,7 +111,7 @@ class LaunchTest : public QObject {
     QTest::mouseClick(report->CheckButton(), Qt::LeftButton);
     QTRY_COMPARE(dialogs.packageChecks.size(), std::size_t{1});
     const PackageCheckView clean = dialogs.packageChecks[0];
-    QCOMPARE(clean.packageFile, FromPath(package.string()));
+    QCOMPARE(clean.packageFile, PathText(package));
     QVERIFY2(clean.clean && clean.faults.isEmpty(), qPrintable(clean.faults.join('\n')));
     QVERIFY2(clean.summary.startsWith(QStringLiteral("没有发现问题（淘宝助理5.X格式，3个宝贝行，")), qPrintable(clean.summary));
 
@@ -129,7 +129,7 @@ class LaunchTest : public QObject {
     QVERIFY(!faulty.faults.isEmpty());
     QCOMPARE(faulty.summary, QStringLiteral("发现%1个问题").arg(faulty.faults.size()));
     const QRegularExpression place(QStringLiteral("^第\\d+行，第\\d+列（picture）：图片文件夹 .+ 中没有%1$")
-                                       .arg(QRegularExpression::escape(FromPath(taken.filename().string()))));
+                                       .arg(QRegularExpression::escape(PathText(taken.filename()))));
     for (const QString& fault : faulty.faults) QVERIFY2(place.match(fault).hasMatch(), qPrintable(fault));
   }
 
@@ -139,8 +139,8 @@ class LaunchTest : public QObject {
   void unusableFilesAreMessages() {
     TestHome home;
     LaunchOptions launch;
-    launch.listFile = FromPath((home.Path() / "missing.txt").string());
-    launch.packageFile = FromPath((home.Path() / "packages" / ".csv").string());
+    launch.listFile = PathText(home.Path() / "missing.txt");
+    launch.packageFile = PathText(home.Path() / "packages" / ".csv");
     ScriptedDialogs dialogs;
     DesktopStart start = StartDesktop(home.Path(), dialogs.Dialogs(), launch);
     QVERIFY(start.window);

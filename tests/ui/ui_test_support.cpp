@@ -1,29 +1,29 @@
 #include "ui_test_support.h"
 
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <QTest>
 #include <fstream>
 
 #include "app/startup.h"
 #include "collect/list_file.h"
+#include "platform/utf8_path.h"
 #include "text/charset.h"
 #include "ui/qt_text.h"
+#include "support/owner_only_file.h"
+#include "support/unique_temp_folder.h"
 #include "world/demo_shop.h"
 
 namespace pelgrane::ui::testing {
 
+QString PathText(const std::filesystem::path& path) { return FromPath(platform::Utf8FromPath(path)); }
+
 TestHome::TestHome(const std::string& taobaoItemHost, const std::string& caFile, const std::string& latestVersion,
                    const std::string& moreEndpoints, const std::string& credentials) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "pelgrane-ui-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) qFatal("mkdtemp failed");
-  path_ = pattern;
+  path_ = pelgrane::testing::MakeUniqueTempFolder("pelgrane-ui-");
   {
-    std::ofstream(path_ / "credentials") << credentials;
+    std::ofstream(path_ / "credentials", std::ios::binary) << credentials;
   }
-  ::chmod((path_ / "credentials").c_str(), 0600);
-  std::ofstream deployment(path_ / "deployment.ini");
+  if (!pelgrane::testing::MakeOwnerOnly(path_ / "credentials")) qFatal("cannot make the credentials file private");
+  std::ofstream deployment(path_ / "deployment.ini", std::ios::binary);
   deployment << "[endpoints]\ntaobaoItemHost=" << taobaoItemHost << "\ntmallDetailHost=detail.tmall.test\n" << moreEndpoints
              << "[network]\ncaFile=" << caFile << "\n[update]\nlatestVersion=" << latestVersion << "\n";
 }
@@ -75,8 +75,9 @@ std::unique_ptr<MainWindow> MakeWindow(const TestHome& home, const WindowDialogs
 }
 
 void MakeDemoHome(const TestHome& home, const world::TestWorld& world) {
-  std::ofstream(home.Path() / "deployment.ini", std::ios::trunc) << world::DemoDeploymentSettings(world);
-  std::ofstream(home.Path() / "credentials", std::ios::trunc) << world::kDemoCredentials;
+  std::ofstream(home.Path() / "deployment.ini", std::ios::binary | std::ios::trunc) << world::DemoDeploymentSettings(world);
+  std::ofstream(home.Path() / "credentials", std::ios::binary | std::ios::trunc) << world::kDemoCredentials;
+  if (!pelgrane::testing::MakeOwnerOnly(home.Path() / "credentials")) qFatal("cannot make the credentials file private");
 }
 
 void WriteDemoShopList(const std::filesystem::path& file, const world::TestWorld& world, std::size_t count) {

@@ -18,6 +18,9 @@
 
 namespace pelgrane::ui::testing {
 
+// A path as the window shows it and takes it from a dialog: UTF-8 through the core's form.
+QString PathText(const std::filesystem::path& path);
+
 // A fresh program folder, removed with the object.
 class TestHome {
  public:

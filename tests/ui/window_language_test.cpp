@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/utf8_path.h"
 #include "package/csv_headers.h"
 #include "ui/completion_report_window.h"
 #include "ui/qt_text.h"
@@ -129,13 +130,13 @@ class WindowLanguageTest : public QObject {
         WritePicture(tbi);
       }
     }
-    const QString rootText = FromPath(root.string());
+    const QString rootText = PathText(root);
     for (QString& fault : faults) {
       if (fault.contains(QLatin1String("%1"))) fault = fault.arg(rootText);
     }
     if (summary.contains(QLatin1String("%1"))) summary = summary.arg(rootText);
 
-    const PackageCheckView view = PackageCheckViewOf(file.string());
+    const PackageCheckView view = PackageCheckViewOf(platform::Utf8FromPath(file));
     QVERIFY2(view.faults == faults, qPrintable(view.faults.join(QLatin1Char('\n'))));
     QCOMPARE(view.summary, summary);
     QCOMPARE(view.clean, faults.isEmpty() && name == QLatin1String("p.csv"));
