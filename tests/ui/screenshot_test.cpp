@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
   pelgrane::ui::InstallQtTranslations(application);  // the window as the program shows it
   pelgrane::net::ScopedWaitHook waitHook(pelgrane::ui::EventLoopWaitHook());
   pelgrane::ui::testing::ScreenshotTest test;
-  return QTest::qExec(&test, argc, argv);
+  return pelgrane::ui::testing::ExecWithPrintedLog(test, std::vector<char*>(argv, argv + argc), "screenshot");
 }
 
 #include "screenshot_test.moc"

@@ -1,7 +1,11 @@
 #include "ui_test_support.h"
 
+#include <QCoreApplication>
 #include <QTest>
+#include <algorithm>
+#include <cstring>
 #include <fstream>
+#include <iostream>
 
 #include "app/startup.h"
 #include "collect/list_file.h"
@@ -13,6 +17,29 @@
 #include "world/demo_shop.h"
 
 namespace pelgrane::ui::testing {
+
+int ExecWithPrintedLog(QObject& test, std::vector<char*> arguments, const std::string& name) {
+  const bool ownLog =
+      std::none_of(arguments.begin(), arguments.end(), [](const char* a) { return std::strcmp(a, "-o") == 0; });
+  const std::filesystem::path log =
+      std::filesystem::temp_directory_path() /
+      ("pelgrane-ui-log-" + name + "-" + std::to_string(QCoreApplication::applicationPid()) + ".txt");
+  std::string logOption = log.string() + ",txt";
+  if (ownLog) {
+    arguments.push_back(const_cast<char*>("-o"));
+    arguments.push_back(logOption.data());
+  }
+  const int status = QTest::qExec(&test, static_cast<int>(arguments.size()), arguments.data());
+  if (ownLog) {
+    {
+      std::ifstream text(log, std::ios::binary);
+      std::cout << text.rdbuf() << std::flush;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(log, ignored);
+  }
+  return status;
+}
 
 QString PathText(const std::filesystem::path& path) { return FromPath(platform::Utf8FromPath(path)); }
 

@@ -18,6 +18,12 @@
 
 namespace pelgrane::ui::testing {
 
+// QTest::qExec with the log in a file that is printed to stdout afterwards (unless the
+// arguments choose an output with -o): Qt on Windows sends a log meant for stdout to the
+// debugger when the program has no console window, as under CTest. `arguments` start with the
+// program name.
+int ExecWithPrintedLog(QObject& test, std::vector<char*> arguments, const std::string& name);
+
 // A path as the window shows it and takes it from a dialog: UTF-8 through the core's form.
 QString PathText(const std::filesystem::path& path);
 
