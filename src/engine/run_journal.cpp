@@ -119,14 +119,6 @@ std::optional<JournalRow> ParseRow(std::string_view payload) {
   return row;
 }
 
-std::FILE* OpenForWriting(const std::filesystem::path& file) {
-#ifdef _WIN32
-  return _wfopen(file.c_str(), L"wb");
-#else
-  return std::fopen(file.c_str(), "wb");
-#endif
-}
-
 }  // namespace
 
 std::string JournalPathFor(const std::string& packagePath) { return packagePath + ".journal"; }
@@ -199,7 +191,7 @@ bool RunJournal::Open(const std::filesystem::path& file, const std::vector<std::
                       const std::vector<JournalRow>& restored) {
   Close();
   std::lock_guard<std::mutex> lock(mutex_);
-  file_ = OpenForWriting(file);
+  file_ = platform::OpenFileForWriting(file);
   if (file_ == nullptr) return false;
   path_ = file;
   std::string start(kHeader);

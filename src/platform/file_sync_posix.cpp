@@ -9,4 +9,8 @@ bool SyncFile(std::FILE* file) {
   return ::fsync(::fileno(file)) == 0;
 }
 
+std::FILE* OpenFileForWriting(const std::filesystem::path& file) {
+  return std::fopen(file.c_str(), "wb");
+}
+
 }  // namespace pelgrane::platform

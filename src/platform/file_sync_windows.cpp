@@ -10,4 +10,8 @@ bool SyncFile(std::FILE* file) {
   return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) != 0;
 }
 
+std::FILE* OpenFileForWriting(const std::filesystem::path& file) {
+  return _wfopen(file.c_str(), L"wb");
+}
+
 }  // namespace pelgrane::platform
