@@ -74,7 +74,7 @@ find "$stage" -iname '*.exe' -o -iname '*.dll' | while read -r binary; do $tripl
 Pelgrane $version for Windows (64-bit)
 
 pelgrane-cli.exe   the command line: pelgrane-cli.exe --help lists every option.
-pelgrane.exe       the window (when this zip holds it).
+pelgrane.exe       the window (when this zip holds it; it does once Qt is built).
 
 Unpack the whole folder anywhere you can write to: Pelgrane keeps its settings, logs and
 category cache beside the programs, as its Windows users expect. Data packages go to the
