@@ -201,22 +201,26 @@ bool DownloadEngine::AnswerBlocked(const std::string& address, std::string_view 
     pacing_.NoteCleanAnswer(address);
     return false;
   }
-  // Answers that were on their way when the block began are the same block: they slow the
-  // host down no further.
-  if (EnterBlock(HostOf(address), kind, facts.status)) pacing_.NoteBlock(address);
+  EnterBlock(address, kind, facts.status);
   // Under engineLock the request cannot wait for the resume; its answer stands.
   return !ThreadHoldsEngineLock() && !stopRequested_.load();
 }
 
-bool DownloadEngine::EnterBlock(const std::string& host, BlockKind kind, long status) {
+bool DownloadEngine::EnterBlock(const std::string& address, BlockKind kind, long status) {
   {
     std::lock_guard<std::mutex> lock(pauseMutex_);
     if (stopRequested_.load()) return false;
+    // Answers that were on their way when the block began are the same block: they slow the
+    // host down no further.
     const bool joinsBlock = paused_ && pausedByBlock_;
+    if (joinsBlock) return false;
+    // The slow-down is in force before the pause is: a resume right after it (the command
+    // line's, or a quick "继续") must not let requests out at the old pace.
+    pacing_.NoteBlock(address);
     paused_ = true;
     pausedByBlock_ = true;
-    if (joinsBlock) return false;
   }
+  const std::string host = HostOf(address);
   Log(BlockedMessage(host, kind, status));
   if (setup_.frontEnd.setPauseCaption) setup_.frontEnd.setPauseCaption(ResumeCaption());
   if (setup_.frontEnd.blocked) setup_.frontEnd.blocked(host);
