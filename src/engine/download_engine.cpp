@@ -206,14 +206,14 @@ bool DownloadEngine::AnswerBlocked(const std::string& address, std::string_view 
   return !ThreadHoldsEngineLock() && !stopRequested_.load();
 }
 
-bool DownloadEngine::EnterBlock(const std::string& address, BlockKind kind, long status) {
+void DownloadEngine::EnterBlock(const std::string& address, BlockKind kind, long status) {
   {
     std::lock_guard<std::mutex> lock(pauseMutex_);
-    if (stopRequested_.load()) return false;
+    if (stopRequested_.load()) return;
     // Answers that were on their way when the block began are the same block: they slow the
     // host down no further.
     const bool joinsBlock = paused_ && pausedByBlock_;
-    if (joinsBlock) return false;
+    if (joinsBlock) return;
     // The slow-down is in force before the pause is: a resume right after it (the command
     // line's, or a quick "继续") must not let requests out at the old pace.
     pacing_.NoteBlock(address);
@@ -224,7 +224,6 @@ bool DownloadEngine::EnterBlock(const std::string& address, BlockKind kind, long
   Log(BlockedMessage(host, kind, status));
   if (setup_.frontEnd.setPauseCaption) setup_.frontEnd.setPauseCaption(ResumeCaption());
   if (setup_.frontEnd.blocked) setup_.frontEnd.blocked(host);
-  return true;
 }
 
 bool DownloadEngine::TakeJob(int& job) {

@@ -173,7 +173,7 @@ class DownloadEngine {
   bool Checkpoint();                      // pause gate and stop check
   bool RequestGate(const std::string& address);  // the same before a request, stop check only under engineLock; then pacing
   bool AnswerBlocked(const std::string& address, std::string_view body, const AnswerFacts& facts);
-  bool EnterBlock(const std::string& address, BlockKind kind, long status);  // true: a new block
+  void EnterBlock(const std::string& address, BlockKind kind, long status);  // a new block or one already on
   bool TakeJob(int& job);                 // under engineLock; skips the jobs restored from the journal
   // The journal beside the package: asks the front end about an earlier one, starts this
   // run's. False when the front end refused to start.
