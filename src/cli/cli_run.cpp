@@ -45,6 +45,22 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   return joined;
 }
 
+// Why a journal cannot be gone on with, after "the journal <path> ".
+std::string JournalDifferenceText(const engine::JournalFound& found) {
+  switch (found.difference) {
+    case engine::JournalDifference::JobList: return "is of another job list";
+    case engine::JournalDifference::RowSettings:
+      return "was written with other settings (the package layout or the sale and picture options); "
+             "run with the settings it had and --resume to go on with it";
+    case engine::JournalDifference::PictureFolder:
+      return "was written for the picture folder " + found.recordedPictureFolder +
+             " (the package was moved since); move it back and add --resume to go on with it";
+    case engine::JournalDifference::None:
+    case engine::JournalDifference::Damaged: break;
+  }
+  return "is damaged or of an older version";
+}
+
 }  // namespace
 
 CliSession::CliSession(CliArguments arguments, ConsoleOutput& console)
@@ -185,8 +201,8 @@ int CliSession::Run() {
   // a script never mixes two runs by accident.
   setup.frontEnd.askJournal = [this](const engine::JournalFound& found) {
     if (!found.matches) {
-      console_.WriteError("the journal " + found.journalPath +
-                          " is of another job list or damaged: nothing run; delete it to run afresh");
+      console_.WriteError("the journal " + found.journalPath + " " + JournalDifferenceText(found) +
+                          ": nothing run; delete it to run afresh");
       return engine::JournalAnswer::Refuse;
     }
     if (!arguments_.resume) {

@@ -7,6 +7,7 @@
 #include "engine/engine_log_lines.h"
 #include "engine/picture_leftovers.h"
 #include "engine/request_gate.h"
+#include "engine/row_settings.h"
 #include "engine/worker_regexes.h"
 #include "package/render_row.h"
 #include "platform/utf8_path.h"
@@ -84,8 +85,25 @@ StartOutcome DownloadEngine::StartGeneration(const SavePathBox& box) {
   }
   std::vector<std::string> jobIds;
   for (std::size_t row = 0; row < list.RowCount(); ++row) jobIds.push_back(list.Cell(row, collect::JobColumn::Id));
+  formatVersion_ = setup_.options != nullptr ? setup_.options->Mirrored().formatVersion : 5;
+  // The folders first: the journal goes beside the package, and an --out into a folder that
+  // does not exist yet must still get one.
+  const std::string pictureFolder = PictureFolderPath(packageFolder_ + packageBaseName_);
+  std::error_code folderError;  // a folder that cannot be made shows when the journal or the file is written
+  const bool pictureFolderWasThere = std::filesystem::exists(platform::PathFromUtf8(pictureFolder), folderError);
+  std::filesystem::create_directories(platform::PathFromUtf8(pictureFolder), folderError);
+  JournalKey key;
+  key.jobIds = jobIds;
+  key.pictureFolder = pictureFolder;
+  key.rowSettings = RowSettingsText(setup_.options != nullptr ? setup_.options->Values() : app::LiveOptionValues{},
+                                    setup_.options != nullptr ? setup_.options->Mirrored() : app::MirroredSettings{},
+                                    setup_.endpoints.tmallDetailHost);
   std::vector<JournalRow> restored;
-  if (!OpenJournal(jobIds, restored)) return {false, std::nullopt, true};
+  std::optional<app::Notice> journalNotice;
+  if (!OpenJournal(key, restored, journalNotice)) {
+    if (!pictureFolderWasThere) std::filesystem::remove(platform::PathFromUtf8(pictureFolder), folderError);  // if still empty
+    return {false, journalNotice, true};
+  }
   Log(PrepareRunMessage());
 
   totalJobs_ = static_cast<int>(list.RowCount());
@@ -114,11 +132,6 @@ StartOutcome DownloadEngine::StartGeneration(const SavePathBox& box) {
   list.ClearSelection();
   for (const JournalRow& row : restored) list.SelectRow(row.jobRow);
   if (!restored.empty()) Log(ResumeRunMessage(static_cast<int>(restored.size()), static_cast<int>(jobIds.size())));
-  formatVersion_ = setup_.options != nullptr ? setup_.options->Mirrored().formatVersion : 5;
-  {
-    std::error_code ignored;
-    std::filesystem::create_directories(platform::PathFromUtf8(packageFolder_ + packageBaseName_), ignored);
-  }
 
   stopRequested_ = false;
   finishedItems_ = static_cast<int>(restored.size());
@@ -141,7 +154,7 @@ StartOutcome DownloadEngine::StartGeneration(const SavePathBox& box) {
   for (int worker = 1; worker <= kWorkerCount; ++worker) {
     workers_.emplace_back(&DownloadEngine::RunWorker, this, worker);
   }
-  return {true, std::nullopt};
+  return {true, journalNotice};
 }
 
 std::string DownloadEngine::TogglePause() {
@@ -153,6 +166,7 @@ std::string DownloadEngine::TogglePause() {
     nowPaused = paused_;
   }
   pauseChanged_.notify_all();
+  if (nowPaused) journal_.Sync();  // a pause may last long
   const std::string caption = nowPaused ? ResumeCaption() : PauseCaption();
   if (setup_.frontEnd.setPauseCaption) setup_.frontEnd.setPauseCaption(caption);
   return caption;
@@ -220,6 +234,7 @@ void DownloadEngine::EnterBlock(const std::string& address, BlockKind kind, long
     paused_ = true;
     pausedByBlock_ = true;
   }
+  journal_.Sync();  // a block's wait may last long
   const std::string host = HostOf(address);
   Log(BlockedMessage(host, kind, status));
   if (setup_.frontEnd.setPauseCaption) setup_.frontEnd.setPauseCaption(ResumeCaption());
@@ -234,29 +249,51 @@ bool DownloadEngine::TakeJob(int& job) {
   return true;
 }
 
-bool DownloadEngine::OpenJournal(const std::vector<std::string>& jobIds, std::vector<JournalRow>& restored) {
+bool DownloadEngine::OpenJournal(const JournalKey& key, std::vector<JournalRow>& restored,
+                                 std::optional<app::Notice>& notice) {
   const std::string journalPath = JournalPathFor(packagePath_);
-  const std::filesystem::path journalFile = platform::PathFromUtf8(journalPath);
-  std::error_code error;
-  if (std::filesystem::exists(journalFile, error)) {
-    const std::optional<JournalContents> earlier = ReadJournal(journalFile);
+  const platform::LockOutcome claim = journal_.Claim(platform::PathFromUtf8(journalPath));
+  if (claim == platform::LockOutcome::Busy) {
+    Log(JournalBusyMessage(journalPath));
+    notice = app::Notice{JobLimitTitle(), JournalBusyText(journalPath)};
+    return false;
+  }
+  if (claim == platform::LockOutcome::Failed) {
+    // The run goes on as before; only a later resume is lost, and the user is told so.
+    Log(JournalUnavailableMessage(journalPath, journal_.Reason()));
+    notice = app::Notice{JobLimitTitle(), JournalUnavailableText(journalPath, journal_.Reason())};
+    return true;
+  }
+  bool goOn = false;
+  if (journal_.HadEarlier()) {
+    const std::optional<JournalContents>& earlier = journal_.Earlier();
     JournalFound found;
     found.journalPath = journalPath;
-    found.matches = earlier && JournalMatches(*earlier, jobIds);
-    if (earlier) found.finishedItems = static_cast<int>(earlier->rows.size());
+    found.difference = CompareJournal(earlier, key);
+    found.matches = found.difference == JournalDifference::None;
+    if (earlier) {
+      found.finishedItems = static_cast<int>(earlier->rows.size());
+      found.recordedPictureFolder = earlier->key.pictureFolder;
+    }
     const JournalAnswer answer = setup_.frontEnd.askJournal ? setup_.frontEnd.askJournal(found) : JournalAnswer::Discard;
-    if (answer == JournalAnswer::Refuse) return false;
+    if (answer == JournalAnswer::Refuse) {
+      journal_.Release();
+      return false;
+    }
     if (answer == JournalAnswer::Continue && found.matches) {
+      goOn = true;
       restored = earlier->rows;
-      // Only the restored rows' pictures belong to the package; the rest were begun by items
-      // the interruption cut short, and those run again.
+      // Only the restored rows' pictures belong to the package; the others its runs wrote were
+      // begun by items the interruption cut short, and those run again.
       std::vector<std::string> rows;
       for (const JournalRow& row : restored) rows.push_back(row.row);
-      RemoveUnlistedTbiPictures(platform::PathFromUtf8(PictureFolderPath(packageFolder_ + packageBaseName_)), rows);
+      RemoveUnlistedTbiPictures(platform::PathFromUtf8(key.pictureFolder), earlier->pictures, rows);
     }
   }
-  // Without a journal the run goes on as before; only a later resume is lost.
-  journal_.Open(journalFile, jobIds, restored);
+  if (!(goOn ? journal_.GoOn() : journal_.StartAfresh(key))) {
+    Log(JournalUnavailableMessage(journalPath, journal_.Reason()));
+    notice = app::Notice{JobLimitTitle(), JournalUnavailableText(journalPath, journal_.Reason())};
+  }
   return true;
 }
 
@@ -302,6 +339,7 @@ void DownloadEngine::RunWorker(int workerNumber) {
     context.pictureFolder = PictureFolderPath(packageFolder_ + packageBaseName_);
     context.formatVersion = formatVersion_;
     context.regexes = &regexes;
+    context.notePicture = [this](const std::string& name) { journal_.AppendPicture(name); };
     context.options = setup_.options;
     context.categoryCacheFolder = setup_.categoryCacheFolder;
     context.now = setup_.now;

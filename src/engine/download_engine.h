@@ -52,8 +52,10 @@ struct RunReport {
 // An unfinished journal found beside the package a run is about to write.
 struct JournalFound {
   std::string journalPath;  // UTF-8
-  bool matches = false;     // its job list is this run's
-  int finishedItems = 0;    // items it holds as done
+  bool matches = false;     // it can be gone on with: its job list and key are this run's
+  JournalDifference difference = JournalDifference::Damaged;  // why not, when it does not match
+  std::string recordedPictureFolder;  // UTF-8; the picture folder it was written for, if readable
+  int finishedItems = 0;              // items it holds as done
 };
 
 enum class JournalAnswer {
@@ -175,9 +177,11 @@ class DownloadEngine {
   bool AnswerBlocked(const std::string& address, std::string_view body, const AnswerFacts& facts);
   void EnterBlock(const std::string& address, BlockKind kind, long status);  // a new block or one already on
   bool TakeJob(int& job);                 // under engineLock; skips the jobs restored from the journal
-  // The journal beside the package: asks the front end about an earlier one, starts this
-  // run's. False when the front end refused to start.
-  bool OpenJournal(const std::vector<std::string>& jobIds, std::vector<JournalRow>& restored);
+  // The journal beside the package: claims it, asks the front end about an earlier one, starts
+  // this run's. False when the run is not to start (the front end refused, or another program
+  // holds the journal: `notice` says so); a journal that cannot be written leaves a warning in
+  // `notice` and the run goes on without one.
+  bool OpenJournal(const JournalKey& key, std::vector<JournalRow>& restored, std::optional<app::Notice>& notice);
   std::vector<FailedItem> FailedItems() const;  // once the workers are done
   bool RequestStop();                     // StopAll without the join
   void FinishStop(StopAnswer answer);     // after Yes or No and a successful RequestStop

@@ -76,6 +76,24 @@ std::string ListingBlockedMessage(const std::string& host, BlockKind kind, long 
   return G("  访问受限：网站 ") + host + " " + BlockedWhat(kind, status) + G("，宝贝列表暂停读取，继续后重新读取这一页。");
 }
 
+std::string JournalBusyMessage(const std::string& journalPath) {
+  return G("  另一个程序正在生成这个数据包（任务记录 " + journalPath + " 正在使用中），本次没有开始。\r\n");
+}
+
+std::string JournalBusyText(const std::string& journalPath) {
+  return G("另一个程序正在生成这个数据包，它的任务记录正在使用中：\n" + journalPath +
+           "\n\n请等它结束，或换一个数据包存放位置。");
+}
+
+std::string JournalUnavailableMessage(const std::string& journalPath, const std::string& reason) {
+  return G("  无法写入任务记录 " + journalPath + "（" + reason + "），中断后将不能从中断处继续。\r\n");
+}
+
+std::string JournalUnavailableText(const std::string& journalPath, const std::string& reason) {
+  return G("无法写入任务记录：\n" + journalPath + "\n" + reason +
+           "\n\n数据包照常生成，但如果中途中断，将不能从中断处继续。");
+}
+
 std::string JobLimitText() {
   return G("每次采集数量不超过1000个，如超过，请按帮助拆分为几次分别采集！");
 }

@@ -24,7 +24,14 @@ std::string BlockedMessage(const std::string& host, BlockKind kind, long status)
 // The same while a result page of a listing is read (no CR LF: the collection log adds it).
 std::string ListingBlockedMessage(const std::string& host, BlockKind kind, long status);
 
-// The limit message box text and its title.
+// The run's journal (paths UTF-8, reason the system's text in UTF-8): another program holds it,
+// so nothing starts; or it cannot be written, so the run goes on without one.
+std::string JournalBusyMessage(const std::string& journalPath);
+std::string JournalBusyText(const std::string& journalPath);
+std::string JournalUnavailableMessage(const std::string& journalPath, const std::string& reason);
+std::string JournalUnavailableText(const std::string& journalPath, const std::string& reason);
+
+// The limit message box text and its title (the title of the other notices too).
 std::string JobLimitText();
 std::string JobLimitTitle();
 

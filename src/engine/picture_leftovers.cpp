@@ -4,11 +4,21 @@
 #include <set>
 #include <string_view>
 
+#include "platform/utf8_path.h"
+
 namespace pelgrane::engine {
 
 namespace {
 
 constexpr std::size_t kNameLength = 32;
+
+bool IsHexName(std::string_view name) {
+  if (name.size() != kNameLength) return false;
+  for (const char c : name) {
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
 
 // Every run of exactly 32 hex digits followed by ":" in the rows: the picture names they list
 // (anything else that happens to look like one only keeps a file).
@@ -31,21 +41,17 @@ std::set<std::string, std::less<>> ListedNames(const std::vector<std::string>& r
 
 }  // namespace
 
-int RemoveUnlistedTbiPictures(const std::filesystem::path& pictureFolder, const std::vector<std::string>& rows) {
+int RemoveUnlistedTbiPictures(const std::filesystem::path& pictureFolder, const std::vector<std::string>& written,
+                              const std::vector<std::string>& rows) {
   const std::set<std::string, std::less<>> listed = ListedNames(rows);
-  std::vector<std::filesystem::path> unlisted;
-  std::error_code error;
-  for (auto it = std::filesystem::directory_iterator(pictureFolder, error);
-       !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-    const std::filesystem::path& file = it->path();
-    if (file.extension() != ".tbi" || !it->is_regular_file(error)) continue;
-    const std::string stem = file.stem().string();
-    if (stem.size() == kNameLength && listed.find(stem) == listed.end()) unlisted.push_back(file);
-  }
   int removed = 0;
-  for (const std::filesystem::path& file : unlisted) {
-    std::error_code ignored;
-    if (std::filesystem::remove(file, ignored)) ++removed;
+  for (const std::string& name : std::set<std::string>(written.begin(), written.end())) {
+    // The names come from a file on disk: only the form the run gives its pictures names a file.
+    if (!IsHexName(name) || listed.find(name) != listed.end()) continue;
+    const std::filesystem::path file = pictureFolder / platform::PathFromUtf8(name + ".tbi");
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, error))) continue;
+    if (std::filesystem::remove(file, error)) ++removed;
   }
   return removed;
 }

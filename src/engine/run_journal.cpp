@@ -5,14 +5,15 @@
 #include <system_error>
 
 #include "app/whole_file.h"
-#include "platform/file_sync.h"
 #include "platform/utf8_path.h"
 
 namespace pelgrane::engine {
 
 namespace {
 
-constexpr std::string_view kHeader = "PELGRANE-JOURNAL 1\n";
+// Version 2 added the key (picture folder and row settings) and the picture records; a journal
+// of version 1 cannot say what its rows depend on, so it is never gone on with.
+constexpr std::string_view kHeader = "PELGRANE-JOURNAL 2\n";
 constexpr auto kSyncInterval = std::chrono::seconds(1);
 
 // Backslash, tab, CR and LF become two-byte escapes: a record never holds a line end or a
@@ -119,28 +120,50 @@ std::optional<JournalRow> ParseRow(std::string_view payload) {
   return row;
 }
 
+// "<picture folder>\t<row settings>", both escaped.
+std::optional<std::pair<std::string, std::string>> ParseKey(std::string_view payload) {
+  const std::vector<std::string_view> parts = SplitTabs(payload);
+  if (parts.size() != 2) return std::nullopt;
+  std::optional<std::string> folder = Unescape(parts[0]);
+  std::optional<std::string> settings = Unescape(parts[1]);
+  if (!folder || !settings) return std::nullopt;
+  return std::make_pair(std::move(*folder), std::move(*settings));
+}
+
+// A picture record holds one name of 32 hex digits, as the run names its .tbi files.
+bool IsPictureName(std::string_view name) {
+  if (name.size() != 32) return false;
+  for (const char c : name) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string JournalPathFor(const std::string& packagePath) { return packagePath + ".journal"; }
 
-std::string JobListLine(const std::vector<std::string>& jobIds) {
+std::string JournalStart(const JournalKey& key) {
   std::string payload;
-  for (std::size_t i = 0; i < jobIds.size(); ++i) {
+  for (std::size_t i = 0; i < key.jobIds.size(); ++i) {
     if (i != 0) payload += '\t';
-    payload += Escape(jobIds[i]);
+    payload += Escape(key.jobIds[i]);
   }
-  return Record('J', payload);
+  return std::string(kHeader) + Record('J', payload) +
+         Record('K', Escape(key.pictureFolder) + '\t' + Escape(key.rowSettings));
 }
 
 std::string RowLine(const JournalRow& row) {
   return Record('R', std::to_string(row.jobRow) + '\t' + Escape(row.id) + '\t' + Escape(row.row));
 }
 
+std::string PictureLine(const std::string& name) { return Record('P', Escape(name)); }
+
 std::optional<JournalContents> ParseJournal(std::string_view bytes) {
   if (bytes.substr(0, kHeader.size()) != kHeader) return std::nullopt;
   bytes.remove_prefix(kHeader.size());
   JournalContents contents;
-  bool haveJobList = false;
+  int heading = 0;  // the job list and the key come first, whole, or nothing can be placed
   std::set<std::size_t> seen;
   while (!bytes.empty()) {
     const std::size_t end = bytes.find('\n');
@@ -150,26 +173,45 @@ std::optional<JournalContents> ParseJournal(std::string_view bytes) {
     }
     const std::string_view line = bytes.substr(0, end);
     bytes.remove_prefix(end + 1);
-    if (!haveJobList) {
+    if (heading == 0) {
       const std::optional<std::string_view> payload = Payload(line, 'J');
       std::optional<std::vector<std::string>> ids;
       if (payload) ids = ParseJobList(*payload);
-      if (!ids) return std::nullopt;  // without its job list nothing else can be placed
-      contents.jobIds = std::move(*ids);
-      haveJobList = true;
+      if (!ids) return std::nullopt;
+      contents.key.jobIds = std::move(*ids);
+      ++heading;
+      continue;
+    }
+    if (heading == 1) {
+      const std::optional<std::string_view> payload = Payload(line, 'K');
+      std::optional<std::pair<std::string, std::string>> key;
+      if (payload) key = ParseKey(*payload);
+      if (!key) return std::nullopt;
+      contents.key.pictureFolder = std::move(key->first);
+      contents.key.rowSettings = std::move(key->second);
+      ++heading;
+      continue;
+    }
+    if (const std::optional<std::string_view> payload = Payload(line, 'P')) {
+      std::optional<std::string> name = Unescape(*payload);
+      if (name && IsPictureName(*name)) {
+        contents.pictures.push_back(std::move(*name));
+      } else {
+        ++contents.skippedLines;
+      }
       continue;
     }
     const std::optional<std::string_view> payload = Payload(line, 'R');
     std::optional<JournalRow> row;
     if (payload) row = ParseRow(*payload);
-    if (!row || row->jobRow >= contents.jobIds.size() || contents.jobIds[row->jobRow] != row->id ||
-        !seen.insert(row->jobRow).second) {
+    const std::vector<std::string>& ids = contents.key.jobIds;
+    if (!row || row->jobRow >= ids.size() || ids[row->jobRow] != row->id || !seen.insert(row->jobRow).second) {
       ++contents.skippedLines;
       continue;
     }
     contents.rows.push_back(std::move(*row));
   }
-  if (!haveJobList) return std::nullopt;
+  if (heading < 2) return std::nullopt;
   return contents;
 }
 
@@ -181,55 +223,145 @@ std::optional<JournalContents> ReadJournal(const std::filesystem::path& file) {
   return ParseJournal(*bytes);
 }
 
-bool JournalMatches(const JournalContents& contents, const std::vector<std::string>& jobIds) {
-  return contents.jobIds == jobIds;
+JournalDifference CompareJournal(const std::optional<JournalContents>& contents, const JournalKey& key) {
+  if (!contents) return JournalDifference::Damaged;
+  if (contents->key.jobIds != key.jobIds) return JournalDifference::JobList;
+  if (contents->key.rowSettings != key.rowSettings) return JournalDifference::RowSettings;
+  if (contents->key.pictureFolder != key.pictureFolder) return JournalDifference::PictureFolder;
+  return JournalDifference::None;
 }
 
 RunJournal::~RunJournal() { Close(); }
 
-bool RunJournal::Open(const std::filesystem::path& file, const std::vector<std::string>& jobIds,
-                      const std::vector<JournalRow>& restored) {
+platform::LockOutcome RunJournal::Claim(const std::filesystem::path& file) {
   Close();
   std::lock_guard<std::mutex> lock(mutex_);
-  file_ = platform::OpenFileForWriting(file);
-  if (file_ == nullptr) return false;
+  reason_.clear();
+  hadEarlier_ = false;
+  earlier_.reset();
+  std::error_code error;
+  const bool existed = std::filesystem::exists(file, error);
+  const platform::LockOutcome outcome = file_.Open(file);
+  if (outcome != platform::LockOutcome::Locked) {
+    reason_ = file_.Reason();
+    return outcome;
+  }
   path_ = file;
-  std::string start(kHeader);
-  start += JobListLine(jobIds);
-  for (const JournalRow& row : restored) start += RowLine(row);
-  const bool written = std::fwrite(start.data(), 1, start.size(), file_) == start.size();
-  if (!written || !platform::SyncFile(file_)) {
-    std::fclose(file_);
-    file_ = nullptr;
+  created_ = !existed;
+  const std::optional<std::string> bytes = file_.ReadAll();
+  // An empty file is no earlier run's journal: one that never got its first line.
+  hadEarlier_ = !bytes || !bytes->empty();
+  if (bytes) earlier_ = ParseJournal(*bytes);
+  return outcome;
+}
+
+bool RunJournal::StartAfresh(const JournalKey& key) { return Begin(JournalStart(key), true); }
+
+bool RunJournal::GoOn() {
+  // A kill mid-write may have left a torn last line: a line end of its own keeps the next
+  // record from being read as part of it.
+  std::optional<std::string> bytes;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bytes = file_.ReadAll();
+    if (!bytes) {
+      reason_ = file_.Reason();
+      file_.Close();
+      return false;
+    }
+  }
+  return Begin(!bytes->empty() && bytes->back() != '\n' ? "\n" : "", false);
+}
+
+bool RunJournal::Begin(const std::string& start, bool truncate) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!file_.IsOpen()) return false;
+    const bool written = (!truncate || file_.Truncate()) && file_.Append(start) && file_.Sync();
+    if (!written) {
+      reason_ = file_.Reason();
+      file_.Close();
+      return false;
+    }
+    writing_ = true;
+    dirty_ = false;
+    ending_ = false;
+    lastSync_ = std::chrono::steady_clock::now();
+  }
+  flusher_ = std::thread(&RunJournal::FlushLoop, this);
+  return true;
+}
+
+void RunJournal::Release() {
+  Close();
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (created_ && !path_.empty()) {
     std::error_code ignored;
     std::filesystem::remove(path_, ignored);
-    path_.clear();
-    return false;
   }
-  lastSync_ = std::chrono::steady_clock::now();
-  return true;
+  path_.clear();
+  created_ = false;
 }
 
 void RunJournal::Append(const JournalRow& row) { WriteLine(RowLine(row)); }
 
+void RunJournal::AppendPicture(const std::string& name) { WriteLine(PictureLine(name)); }
+
 void RunJournal::WriteLine(const std::string& line) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!writing_) return;
+    file_.Append(line);  // in the system's hands: survives a crash or a kill of the program
+    dirty_ = true;
+  }
+  changed_.notify_all();
+}
+
+void RunJournal::Sync() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (file_ == nullptr) return;
-  std::fwrite(line.data(), 1, line.size(), file_);
-  std::fflush(file_);  // in the system's hands: survives a crash or a kill of the program
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastSync_ >= kSyncInterval) {
-    platform::SyncFile(file_);  // and at most once a second on the disk itself
-    lastSync_ = now;
+  if (writing_ && dirty_) SyncLocked();
+}
+
+void RunJournal::SyncLocked() {
+  if (file_.Sync()) ++syncs_;
+  dirty_ = false;
+  lastSync_ = std::chrono::steady_clock::now();
+}
+
+// Forces the appended records onto the disk at most a second after they came, however long
+// the run then goes without another (a pause, a block, the last items).
+void RunJournal::FlushLoop() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!ending_) {
+    if (!dirty_) {
+      changed_.wait(lock);
+      continue;
+    }
+    const auto due = lastSync_ + kSyncInterval;
+    if (std::chrono::steady_clock::now() < due) {
+      changed_.wait_until(lock, due);
+      continue;
+    }
+    SyncLocked();
   }
 }
 
+void RunJournal::StopFlusher() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ending_ = true;
+  }
+  changed_.notify_all();
+  if (flusher_.joinable()) flusher_.join();
+}
+
 void RunJournal::Close() {
+  StopFlusher();
   std::lock_guard<std::mutex> lock(mutex_);
-  if (file_ == nullptr) return;
-  platform::SyncFile(file_);
-  std::fclose(file_);
-  file_ = nullptr;
+  if (writing_ && dirty_) SyncLocked();
+  writing_ = false;
+  dirty_ = false;
+  file_.Close();
 }
 
 void RunJournal::Remove() {
@@ -239,6 +371,7 @@ void RunJournal::Remove() {
   std::error_code ignored;
   std::filesystem::remove(path_, ignored);
   path_.clear();
+  created_ = false;
 }
 
 }  // namespace pelgrane::engine

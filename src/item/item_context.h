@@ -81,6 +81,9 @@ struct ItemContext {
   // no picture is written) and the package format of the run. `now` also names .tbi pictures.
   std::string pictureFolder;
   int formatVersion = 5;
+  // Told a .tbi picture's name before its file is written, so that the run's journal knows
+  // which files are its own; null: nobody keeps count.
+  std::function<void(const std::string& name)> notePicture;
 
   // ComHttpFetch GET through the injected fetchers; empty when none is wired.
   std::string ComGet(const std::string& address) const;

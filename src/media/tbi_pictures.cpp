@@ -35,6 +35,7 @@ struct TbiPicture {
 // Writes the picture's file; false (and a log line) when it cannot be written. Without a
 // picture folder nothing is written.
 bool WriteTbi(const engine::ItemContext& context, const TbiPicture& picture, const std::string& bytes) {
+  if (!context.pictureFolder.empty() && context.notePicture) context.notePicture(picture.name);
   if (context.pictureFolder.empty() ||
       app::WriteWholeFile(platform::PathFromUtf8(context.pictureFolder) / platform::PathFromUtf8(picture.name + ".tbi"), bytes)) {
     return true;

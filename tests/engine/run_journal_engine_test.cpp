@@ -128,5 +128,49 @@ TEST_F(RunJournalEngineTest, GoingOnRunsOnlyTheJobsNotDone) {
   EXPECT_FALSE(std::filesystem::exists(box.packagePath + ".journal"));
 }
 
+// The journal's own troubles: another engine holding it keeps a second run from starting; one
+// that cannot be written is told (log and notice) and the run goes on without it.
+TEST_F(RunJournalEngineTest, AJournalHeldOrUnwritableIsTold) {
+  AddRows(6);
+  const SavePathBox box = ChosenBox();
+  const std::string journal = box.packagePath + ".journal";
+  FakeItems items;
+  items.held = {"3"};
+  Start(items, box);
+  WaitForHeldItem(items);
+
+  EngineSetup setup = BaseSetup();
+  setup.pipeline = items.Pipeline();
+  DownloadEngine second(std::move(setup));
+  const StartOutcome refused = second.StartGeneration(box);
+  EXPECT_FALSE(refused.started);
+  ASSERT_TRUE(refused.notice);
+  EXPECT_NE(U(refused.notice->text).find("另一个程序正在生成这个数据包"), std::string::npos) << U(refused.notice->text);
+  EXPECT_NE(U(refused.notice->text).find(journal), std::string::npos);
+  EXPECT_EQ(recorder_.CountLinesContaining("另一个程序正在生成这个数据包"), 1);
+  engine_.reset();  // the first run cut short: its journal stays as it was
+  const std::optional<JournalContents> kept = ReadJournal(journal);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->rows.size(), 5u);
+  std::filesystem::remove(journal);
+
+  // A folder where the journal would go: the run starts, says so, and writes its package.
+  std::filesystem::create_directories(journal);
+  recorder_.lines.clear();
+  FakeItems more;
+  EngineSetup third = BaseSetup();
+  third.pipeline = more.Pipeline();
+  third.fetchers = StopAwareFetchers();
+  engine_ = std::make_unique<DownloadEngine>(std::move(third));
+  const StartOutcome started = engine_->StartGeneration(box);
+  EXPECT_TRUE(started.started);
+  ASSERT_TRUE(started.notice);
+  EXPECT_NE(U(started.notice->text).find("无法写入任务记录"), std::string::npos) << U(started.notice->text);
+  engine_->WaitUntilIdle();
+  EXPECT_EQ(recorder_.CountLinesContaining("无法写入任务记录"), 1);
+  EXPECT_TRUE(std::filesystem::exists(box.packagePath));
+  EXPECT_TRUE(std::filesystem::is_directory(journal)) << "left as it was";
+}
+
 }  // namespace
 }  // namespace pelgrane::engine::testing

@@ -30,7 +30,9 @@
 #include "text/charset.h"
 #include "ui/block_notice_window.h"
 #include "ui/collect_tab.h"
+#include "engine/row_settings.h"
 #include "engine/run_journal.h"
+#include "support/journal_file.h"
 #include "ui/completion_report_window.h"
 #include "ui/failure_list_window.h"
 #include "ui/job_list_view.h"
@@ -170,14 +172,16 @@ class GenerationWorldTest : public QObject {
 
     // Another list's journal, refused.
     AddItems(window->Jobs(), 301, 303);
-    {
-      engine::RunJournal other;
-      QVERIFY(other.Open(journal, {"901", "902"}, {}));
-    }
+    const engine::JournalKey sameKey{
+        {"301", "302", "303"},
+        platform::Utf8FromPath(home.Path() / "pkg"),
+        engine::RowSettingsText(window->Options().Values(), window->Options().Mirrored(), "detail.tmall.com")};
+    pelgrane::testing::WriteJournalFile(journal, {{"901", "902"}, sameKey.pictureFolder, sameKey.rowSettings}, {});
     dialogs.journalAnswer = engine::JournalAnswer::Refuse;
     QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
     QCOMPARE(dialogs.journalsFound.size(), std::size_t{1});
     QVERIFY(!dialogs.journalsFound[0].matches);
+    QCOMPARE(dialogs.journalsFound[0].difference, engine::JournalDifference::JobList);
     QCOMPARE(dialogs.journalsFound[0].journalPath, platform::Utf8FromPath(journal));
     QVERIFY(!window->Engine().Running());
     QVERIFY(world->Requests().empty());
@@ -185,10 +189,7 @@ class GenerationWorldTest : public QObject {
 
     // This list's journal with 301 done, continued.
     const std::string restoredRow = "\"restored 301\"\r\n";
-    {
-      engine::RunJournal same;
-      QVERIFY(same.Open(journal, {"301", "302", "303"}, {{0, "301", restoredRow}}));
-    }
+    pelgrane::testing::WriteJournalFile(journal, sameKey, {{0, "301", restoredRow}});
     dialogs.journalAnswer = engine::JournalAnswer::Continue;
     QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(window->Report() != nullptr, 60000);
