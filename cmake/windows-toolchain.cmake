@@ -8,7 +8,8 @@ set(CMAKE_C_COMPILER ${PELGRANE_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${PELGRANE_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${PELGRANE_MINGW_TRIPLE}-windres)
 
-# The dependency prefix is keyed by the dependency script's content; the script names it.
+# The dependency prefix is keyed by the dependency script's content (and its OpenCC build list);
+# the script names it.
 if(NOT PELGRANE_WINDOWS_DEPS)
   if(DEFINED ENV{PELGRANE_WINDOWS_DEPS})
     set(PELGRANE_WINDOWS_DEPS "$ENV{PELGRANE_WINDOWS_DEPS}")

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows (MinGW-w64) libraries Pelgrane links against, from Debian's own source
-# packages at Debian's versions, into a prefix outside the checkout:
-#   /var/cache/pelgrane/windows-deps-<first 12 hex digits of this script's SHA-256>
-# Changing this script therefore starts a fresh prefix; an unchanged script finds every package
-# done-marked and does nothing. Each package is built once and marked in <prefix>/.done/<name>
+# packages at Debian's versions (OpenCC: from its npm package, see build_opencc), into a prefix
+# outside the checkout:
+#   /var/cache/pelgrane/windows-deps-<first 12 hex digits of the SHA-256 of this script and of
+#                                     scripts/opencc/CMakeLists.txt>
+# Changing either therefore starts a fresh prefix; unchanged ones find every package
+# done-marked and do nothing. Each package is built once and marked in <prefix>/.done/<name>
 # (the file holds how many seconds the build took).
 #
 #   scripts/windows-deps.sh            build whatever is missing
@@ -16,7 +18,8 @@ set -euo pipefail
 shopt -s inherit_errexit
 
 script_path=$(readlink -f "${BASH_SOURCE[0]}")
-hash=$(sha256sum "$script_path" | cut -c1-12)
+opencc_list=$(dirname "$script_path")/opencc/CMakeLists.txt
+hash=$(cat "$script_path" "$opencc_list" | sha256sum | cut -c1-12)
 cache_root=${PELGRANE_WINDOWS_CACHE:-/var/cache/pelgrane}
 prefix=$cache_root/windows-deps-$hash
 work=$cache_root/windows-deps-$hash-work
@@ -170,20 +173,49 @@ build_libxlsxwriter() {
 
 # The library only: the dictionaries are architecture-independent and come from Debian's
 # libopencc-data at run time (building them here would run a cross-built tool).
-# When the mirror lacks Debian's OpenCC tarball, PELGRANE_OPENCC_GIT may name a clone of OpenCC's
-# own repository: the tag of Debian's upstream version is taken from it instead.
+# Debian's OpenCC source package is missing from the mirror, so the sources come from the npm
+# package `opencc`, which carries OpenCC's C++ library with its bundled marisa 0.2.6, rapidjson
+# and darts-clone, built by our own scripts/opencc/CMakeLists.txt (the package has no CMake files).
+# Debian 12 has 1.1.6, which npm never got; 1.1.3 is the nearest whose library is the same where
+# it counts: 1.1.3 → 1.1.6 changed only text-dictionary parsing, a parameter's passing and an
+# error message, nothing on the paths that read Debian's .ocd2 files and JSON configurations,
+# while 1.1.8 reworked the configuration's file search and SimpleConverter.
+# PELGRANE_OPENCC_GIT, if set, names a clone of OpenCC's own repository: the tag of Debian's
+# upstream version is then built with OpenCC's own CMake files instead.
+opencc_npm_version=1.1.3
+opencc_npm_sha256=3c03b0c845df135fe39f3360e5b09544a5ad15e9b9d1f0133f7e486a24ecf7ff
 build_opencc() {
-  local src
   if [ -n "${PELGRANE_OPENCC_GIT:-}" ]; then
-    local version
-    version=$(apt-cache showsrc opencc | sed -n 's/^Version: \([0-9.]*\).*/\1/p' | head -n1)
-    src=$cache_root/sources/opencc-git/OpenCC-$version
-    if [ ! -f "$src/CMakeLists.txt" ]; then
-      mkdir -p "$src"
-      git --git-dir="$PELGRANE_OPENCC_GIT" archive "ver.$version" | tar -x -C "$src"
+    build_opencc_git
+    return
+  fi
+  local dir=$cache_root/sources/opencc-npm-$opencc_npm_version
+  if [ ! -f "$dir/.unpacked" ]; then
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    if ! command -v npm > /dev/null; then
+      apt-get update -q >&2
+      DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -q \
+        --no-install-recommends npm >&2
     fi
-  else
-    src=$(debian_source opencc)
+    (cd "$dir" && npm pack --silent "opencc@$opencc_npm_version" >&2)
+    local tarball=$dir/opencc-$opencc_npm_version.tgz
+    echo "$opencc_npm_sha256  $tarball" | sha256sum -c --quiet - >&2 ||
+      { log "opencc-$opencc_npm_version.tgz is not the tarball this script was written for"; exit 1; }
+    tar -xzf "$tarball" -C "$dir"
+    touch "$dir/.unpacked"
+  fi
+  cmake_cross "$(dirname "$script_path")/opencc" "$work/build/opencc-npm" -DBUILD_SHARED_LIBS=ON \
+    -DOPENCC_SOURCE_DIR="$dir/package" -DOPENCC_VERSION="$opencc_npm_version"
+}
+
+build_opencc_git() {
+  local version src
+  version=$(apt-cache showsrc opencc | sed -n 's/^Version: \([0-9.]*\).*/\1/p' | head -n1)
+  src=$cache_root/sources/opencc-git/OpenCC-$version
+  if [ ! -f "$src/CMakeLists.txt" ]; then
+    mkdir -p "$src"
+    git --git-dir="$PELGRANE_OPENCC_GIT" archive "ver.$version" | tar -x -C "$src"
   fi
   rm -rf "$work/opencc-source"
   cp -a "$src" "$work/opencc-source"
