@@ -319,7 +319,9 @@ TEST_F(EngineRunTest, UnwritablePackageKeepsTheSucceededRowsListed) {
   EXPECT_EQ(jobs_.RowCount(), 3u);
   EXPECT_EQ(jobs_.SelectedRows().size(), 3u);
   EXPECT_EQ(recorder_.hintShown, 0);
-  EXPECT_EQ(recorder_.CountLinesContaining(folder + "pkg.csv"), 1);
+  // The package's failure, and before the run the journal's, which cannot go there either.
+  EXPECT_EQ(recorder_.CountLinesContaining(folder + "pkg.csv"), 2);
+  EXPECT_EQ(recorder_.CountLinesContaining("无法写入任务记录 " + folder + "pkg.csv.journal"), 1);
   EXPECT_EQ(recorder_.CountLinesContaining("文件写成功"), 0);
   EXPECT_EQ(recorder_.generating.back(), false);
 }

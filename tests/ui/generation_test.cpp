@@ -175,7 +175,7 @@ class GenerationWorldTest : public QObject {
     const engine::JournalKey sameKey{
         {"301", "302", "303"},
         platform::Utf8FromPath(home.Path() / "pkg"),
-        engine::RowSettingsText(window->Options().Values(), window->Options().Mirrored(), "detail.tmall.com")};
+        engine::RowSettingsText(window->Options().Values(), window->Options().Mirrored(), "detail.tmall.test")};
     pelgrane::testing::WriteJournalFile(journal, {{"901", "902"}, sameKey.pictureFolder, sameKey.rowSettings}, {});
     dialogs.journalAnswer = engine::JournalAnswer::Refuse;
     QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
