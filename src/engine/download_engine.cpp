@@ -3,6 +3,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/package_folder_check.h"
 #include "engine/default_package.h"
 #include "engine/engine_log_lines.h"
 #include "engine/picture_leftovers.h"
@@ -74,6 +75,9 @@ StartOutcome DownloadEngine::StartGeneration(const SavePathBox& box) {
   packagePath_ = location.packagePath;
   packageFolder_ = location.packageFolder;
   packageBaseName_ = location.packageBaseName;
+  if (std::optional<app::Notice> problem = app::PictureFolderProblem(PictureFolderPath(packageFolder_ + packageBaseName_))) {
+    return {false, std::move(problem)};
+  }
 
   // Counted before the rows without an id are removed.
   if (list.RowCount() > kMaxJobs) {
