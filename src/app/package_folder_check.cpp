@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "text/charset.h"
 #include "text/utf8_sequence.h"
@@ -14,7 +15,9 @@ char32_t CodePoint(std::string_view sequence) {
     const auto lead = static_cast<unsigned char>(sequence[0]);
     if (sequence.size() == 1) return lead;
     char32_t value = lead & (0xFF >> (sequence.size() + 1));
-    for (std::size_t i = 1; i < sequence.size(); ++i) value = (value << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3F);
+    for (std::size_t i = 1; i < sequence.size(); ++i) {
+        value = (value << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3F);
+    }
     return value;
 }
 
@@ -47,17 +50,18 @@ std::optional<std::pair<std::string_view, bool>> FirstNonGbkCharacter(std::strin
 }  // namespace
 
 std::optional<Notice> PictureFolderProblem(std::string_view pictureFolder) {
-    const std::string title = text::Utf8ToGbk("提示");
-    const std::string shown = text::Utf8ToGbk(pictureFolder);
+    const auto notice = [&](const std::string& problem, const std::string& remedy) {
+        return Notice{text::Utf8ToGbk("提示"), text::Utf8ToGbk("数据包的保存路径里有" + problem + "：\n") +
+                                                  text::Utf8ToGbk(pictureFolder) +
+                                                  text::Utf8ToGbk("\n请另选一个路径里没有" + remedy + "的保存位置。")};
+    };
     if (pictureFolder.find('"') != std::string_view::npos) {
-        return Notice{title, text::Utf8ToGbk("数据包的保存路径里有英文双引号（\"），描述里图片地址的引号会被它截断：\n") +
-                                 shown + text::Utf8ToGbk("\n请另选一个路径里没有双引号的保存位置。")};
+        return notice("英文双引号（\"），描述里图片地址的引号会被它截断", "双引号");
     }
     if (const auto found = FirstNonGbkCharacter(pictureFolder)) {
-        const std::string label = CharacterLabel(found->first, found->second);
-        return Notice{title, text::Utf8ToGbk("数据包的保存路径里有GBK编码没有的字符 " + label +
-                                             "（下面显示为“?”），描述里的图片地址要用GBK编码写，图片会找不到：\n") +
-                                 shown + text::Utf8ToGbk("\n请另选一个路径里没有这个字符的保存位置。")};
+        return notice("GBK编码没有的字符 " + CharacterLabel(found->first, found->second) +
+                          "（下面显示为“?”），描述里的图片地址要用GBK编码写，图片会找不到",
+                      "这个字符");
     }
     return std::nullopt;
 }

@@ -75,7 +75,8 @@ StartOutcome DownloadEngine::StartGeneration(const SavePathBox& box) {
   packagePath_ = location.packagePath;
   packageFolder_ = location.packageFolder;
   packageBaseName_ = location.packageBaseName;
-  if (std::optional<app::Notice> problem = app::PictureFolderProblem(PictureFolderPath(packageFolder_ + packageBaseName_))) {
+  // The descriptions will name their pictures by this folder's path: refused before anything is made.
+  if (auto problem = app::PictureFolderProblem(PictureFolderPath(packageFolder_ + packageBaseName_))) {
     return {false, std::move(problem)};
   }
 
