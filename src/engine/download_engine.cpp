@@ -3,6 +3,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/package_folder_check.h"
 #include "engine/default_package.h"
 #include "engine/engine_log_lines.h"
 #include "engine/picture_leftovers.h"
@@ -75,6 +76,10 @@ StartOutcome DownloadEngine::StartGeneration(const SavePathBox& box) {
   packagePath_ = location.packagePath;
   packageFolder_ = location.packageFolder;
   packageBaseName_ = location.packageBaseName;
+  // The descriptions will name their pictures by this folder's path: refused before anything is made.
+  if (auto problem = app::PictureFolderProblem(PictureFolderPath(packageFolder_ + packageBaseName_))) {
+    return {false, std::move(problem)};
+  }
 
   // Counted before the rows without an id are removed.
   if (list.RowCount() > kMaxJobs) {

@@ -9,17 +9,27 @@ namespace {
 
 using Releases = std::vector<std::pair<void (*)(void*), void*>>;
 
+DWORD ReleasesIndex();
+
 // Fiber-local storage calls its callback with the slot's value as the thread ends, without
 // going through MinGW's emulated thread_local storage.
 void WINAPI RunReleases(void* data) {
   auto* releases = static_cast<Releases*>(data);
-  if (releases == nullptr) return;
-  while (!releases->empty()) {
-    const auto [release, value] = releases->back();
-    releases->pop_back();
-    release(value);
+  while (releases != nullptr) {
+    while (!releases->empty()) {
+      const auto [release, value] = releases->back();
+      releases->pop_back();
+      release(value);
+    }
+    // A release that made another per-thread object registered it through the slot: in this
+    // list while the slot still holds it (taken above), in a new one if the system emptied the
+    // slot before calling back.
+    auto* const later = static_cast<Releases*>(FlsGetValue(ReleasesIndex()));
+    FlsSetValue(ReleasesIndex(), nullptr);
+    const bool fresh = later != releases;
+    delete releases;
+    releases = fresh ? later : nullptr;
   }
-  delete releases;
 }
 
 DWORD ReleasesIndex() {

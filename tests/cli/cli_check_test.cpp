@@ -106,7 +106,8 @@ class CliCheckTest : public pelgrane::testing::CliFixture {
     arguments.out = (root_ / name).string();
     arguments.formatVersion = formatVersion;
     EXPECT_EQ(RunSession(arguments), kExitDone) << Captured(err_);
-    Package package{root_ / name, root_ / fs::path(name).stem(), {}};
+    const fs::path file = root_ / name;
+    Package package{file, file.parent_path() / file.stem(), {}};
     const package::CsvReadResult read = package::ReadCsvRecords(ReadFile(package.file));
     EXPECT_FALSE(read.error.has_value());
     for (const package::CsvReadRecord& record : read.records) package.records.push_back(record.fields);
@@ -142,6 +143,13 @@ TEST_F(CliCheckTest, PackagesOfWholeRunsCheckClean) {
   std::tie(status, printed) = Check(four.file);
   EXPECT_EQ(status, kExitDone) << printed;
   EXPECT_NE(printed.find(": clean (4.x layout, 2 item rows, "), std::string::npos) << printed;
+
+  // In a folder whose name holds the other quote and tag marks (a Windows user "O'Neil"): the
+  // descriptions' addresses run to their own quotes.
+  const Package named = Write("O'Neil <it's>/five.csv", 5);
+  std::tie(status, printed) = Check(named.file);
+  EXPECT_EQ(status, kExitDone) << printed;
+  EXPECT_EQ(printed, named.file.string() + ": clean (5.x layout, 2 item rows, 16 pictures)\n");
 }
 
 // Under the "keep" failure policy a sale-property picture whose download failed is stored as an

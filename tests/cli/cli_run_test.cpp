@@ -9,6 +9,7 @@
 
 #include "cli/cli_run.h"
 #include "support/cli_fixture.h"
+#include "support/scoped_desktop.h"
 #include "support/system_reason.h"
 #include "support/temp_folder.h"
 #include "package/csv_headers.h"
@@ -106,6 +107,45 @@ TEST_F(CliRunTest, RelativeOutInADottedFolderAndAProgressBarThatEndsFull) {
   EXPECT_NE(err.find("[" + std::string(30, '#') + "] 6/6"), std::string::npos) << err;
   EXPECT_EQ(err.find("/7"), std::string::npos) << err;
   EXPECT_NE(err.find("succeeded 5, failed 1"), std::string::npos) << err;
+}
+
+// A package folder the descriptions could not name (a '"' cuts their src="…"; a character GBK
+// lacks becomes "?" in them) is refused before anything is fetched or made: the message on
+// stderr names the character, and the status is the usage one. The default package counts too,
+// on a desktop whose own path holds such a character (a Windows user "Muñoz").
+TEST_F(CliRunTest, PackageFoldersTheDescriptionsCannotNameAreRefused) {
+  const struct {
+    const char* outFolder;  // under the test folder; nullptr: the default package
+    const char* named;
+  } cases[] = {
+      {"Muñoz", "U+00F1"},
+      {"🐟", "U+1F41F"},
+      {"한국", "U+D55C"},
+      {"say \"hi\"", "英文双引号"},
+      {nullptr, "U+00F1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    const std::size_t earlier = Captured(err_).size();
+    const fs::path user = root_ / platform::PathFromUtf8("Muñoz");
+    pelgrane::testing::ScopedDesktop desktop(user);
+    CliArguments arguments = Arguments();
+    const fs::path folder = c.outFolder != nullptr ? root_ / platform::PathFromUtf8(c.outFolder) : desktop.Desktop();
+    arguments.out = c.outFolder != nullptr ? platform::Utf8FromPath(folder / "pkg.csv") : "";
+    EXPECT_EQ(RunSession(arguments), kExitUsage);
+    desktop.Restore();
+    const std::string err = Captured(err_).substr(earlier);
+    EXPECT_NE(err.find("提示: 数据包的保存路径里有"), std::string::npos) << err;
+    EXPECT_NE(err.find(c.named), std::string::npos) << err;
+    EXPECT_TRUE(world_->Requests().empty());
+    std::error_code error;  // a name Windows cannot hold is simply not there
+    if (c.outFolder != nullptr) {
+      EXPECT_FALSE(fs::exists(folder, error));
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+      EXPECT_NE(entry.path().extension(), ".csv") << entry.path();
+    }
+  }
 }
 
 // A package that cannot be written is said to be so, with its reason, and the exit status says

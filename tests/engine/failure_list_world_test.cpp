@@ -26,11 +26,23 @@ class FailureListWorldTest : public EngineHarness {
         res.status = 500;  // an error answer without a body
         return;
       }
+      if (id == "207") {  // moved to a page that is gone: the last answer is the item's
+        res.status = 302;
+        res.set_header("Location", "/cfg/gone");
+        return;
+      }
       const std::string title = id == "203" ? "" : "<title>宝贝" + id + "-淘宝网</title>";
       res.set_content(G("<meta charset=\"gbk\">" + title), "text/html");
     });
     world_->Misbehave("/cfg/item?id=202", world::Misbehaviour::Html404);
     world_->Misbehave("/cfg/item?id=204", world::Misbehaviour::NoAnswer);
+    world_->Misbehave("/cfg/item?id=208", world::Misbehaviour::Html404);
+    world_->Misbehave("/cfg/item?id=209", world::Misbehaviour::Html404);
+    world_->Misbehave("/cfg/item?id=210", world::Misbehaviour::Html404);
+    world_->Route("GET", "/cfg/gone", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 404;
+      res.set_content("<html><body>404 Not Found</body></html>", "text/html");
+    });
   }
   void TearDown() override {
     engine_.reset();
@@ -55,8 +67,14 @@ class FailureListWorldTest : public EngineHarness {
   std::unique_ptr<world::TestWorld> world_;
 };
 
+// 207 redirects to a page that is gone; 208-210 have line ends and a tab in their titles.
 TEST_F(FailureListWorldTest, EachFailedItemIsListedWithWhereItWentWrong) {
-  for (int id = 201; id <= 206; ++id) jobs_.AppendRow({G("列表标题") + std::to_string(id), "", "", std::to_string(id)});
+  std::map<std::string, std::string> titles;  // UTF-8, as the list has them
+  for (int id = 201; id <= 207; ++id) titles[std::to_string(id)] = "列表标题" + std::to_string(id);
+  titles["208"] = "回车\r标题";
+  titles["209"] = "制表\t标题";
+  titles["210"] = "换行\n标题\r\n";
+  for (const auto& [id, title] : titles) jobs_.AppendRow({G(title), "", "", id});
   engine_ = std::make_unique<DownloadEngine>(WorldSetup());
   const SavePathBox box = ChosenBox();
   ASSERT_TRUE(engine_->StartGeneration(box).started);
@@ -65,28 +83,38 @@ TEST_F(FailureListWorldTest, EachFailedItemIsListedWithWhereItWentWrong) {
   ASSERT_EQ(recorder_.ReportCount(), 1u);
   const RunReport& report = recorder_.reports[0];
   EXPECT_EQ(report.succeeded, 2);
-  ASSERT_EQ(report.failed, 4);
-  ASSERT_EQ(report.failedItems.size(), 4u);
+  ASSERT_EQ(report.failed, 8);
+  ASSERT_EQ(report.failedItems.size(), 8u);
   const std::string host = world_->HttpHost();
+  const std::string removed = "宝贝已下架或不存在（" + host + " 回答 HTTP 404）";
   const std::map<std::string, std::string> expected = {
-      {"202", "宝贝已下架或不存在（" + host + " 回答 HTTP 404）"},
+      {"202", removed},
       {"203", "宝贝页面里没有标题（可能已下架或要求登录）（" + host + " 回答 HTTP 200）"},
       {"204", "宝贝页面等了太久没有打开（超时）（" + host + " 没有回答）"},
       {"205", "没有取到宝贝页面（" + host + " 回答 HTTP 500）"},
+      {"207", removed},
+      {"208", removed},
+      {"209", removed},
+      {"210", removed},
   };
   std::map<std::string, std::string> reasons;
   for (const FailedItem& item : report.failedItems) {
     reasons[item.id] = FailureReasonText(item.failure);
-    EXPECT_EQ(item.title, "列表标题" + item.id);
+    EXPECT_EQ(item.title, titles[item.id]);
   }
   EXPECT_EQ(reasons, expected);
 
-  // The file beside the package: a byte-order mark, then a line a failed item, CR LF ended.
+  // The file beside the package: a byte-order mark, then a line a failed item, CR LF ended; a
+  // title's own line ends and tabs are blanks there.
   EXPECT_EQ(report.failedListPath, box.packagePath + ".failed.txt");
   const std::string file = ReadFile(report.failedListPath);
   ASSERT_EQ(file.rfind("\xEF\xBB\xBF", 0), 0u);
+  const std::map<std::string, std::string> listed = {
+      {"208", "回车 标题"}, {"209", "制表 标题"}, {"210", "换行 标题  "}};
   std::string lines;
-  for (const auto& [id, reason] : expected) lines += id + "\t列表标题" + id + "\t" + reason + "\r\n";
+  for (const auto& [id, reason] : expected) {
+    lines += id + "\t" + (listed.contains(id) ? listed.at(id) : titles[id]) + "\t" + reason + "\r\n";
+  }
   std::string sortedFile;
   {
     std::vector<std::string> fileLines;

@@ -56,5 +56,22 @@ TEST(LocalPictureReferences, FileAddressesAndMobilePathsOnly) {
     EXPECT_TRUE(LocalPictureReferences("\x81" "file:///x.jpg\"").empty());
 }
 
+// A quoted address runs to the quote that opened it: user and folder names such as "O'Neil" or
+// "a>b" are part of the path.
+TEST(LocalPictureReferences, QuotedAddressesEndAtTheirOwnQuote) {
+    const struct {
+        const char* description;
+        std::vector<std::string> paths;
+    } cases[] = {
+        {"<img src=\"\"file:///home/O'Neil/p/1.jpg\"\">", {"/home/O'Neil/p/1.jpg"}},
+        {"<img src=\"file:///C:/Users/it's/p/2.jpg\" />", {"C:/Users/it's/p/2.jpg"}},
+        {"<td background=\"\"file:///a>b<c/3.png\"\">x</td>", {"/a>b<c/3.png"}},
+        {"<img src='file:///say \"hi\"/4.gif'>", {"/say \"hi\"/4.gif"}},
+        {"<img src=file:///bare/5.jpg>", {"/bare/5.jpg"}},
+        {"<img src=\"file:///cut/6.jpg\r\n\">", {"/cut/6.jpg"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LocalPictureReferences(c.description), c.paths) << c.description;
+}
+
 }  // namespace
 }  // namespace pelgrane::package

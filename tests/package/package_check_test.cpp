@@ -130,5 +130,40 @@ TEST(PackageCheck, RowsNameTheirPicturesAndIdsInTheirColumns) {
     }
 }
 
+// A .tbi is taken for a picture by its own signature: a RIFF container only when it holds WebP.
+TEST(PackageCheck, TbiContentsAreTakenForPicturesByTheirSignature) {
+    using namespace std::string_literals;
+    const std::string name(32, 'e');
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* problem;  // after "<name>.tbi "; nullptr: a picture
+    } cases[] = {
+        {"webp", "RIFF\x04\x01\0\0WEBPVP8 "s, nullptr},
+        {"wave sound", "RIFF\x04\x01\0\0WAVEfmt "s, "is not a picture (it begins \"RIFF....WAVE\")"},
+        {"avi video", "RIFF\x10\0\0\0AVI LIST"s, "is not a picture (it begins \"RIFF....AVI \")"},
+        {"riff cut short", "RIFF\x10\0\0\0"s, "is not a picture (it begins \"RIFF....\")"},
+        {"avif", "\0\0\0\x1C" "ftypavif"s, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pelgrane::testing::TempFolder folder;
+        const fs::path file = folder.path() / "p.csv";
+        std::string row;
+        for (std::size_t column = 1; column <= 50; ++column) {
+            if (column > 1) row += ',';
+            if (column == 29) row += name + ":1:0:|;";
+            if (column == 37) row += "7";
+        }
+        std::ofstream(file, std::ios::binary) << header5 << row << "\r\n";
+        fs::create_directories(folder.path() / "p");
+        std::ofstream(folder.path() / "p" / (name + ".tbi"), std::ios::binary) << c.bytes;
+        const std::vector<std::string> expected =
+            c.problem == nullptr ? std::vector<std::string>{}
+                                 : std::vector<std::string>{"row 4, column 29 (picture): " + name + ".tbi " + c.problem};
+        EXPECT_EQ(Texts(CheckPackage(file)), expected);
+    }
+}
+
 }  // namespace
 }  // namespace pelgrane::package

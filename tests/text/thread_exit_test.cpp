@@ -59,5 +59,25 @@ TEST(ThreadExit, EachThreadOwnsItsObjectsAndItsEndDestroysThemLastMadeFirst) {
   EXPECT_TRUE(ThreadOwned<FirstSlot>().noted.name.empty()) << "this thread's own, untouched by the others";
 }
 
+// An object whose destructor makes another thread's object (a log flushed as the thread ends,
+// say): the one made while the thread ends is destroyed too, not leaked.
+struct LateSlot {
+  Noted noted;
+};
+struct MakesLateSlot {
+  std::string tag;
+  ~MakesLateSlot() {
+    if (!tag.empty()) ThreadOwned<LateSlot>().noted.name = tag + " made while ending";
+  }
+};
+
+TEST(ThreadExit, AnObjectMadeWhileTheThreadEndsIsDestroyedToo) {
+  gEnded.clear();
+  const std::string tag = "a thread whose end makes one more object, named at length";
+  std::thread([&tag] { ThreadOwned<MakesLateSlot>().tag = tag; }).join();
+  std::lock_guard<std::mutex> lock(gMutex);
+  EXPECT_EQ(gEnded, std::vector<std::string>{tag + " made while ending"});
+}
+
 }  // namespace
 }  // namespace pelgrane::platform

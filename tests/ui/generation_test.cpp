@@ -2,11 +2,14 @@
 // run, pause and continue, "导出列表" during a run, stop with "是", the completion report of a
 // run with failures, the window kept responsive while a stop writes and a check reads, closing
 // to the notification icon while a run goes on, the default package kept for the next run after
-// a refused one, and the default package for an emptied save-path box.
+// a refused one, package folders the descriptions cannot name refused with a message box, and
+// the default package for an emptied save-path box.
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -39,6 +42,7 @@
 #include "ui/main_window.h"
 #include "ui/qt_text.h"
 #include "ui/settings_tab.h"
+#include "ui/window_dialogs.h"
 #include "ui_test_registry.h"
 #include "ui_test_support.h"
 #include "world/test_world.h"
@@ -480,6 +484,60 @@ class GenerationWorldTest : public QObject {
     QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(window->Report() != nullptr, 60000);
     QVERIFY(std::filesystem::exists(platform::PathFromUtf8(box.packagePath)));
+  }
+
+  // A package folder the descriptions cannot name in GBK, chosen or the default one under a
+  // desktop path with such a character (a Windows user "Muñoz"), or one with '"': the run is
+  // refused before it starts, with the window's message box naming the problem.
+  void unusablePackageFoldersAreRefusedWithAMessageBox() {
+    const struct {
+      const char* name;
+      const char* chosenFolder;  // under the program folder; nullptr: the default package
+      const char* desktopUser;   // the folder the desktop is in
+      const char* named;         // what the box must say
+    } cases[] = {
+        {"chosen with n tilde", "Muñoz", "u", "U+00F1"},
+        {"chosen with a quote", "say \"hi\"", "u", "英文双引号"},
+        {"default package on a desktop with n tilde", nullptr, "Muñoz", "U+00F1"},
+    };
+    for (const auto& c : cases) {
+      TestHome home;
+      pelgrane::testing::ScopedDesktop desktop(home.Path() / platform::PathFromUtf8(c.desktopUser));
+      ScriptedDialogs dialogs;
+      WindowDialogs windowDialogs = dialogs.Dialogs();
+      windowDialogs.showNotice = StandardDialogs().showNotice;  // the real message box
+      std::unique_ptr<MainWindow> window = MakeWindow(home, windowDialogs);
+      QVERIFY(window);
+      window->show();
+      QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+      std::filesystem::path chosen;
+      if (c.chosenFolder != nullptr) {
+        chosen = home.Path() / platform::PathFromUtf8(c.chosenFolder);
+        dialogs.packageFileAnswers << PathText(chosen / "pkg.csv");
+        QTest::mouseClick(Find<QPushButton>(*window, "changeSavePath"), Qt::LeftButton);
+      }
+      AddItems(window->Jobs(), 1, 1);
+      // The box is modal: read and close it from inside its own event loop.
+      QString shown;
+      QTimer poll;
+      connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        shown = box->windowTitle() + QStringLiteral(": ") + box->text();
+        box->accept();
+      });
+      poll.start(20);
+      QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
+      QTRY_VERIFY2(!shown.isEmpty(), c.name);
+      poll.stop();
+      desktop.Restore();
+      QVERIFY2(shown.startsWith(QStringLiteral("提示: 数据包的保存路径里有")), qPrintable(shown));
+      QVERIFY2(shown.contains(QString::fromUtf8(c.named)), qPrintable(shown));
+      QVERIFY(!window->Engine().Running());
+      QVERIFY(Find<QPushButton>(*window, "generate")->isEnabled());
+      std::error_code error;  // a name Windows cannot hold is simply not there
+      if (!chosen.empty()) QVERIFY2(!std::filesystem::exists(chosen, error), c.name);  // nothing made there
+    }
   }
 
   // "更改" refused a name and emptied the box: "生成数据包" writes the default package as from
