@@ -76,9 +76,14 @@ StartOutcome DownloadEngine::StartGeneration(const SavePathBox& box) {
   packagePath_ = location.packagePath;
   packageFolder_ = location.packageFolder;
   packageBaseName_ = location.packageBaseName;
-  // The descriptions will name their pictures by this folder's path: refused before anything is made.
-  if (auto problem = app::PictureFolderProblem(PictureFolderPath(packageFolder_ + packageBaseName_))) {
-    return {false, std::move(problem)};
+  // The descriptions will name their pictures by this folder's path, in GBK: a folder they
+  // cannot name is refused before anything is made. Without description pictures nothing names it.
+  const bool descriptionsNameFolder =
+      setup_.options == nullptr || setup_.options->Mirrored().downloadDescriptionPictures;
+  if (descriptionsNameFolder) {
+    if (auto problem = app::PictureFolderProblem(PictureFolderPath(packageFolder_ + packageBaseName_))) {
+      return {false, std::move(problem)};
+    }
   }
 
   // Counted before the rows without an id are removed.

@@ -146,6 +146,13 @@ TEST_F(CliRunTest, PackageFoldersTheDescriptionsCannotNameAreRefused) {
       EXPECT_NE(entry.path().extension(), ".csv") << entry.path();
     }
   }
+
+  // Without description pictures no reference names the folder: such a path is the user's to have.
+  std::ofstream(home_ / "options" / "options.ini", std::ios::binary) << "[DL_PIC]\r\ndownload=0\r\n";
+  CliArguments arguments = Arguments();
+  arguments.out = platform::Utf8FromPath(root_ / platform::PathFromUtf8("Muñoz") / "pkg.csv");
+  EXPECT_EQ(RunSession(arguments), kExitDone) << Captured(err_);
+  EXPECT_TRUE(fs::exists(root_ / platform::PathFromUtf8("Muñoz") / "pkg.csv"));
 }
 
 // A package that cannot be written is said to be so, with its reason, and the exit status says
