@@ -14,7 +14,13 @@ namespace pelgrane::cli { class BlockWatch; }
 
 namespace pelgrane::cli {
 
-enum ExitStatus { kExitDone = 0, kExitNothingWritten = 1, kExitUsage = 2 };
+enum ExitStatus {
+  kExitDone = 0,
+  kExitNothingWritten = 1,
+  kExitUsage = 2,
+  kExitBlocked = 3,          // the run was given up on a block; the finished items are written
+  kExitEveryItemFailed = 4,  // the run went to its end, but no item succeeded
+};
 
 class CliSession {
  public:
