@@ -39,11 +39,14 @@ class CliSession {
   ConsoleOutput& console_;
   // "停止" answered "是": what is complete is written.
   void StopAndWrite();
+  // The same once the block watch's tries are used up; the items left fail as blocked.
+  void GiveUpOnBlock();
 
   std::atomic<bool> interrupted_{false};
   std::mutex engineMutex_;
   engine::DownloadEngine* engine_ = nullptr;  // set while a run may be going
   BlockWatch* blockWatch_ = nullptr;          // the same
+  bool gaveUpOnBlock_ = false;                // guarded by engineMutex_
 };
 
 }  // namespace pelgrane::cli

@@ -125,7 +125,7 @@ TEST_F(CliBlockTest, GivesUpAfterItsTriesAndWritesTheFinishedItems) {
   const std::string failedList = ReadFile(root_ / "package.csv.failed.txt");
   EXPECT_EQ(static_cast<std::size_t>(std::count(failedList.begin(), failedList.end(), '\n')), left) << failedList;
   std::size_t blockedLines = 0;
-  for (std::size_t at = 0; (at = failedList.find("淘宝要求验证或登录，宝贝没有下载（网站 " + world_->HttpHost() + "）", at)) !=
+  for (std::size_t at = 0; (at = failedList.find("\t淘宝要求验证或登录，宝贝没有下载（网站 127.0.0.1:", at)) !=
                            std::string::npos;
        ++at) {
     ++blockedLines;

@@ -404,7 +404,9 @@ TEST_F(BlockedCategoryWorld, TurnedAwayRequestIsSentAgainAfterThePause) {
     AddRows(1, 501);
     AddRows(1, 501);
     const std::size_t reportsBefore = recorder_.ReportCount();
-    engine_ = std::make_unique<DownloadEngine>(HostileSetup());
+    EngineSetup setup = HostileSetup();
+    setup.pacing.slowdownStart = 100ms;  // every service is one host here: keep the slow-down short
+    engine_ = std::make_unique<DownloadEngine>(std::move(setup));
     const std::string folder = (root_ / "out").string() + "/";
     const SavePathBox box{false, folder + c.name + ".csv", folder, c.name};
     ASSERT_TRUE(engine_->StartGeneration(box).started);
@@ -416,7 +418,11 @@ TEST_F(BlockedCategoryWorld, TurnedAwayRequestIsSentAgainAfterThePause) {
     engine_->WaitUntilIdle();
     ASSERT_TRUE(recorder_.WaitFor([&] { return recorder_.reports.size() > reportsBefore; }, 30s));
     EXPECT_EQ(recorder_.reports.back().succeeded, 2);
-    EXPECT_EQ(RequestsTo({"/apitools/ajax_props.do"}), 2) << "the refused request and its repeat, then the run's memory";
+    // The refused request is sent again; the other item of the category, waiting for the lock
+    // meanwhile, may have asked once more before the answer was in the run's memory.
+    const int asked = RequestsTo({"/apitools/ajax_props.do"});
+    EXPECT_GE(asked, 2);
+    EXPECT_LE(asked, 3);
     EXPECT_EQ(ReadFile(root_ / "home" / "options" / "50000671.txt"), props) << "only the real answer is cached";
     const auto rows = package::testing::ReadCsv(ReadFile(box.packagePath));
     ASSERT_TRUE(rows.has_value() && rows->size() == 5u) << "three header lines and two items";
