@@ -227,7 +227,8 @@ void DownloadEngine::EnterBlock(const std::string& address, BlockKind kind, long
     pacing_.NoteBlock(address);
     paused_ = true;
     pausedByBlock_ = true;
-    lastBlock_ = {FailureReason::Blocked, HostOf(address), kind == BlockKind::BlockingStatus ? static_cast<int>(status) : 0};
+    const int blockingStatus = kind == BlockKind::BlockingStatus ? static_cast<int>(status) : 0;
+    lastBlock_ = {FailureReason::Blocked, HostOf(address), blockingStatus};
   }
   const std::string host = HostOf(address);
   Log(BlockedMessage(host, kind, status));

@@ -54,9 +54,8 @@ ItemFetchers GatedFetchers(const ItemFetchers& inner, RequestGuard guard) {
     };
   }
   if (inner.pictureGet || inner.serviceGet) {
-    gated.pictureGet = [pass, next = inner.pictureGet ? inner.pictureGet : inner.serviceGet](const std::string& address) {
-      return pass(address) ? next(address) : std::string();
-    };
+    auto next = inner.pictureGet ? inner.pictureGet : inner.serviceGet;
+    gated.pictureGet = [pass, next](const std::string& address) { return pass(address) ? next(address) : std::string(); };
   }
   if (inner.comGet) {
     gated.comGet = [pass, next = inner.comGet](const std::string& address) {
