@@ -29,7 +29,9 @@ constexpr char kFooter[] =
     "  pelgrane-cli --check ~/package.csv\n"
     "\n"
     "Exit status: 0 done (package written, list exported, package checked clean);\n"
-    "1 nothing written, or --check found faults; 2 usage or start-up error.";
+    "1 nothing written, or --check found faults; 2 usage or start-up error;\n"
+    "3 blocked: the run was given up on a block, the finished items written;\n"
+    "4 every item failed: the package was written without items.";
 
 // Our synopsis in place of CLI11's one-line usage: it shows the contract's whole shape.
 // The value's name alone after each option: which options --check excludes is said once, in

@@ -84,6 +84,12 @@ void CliSession::StopAndWrite() {
   }
 }
 
+void CliSession::GiveUpOnBlock() {
+  std::lock_guard lock(engineMutex_);
+  gaveUpOnBlock_ = true;
+  if (engine_ != nullptr && engine_->Running()) engine_->StopAfterBlock();
+}
+
 int CliSession::Run() {
   net::InitializeNetwork();
 
@@ -226,13 +232,15 @@ int CliSession::Run() {
         blockWatch_ = &blockWatch;
       }
       if (interrupted_) Interrupt();
-      blockWatch.Watch([&engine] { engine.Resume(); }, [this] { StopAndWrite(); },
+      blockWatch.Watch([&engine] { engine.Resume(); }, [this] { GiveUpOnBlock(); },
                        [this](const std::string& line) { console_.WriteError(line); });
       engine.WaitUntilIdle();
+      bool gaveUpOnBlock = false;
       {
         std::lock_guard lock(engineMutex_);
         engine_ = nullptr;
         blockWatch_ = nullptr;
+        gaveUpOnBlock = gaveUpOnBlock_;
       }
       console_.EndProgress();
       std::lock_guard lock(reportMutex);
@@ -245,7 +253,17 @@ int CliSession::Run() {
         if (!report->failedListPath.empty()) console_.WriteError("failed items: " + report->failedListPath);
         const engine::CompletionReportText text = engine::CompletionReportTextOf(*report);
         if (!text.note.empty()) console_.WriteError(text::GbkToUtf8(text.title + " " + text.note));
-        if (report->written) status = kExitDone;
+        // A script must tell a run that delivered from one a block cut short or in which no
+        // item succeeded, though each wrote its package. Ctrl-C is the user's own stop.
+        if (report->written) {
+          if (gaveUpOnBlock) {
+            status = kExitBlocked;
+          } else if (!interrupted_ && report->succeeded == 0 && report->failed > 0) {
+            status = kExitEveryItemFailed;
+          } else {
+            status = kExitDone;
+          }
+        }
       }
     } else {
       status = started.notice || started.refused ? kExitUsage : kExitNothingWritten;

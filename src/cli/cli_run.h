@@ -14,7 +14,13 @@ namespace pelgrane::cli { class BlockWatch; }
 
 namespace pelgrane::cli {
 
-enum ExitStatus { kExitDone = 0, kExitNothingWritten = 1, kExitUsage = 2 };
+enum ExitStatus {
+  kExitDone = 0,
+  kExitNothingWritten = 1,
+  kExitUsage = 2,
+  kExitBlocked = 3,          // the run was given up on a block; the finished items are written
+  kExitEveryItemFailed = 4,  // the run went to its end, but no item succeeded
+};
 
 class CliSession {
  public:
@@ -33,11 +39,14 @@ class CliSession {
   ConsoleOutput& console_;
   // "停止" answered "是": what is complete is written.
   void StopAndWrite();
+  // The same once the block watch's tries are used up; the items left fail as blocked.
+  void GiveUpOnBlock();
 
   std::atomic<bool> interrupted_{false};
   std::mutex engineMutex_;
   engine::DownloadEngine* engine_ = nullptr;  // set while a run may be going
   BlockWatch* blockWatch_ = nullptr;          // the same
+  bool gaveUpOnBlock_ = false;                // guarded by engineMutex_
 };
 
 }  // namespace pelgrane::cli

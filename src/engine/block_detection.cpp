@@ -4,6 +4,9 @@
 #include <cctype>
 #include <charconv>
 
+#include "text/charset.h"
+#include "text/gbk_search.h"
+
 namespace pelgrane::engine {
 
 namespace {
@@ -59,8 +62,17 @@ BlockKind DetectBlock(const BlockMarkers& markers, std::string_view requested, c
       }
     }
   }
+  // The markers are UTF-8, as deployment.ini is; a page is searched in the encoding it is read
+  // in, and a GBK page only at character boundaries.
+  const bool gbkPage = text::DeclaresGbk(body);
   for (const std::string& marker : markers.pageMarkers) {
-    if (body.find(marker) != std::string_view::npos) return BlockKind::Verification;
+    if (!gbkPage) {
+      if (body.find(marker) != std::string_view::npos) return BlockKind::Verification;
+      continue;
+    }
+    const std::string gbk = text::Utf8ToGbk(marker);
+    if (text::GbkToUtf8(gbk) != marker) continue;  // characters GBK lacks: never in a GBK page
+    if (text::FindText(body, gbk) != text::npos) return BlockKind::Verification;
   }
   return BlockKind::None;
 }

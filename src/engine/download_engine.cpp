@@ -205,8 +205,15 @@ bool DownloadEngine::Checkpoint() {
 }
 
 bool DownloadEngine::RequestGate(const std::string& address) {
-  // Waiting paused while holding engineLock would hold up every other worker's job taking.
-  if (ThreadHoldsEngineLock()) return !stopRequested_.load();
+  // Waiting paused while holding engineLock would hold up every other worker's job taking:
+  // under the lock only the stop check, but a paused run is waited for with the lock let go.
+  if (ThreadHoldsEngineLock()) {
+    {
+      std::lock_guard<std::mutex> lock(pauseMutex_);
+      if (!paused_ || stopRequested_.load()) return !stopRequested_.load();
+    }
+    return LetGoEngineLockWhile([this] { return Checkpoint(); });
+  }
   if (!Checkpoint()) return false;
   const HostPacing::Clock::time_point now = HostPacing::Clock::now();
   const HostPacing::Clock::time_point slot = pacing_.ReserveSlot(address, now);
@@ -226,8 +233,9 @@ bool DownloadEngine::AnswerBlocked(const std::string& address, std::string_view 
     return false;
   }
   EnterBlock(address, kind, facts.status);
-  // Under engineLock the request cannot wait for the resume; its answer stands.
-  return !ThreadHoldsEngineLock() && !stopRequested_.load();
+  // Never an answer, also under engineLock (where it would be cached as category data): the
+  // gate sends it again once the run goes on, or not at all once it is stopped.
+  return true;
 }
 
 void DownloadEngine::EnterBlock(const std::string& address, BlockKind kind, long status) {
@@ -243,6 +251,8 @@ void DownloadEngine::EnterBlock(const std::string& address, BlockKind kind, long
     pacing_.NoteBlock(address);
     paused_ = true;
     pausedByBlock_ = true;
+    const int blockingStatus = kind == BlockKind::BlockingStatus ? static_cast<int>(status) : 0;
+    lastBlock_ = {FailureReason::Blocked, HostOf(address), blockingStatus};
   }
   journal_.Sync();  // a block's wait may last long
   const std::string host = HostOf(address);

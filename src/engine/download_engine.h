@@ -149,6 +149,9 @@ class DownloadEngine {
 
   // "停止": `ask` shows the three-answer question (the workers go on meanwhile).
   StopOutcome StopCommand(const std::function<StopAnswer()>& ask);
+  // The command line giving up on a block: "停止" answered "是", with the items not done
+  // failing as blocked by the host that blocked last, not as stopped.
+  StopOutcome StopAfterBlock();
   // The same for a window thread that must stay free: after Yes or No, ending the workers and
   // writing the package run on a thread of the engine's, and this returns at once with what
   // that thread is doing; the front end learns the end through setGenerating(false) (and
@@ -225,6 +228,8 @@ class DownloadEngine {
   std::condition_variable pauseChanged_;
   bool paused_ = false;
   bool pausedByBlock_ = false;  // the pause began with a block; later blocks join it silently
+  ItemFailure lastBlock_;       // the latest block's host (and blocking status) as a failure
+  std::atomic<bool> stopAfterBlock_{false};  // the stop under way gives up on a block
 
   HostPacing pacing_;
 

@@ -23,6 +23,8 @@ std::string FailureReasonText(const ItemFailure& failure) {
   std::string text = FailureReasonName(failure.reason);
   if (failure.host.empty()) return text;
   if (failure.status != 0) return text + "（" + failure.host + " 回答 HTTP " + std::to_string(failure.status) + "）";
+  // A login or verification page is an answer, only not the item.
+  if (failure.reason == FailureReason::Blocked) return text + "（网站 " + failure.host + "）";
   return text + "（" + failure.host + " 没有回答）";
 }
 

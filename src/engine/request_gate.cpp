@@ -10,6 +10,7 @@ namespace pelgrane::engine {
 namespace {
 
 thread_local int tEngineLockDepth = 0;
+thread_local EngineLockHold* tInnermostHold = nullptr;
 
 }  // namespace
 
@@ -19,12 +20,14 @@ ItemFetchers GatedFetchers(const ItemFetchers& inner, RequestGuard guard) {
   auto pass = [shared](const std::string& address) { return !shared->before || shared->before(address); };
   // Sends the request until its answer is no block; a refused gate ends it with `failed`.
   auto guarded = [shared, pass, lastAnswer](const std::string& address, auto send, auto failed, auto bodyOf) {
+    if (!pass(address)) return failed;
     for (;;) {
-      if (!pass(address)) return failed;
       auto answer = send();
       if (!shared->blocked) return answer;
       const AnswerFacts facts = lastAnswer ? lastAnswer() : AnswerFacts{};
       if (!shared->blocked(address, bodyOf(answer), facts)) return answer;
+      // Waited for with engineLock let go, so that the run's pause holds this request too.
+      if (!LetGoEngineLockWhile([&] { return pass(address); })) return failed;
     }
   };
   const auto text = [](const std::string& body) { return std::string_view(body); };
@@ -50,6 +53,10 @@ ItemFetchers GatedFetchers(const ItemFetchers& inner, RequestGuard guard) {
       return guarded(address, [&] { return next(address, body); }, std::string(), text);
     };
   }
+  if (inner.pictureGet || inner.serviceGet) {
+    auto next = inner.pictureGet ? inner.pictureGet : inner.serviceGet;
+    gated.pictureGet = [pass, next](const std::string& address) { return pass(address) ? next(address) : std::string(); };
+  }
   if (inner.comGet) {
     gated.comGet = [pass, next = inner.comGet](const std::string& address) {
       return pass(address) ? next(address) : std::string();
@@ -61,10 +68,38 @@ ItemFetchers GatedFetchers(const ItemFetchers& inner, RequestGuard guard) {
 }
 
 
-EngineLockHold::EngineLockHold(std::mutex& engineLock) : lock_(engineLock) { ++tEngineLockDepth; }
+EngineLockHold::EngineLockHold(std::mutex& engineLock) : lock_(engineLock), outer_(tInnermostHold) {
+  ++tEngineLockDepth;
+  tInnermostHold = this;
+}
 
-EngineLockHold::~EngineLockHold() { --tEngineLockDepth; }
+EngineLockHold::~EngineLockHold() {
+  --tEngineLockDepth;
+  tInnermostHold = outer_;
+}
+
+bool EngineLockHold::LetGoWhile(const std::function<bool()>& wait) {
+  // Marked as not holding it, so that the gate waits for a pause as it does anywhere else.
+  struct LetGo {
+    EngineLockHold& hold;
+    explicit LetGo(EngineLockHold& h) : hold(h) {
+      hold.lock_.unlock();
+      --tEngineLockDepth;
+      tInnermostHold = hold.outer_;
+    }
+    ~LetGo() {
+      hold.lock_.lock();
+      ++tEngineLockDepth;
+      tInnermostHold = &hold;
+    }
+  } letGo(*this);
+  return wait();
+}
 
 bool ThreadHoldsEngineLock() { return tEngineLockDepth > 0; }
+
+bool LetGoEngineLockWhile(const std::function<bool()>& wait) {
+  return tInnermostHold != nullptr ? tInnermostHold->LetGoWhile(wait) : wait();
+}
 
 }  // namespace pelgrane::engine

@@ -46,6 +46,12 @@ std::string WriteFailedList(const std::string& packagePath, const std::vector<Fa
 }  // namespace
 
 std::vector<FailedItem> DownloadEngine::FailedItems() const {
+  // Never run, or abandoned on the way: the stop is why, or the block it gave up on.
+  ItemFailure undone{FailureReason::Stopped, {}, 0};
+  if (stopAfterBlock_.load()) {
+    std::lock_guard<std::mutex> lock(pauseMutex_);
+    if (lastBlock_.reason == FailureReason::Blocked) undone = lastBlock_;
+  }
   std::vector<FailedItem> items;
   std::lock_guard<std::mutex> lock(engineLock_);
   for (std::size_t row = 0; row < jobSucceeded_.size(); ++row) {
@@ -56,8 +62,7 @@ std::vector<FailedItem> DownloadEngine::FailedItems() const {
       item.title = text::GbkToUtf8(setup_.jobList->Cell(row, collect::JobColumn::Title));
     }
     item.failure = jobFailures_[row];
-    // Never run, or abandoned on the way: the stop is why.
-    if (item.failure.reason == FailureReason::None) item.failure = {FailureReason::Stopped, {}, 0};
+    if (item.failure.reason == FailureReason::None) item.failure = undone;
     items.push_back(std::move(item));
   }
   return items;
@@ -132,6 +137,13 @@ StopOutcome DownloadEngine::StopCommand(const std::function<StopAnswer()>& ask) 
   if (!RequestStop()) return StopOutcome::FinishedMeanwhile;
   FinishStop(answer);
   return answer == StopAnswer::No ? StopOutcome::Stopped : StopOutcome::StoppedAndWritten;
+}
+
+StopOutcome DownloadEngine::StopAfterBlock() {
+  stopAfterBlock_ = true;
+  const StopOutcome outcome = StopCommand([] { return StopAnswer::Yes; });
+  stopAfterBlock_ = false;
+  return outcome;
 }
 
 StopOutcome DownloadEngine::StopCommandInBackground(const std::function<StopAnswer()>& ask) {

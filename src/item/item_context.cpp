@@ -29,6 +29,11 @@ std::string ItemContext::ComGet(const std::string& address) const {
   return fetchers->comGet(address);
 }
 
+std::string ItemContext::PictureGet(const std::string& address) const {
+  if (fetchers != nullptr && fetchers->pictureGet) return fetchers->pictureGet(address);
+  return ServiceGet(address);
+}
+
 void ItemContext::Log(const std::string& message) const {
   if (log) log(message);
 }

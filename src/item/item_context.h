@@ -87,6 +87,8 @@ struct ItemContext {
 
   // ComHttpFetch GET through the injected fetchers; empty when none is wired.
   std::string ComGet(const std::string& address) const;
+  // A picture by service request (pictureGet, else serviceGet); empty when neither is wired.
+  std::string PictureGet(const std::string& address) const;
   std::chrono::system_clock::time_point Now() const;
 };
 

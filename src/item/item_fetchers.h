@@ -24,6 +24,10 @@ struct ItemFetchers {
   // The same request for answers that are kept as data: the body only when the whole answer
   // arrived with a 2xx status; nothing for a failed, cut-short or error answer.
   std::function<std::optional<std::string>(const std::string& address)> serviceGetComplete;
+  // The same service request GET for a picture (main, sale-property, description fallback).
+  // Never judged as a block: a picture host's refusal is that picture's own failure. Unset:
+  // serviceGet stands in.
+  std::function<std::string(const std::string& address)> pictureGet;
   // Service request POST of a form body.
   std::function<std::string(const std::string& address, const std::string& body)> servicePost;
   // Called on each worker thread as it starts (with the run's stop flag) and as it ends (with

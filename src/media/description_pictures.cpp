@@ -146,7 +146,7 @@ DescriptionPicture FetchDescriptionPicture(const engine::ItemContext& context, s
   picture.bytes = context.ComGet(url);
   picture.name = digits + "." + PictureType(picture.bytes);
   if (picture.name.size() > kLongestRecognisedName) {
-    picture.bytes = context.ServiceGet(url);
+    picture.bytes = context.PictureGet(url);
     picture.name = digits + "." + PictureType(picture.bytes);
   }
   return picture;

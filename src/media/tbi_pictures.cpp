@@ -54,7 +54,7 @@ bool StoreTbi(const engine::ItemContext& context, const TbiPicture& picture, int
   const auto log = [&](PictureFailure what) {
     context.Log(PictureFailureMessage(n, k, total, picture.kind, what, picture.i, picture.count));
   };
-  std::string bytes = context.ServiceGet("http:" + picture.address);
+  std::string bytes = context.PictureGet("http:" + picture.address);
   const bool failed = IsFailedPicture(bytes);
   if (!failed && WriteTbi(context, picture, bytes)) return true;
   if (policy == 2) {
@@ -63,7 +63,7 @@ bool StoreTbi(const engine::ItemContext& context, const TbiPicture& picture, int
   }
   if (policy == 3) {
     log(PictureFailure::Retrying);
-    bytes = context.ServiceGet("http:" + picture.address);
+    bytes = context.PictureGet("http:" + picture.address);
     if (!IsFailedPicture(bytes) && WriteTbi(context, picture, bytes)) return true;
     log(PictureFailure::RetryFailed);
     return false;

@@ -164,14 +164,16 @@ std::string Big5ToSimplifiedGbk(std::string_view big5) {
   return Utf8ToGbk(simplified);
 }
 
+bool DeclaresGbk(std::string_view bytes) {
+  return bytes.find("charset=\"gbk") != std::string_view::npos || bytes.find("charset=GBK") != std::string_view::npos;
+}
+
 std::string DecodePageText(std::string_view bytes) {
   std::string text(bytes);
   for (char& c : text) {
     if (c == '\0') c = ' ';
   }
-  if (text.find("charset=\"gbk") != std::string::npos || text.find("charset=GBK") != std::string::npos) {
-    return text;
-  }
+  if (DeclaresGbk(text)) return text;
   return Utf8ToGbk(text);
 }
 

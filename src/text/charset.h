@@ -23,6 +23,10 @@ std::string Big5ToSimplifiedGbk(std::string_view big5);
 std::u32string GbkToUtf32(std::string_view gbk);
 std::string Utf32ToGbk(std::u32string_view text);
 
+// True when response bytes declare themselves GBK (charset="gbk or charset=GBK); every other
+// page is read as UTF-8.
+bool DeclaresGbk(std::string_view bytes);
+
 // Response bytes → GBK page text: NUL bytes become blanks, and a page that does not
 // declare charset="gbk / charset=GBK is taken as UTF-8 and converted.
 std::string DecodePageText(std::string_view bytes);

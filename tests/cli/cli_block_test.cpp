@@ -3,6 +3,7 @@
 // stopping the run as "停止" answered "是" does, writing the finished items.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <regex>
@@ -95,7 +96,7 @@ TEST_F(CliBlockTest, GivesUpAfterItsTriesAndWritesTheFinishedItems) {
   // Two item pages come through, then every request meets the login page for good.
   world_->ServeInterstitial({world::InterstitialKind::LoginRedirect, 2, "world_login", "ok"});
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(RunSession(Arguments()), kExitDone) << Captured(err_);
+  EXPECT_EQ(RunSession(Arguments()), kExitBlocked) << Captured(err_);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
   const std::string err = Captured(err_);
 
@@ -116,6 +117,20 @@ TEST_F(CliBlockTest, GivesUpAfterItsTriesAndWritesTheFinishedItems) {
   EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
   EXPECT_NE(err.find("succeeded " + std::to_string(ids.size())), std::string::npos) << err;
   EXPECT_NE(Captured(out_).find("访问受限"), std::string::npos);
+
+  // The items left undone failed for the block, not for a stop the user asked for.
+  const std::size_t left = 6 - ids.size();
+  EXPECT_NE(err.find("  淘宝要求验证或登录，宝贝没有下载: " + std::to_string(left) + "\n"), std::string::npos) << err;
+  EXPECT_EQ(err.find("任务被停止"), std::string::npos) << err;
+  const std::string failedList = ReadFile(root_ / "package.csv.failed.txt");
+  EXPECT_EQ(static_cast<std::size_t>(std::count(failedList.begin(), failedList.end(), '\n')), left) << failedList;
+  std::size_t blockedLines = 0;
+  for (std::size_t at = 0; (at = failedList.find("\t淘宝要求验证或登录，宝贝没有下载（网站 127.0.0.1:", at)) !=
+                           std::string::npos;
+       ++at) {
+    ++blockedLines;
+  }
+  EXPECT_EQ(blockedLines, left) << failedList;
 }
 
 }  // namespace

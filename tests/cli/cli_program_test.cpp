@@ -52,6 +52,8 @@ TEST_F(CliProgramTest, HelpShowsEveryOptionWithAnExampleAndVersionTheVersion) {
   }
   EXPECT_NE(help.out.find("--version"), std::string::npos);
   EXPECT_NE(help.out.find("Exit status: 0"), std::string::npos);
+  EXPECT_NE(help.out.find("3 blocked"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("4 every item failed"), std::string::npos) << help.out;
 
   const ProgramRun version = Run({"--version"});
   EXPECT_EQ(version.status, 0);

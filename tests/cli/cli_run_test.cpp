@@ -194,6 +194,16 @@ TEST_F(CliRunTest, FailuresAreCountedByReasonAndListedBesideThePackage) {
   EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 3);
 }
 
+// A run in which every item failed writes a package without items: a script must be able to
+// tell that from a run that delivered.
+TEST_F(CliRunTest, EveryItemFailingHasItsOwnExitStatus) {
+  world_->Misbehave("/cfg/item", world::Misbehaviour::Html404);
+  EXPECT_EQ(RunSession(Arguments()), kExitEveryItemFailed);
+  const std::string err = Captured(err_);
+  EXPECT_NE(err.find("succeeded 0, failed 6"), std::string::npos) << err;
+  EXPECT_EQ(ReadFile(root_ / "package.csv").rfind(package::header5, 0), 0u) << "the package is written all the same";
+}
+
 TEST_F(CliRunTest, InterruptStopsTheRunAndWritesWhatIsComplete) {
   // Every answer takes long enough that the interrupt lands mid-run.
   world_->SetLatency(std::chrono::milliseconds(400));

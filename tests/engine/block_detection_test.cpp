@@ -9,6 +9,7 @@
 #include "engine/block_detection.h"
 #include "engine/blocking_settings.h"
 #include "engine/host_pacing.h"
+#include "text/charset.h"
 
 namespace pelgrane::engine {
 namespace {
@@ -48,6 +49,26 @@ TEST(DetectBlock, DefaultMarkersTellBlocksFromOrdinaryAnswers) {
   }
 }
 
+// deployment.ini holds its markers in UTF-8; item pages come in GBK (saying so), service
+// answers in UTF-8. A marker is looked for in the page's own encoding, and in GBK only at
+// character boundaries.
+TEST(DetectBlock, MarkersMatchInThePagesOwnEncoding) {
+  BlockMarkers markers;
+  markers.pageMarkers = {"x5secdata", "请完成验证", "验证"};
+  const std::string gbkPage = "<meta charset=\"gbk\">";
+  const std::vector<DetectCase> cases = {
+      {"ChineseMarkerInAGbkPage", "", {200, ""}, gbkPage + text::Utf8ToGbk("<p>亲，请完成验证</p>"), BlockKind::Verification},
+      {"ChineseMarkerInAUtf8Page", "", {200, ""}, "<meta charset=\"utf-8\"><p>亲，请完成验证</p>", BlockKind::Verification},
+      {"AsciiMarkerInAGbkPage", "", {200, ""}, gbkPage + "var x5secdata = 1;", BlockKind::Verification},
+      // The GBK bytes of 验证 (D1E9 D6A4) straddle three other characters here.
+      {"GbkBytesAcrossCharacters", "", {200, ""}, gbkPage + "\xB0\xD1\xE9\xD6\xA4\xA1", BlockKind::None},
+      {"OrdinaryGbkPage", "", {200, ""}, gbkPage + text::Utf8ToGbk("<title>宝贝-淘宝网</title>"), BlockKind::None},
+  };
+  for (const DetectCase& c : cases) {
+    EXPECT_EQ(DetectBlock(markers, c.requested, c.facts, c.body), c.expected) << c.name;
+  }
+}
+
 TEST(DetectBlock, EmptyMarkersTurnEachCheckOff) {
   app::DeploymentSettings deployment = app::DefaultDeploymentSettings();
   deployment.loginAddresses = "";
@@ -60,14 +81,14 @@ TEST(DetectBlock, EmptyMarkersTurnEachCheckOff) {
 TEST(BlockingSettings, ListsAndNumbersAsWrittenInTheFile) {
   app::DeploymentSettings deployment = app::DefaultDeploymentSettings();
   deployment.loginAddresses = " /member/login.jhtml |passport.example| ";
-  deployment.blockingStatuses = "429| 503 |abc|-1|403x";
+  deployment.blockingStatuses = "429| 503 |abc|-1|403x|0";
   deployment.retryWaitSeconds = "0.05";
   deployment.retryWaitMaxSeconds = "0.01";  // below the first wait: the first wait is the longest
   deployment.retryTries = "two";
   deployment.minimumIntervalSeconds = "1.5";
   const BlockingSettings settings = BlockingSettingsFrom(deployment);
   EXPECT_EQ(settings.markers.loginAddresses, (std::vector<std::string>{"/member/login.jhtml", "passport.example"}));
-  EXPECT_EQ(settings.markers.statuses, (std::vector<long>{429, 503}));
+  EXPECT_EQ(settings.markers.statuses, (std::vector<long>{429, 503})) << "0 would make every missing answer a block";
   EXPECT_EQ(settings.retry.firstWait, 50ms);
   EXPECT_EQ(settings.retry.longestWait, 50ms);
   EXPECT_EQ(settings.retry.tries, 5) << "not a number: the default";

@@ -8,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/deployment_settings.h"
@@ -100,6 +103,9 @@ const std::vector<Behaviour> kBehaviours = {
     {"BadBytes", Misbehaviour::BadBytes, {}, true},
     {"BacktrackBait", Misbehaviour::BacktrackBait, {}, true},
     {"Html404", Misbehaviour::Html404},
+    // A picture host's refusal is that picture's own failure, never a block of the run.
+    {"Html403", Misbehaviour::Html403, {"PictureHost"}},
+    {"Html429", Misbehaviour::Html429, {"PictureHost"}},
 };
 
 struct MatrixCase {
@@ -200,6 +206,19 @@ class HostileWorld : public EngineHarness, public ::testing::WithParamInterface<
     return setup;
   }
 
+  // Until the run ends. No misbehaviour here may pause it as a block; one that does would
+  // never be lifted, so the run is stopped then (and the case fails on its log).
+  void WaitForTheEnd() {
+    while (engine_->Running()) {
+      if (engine_->PausedByBlock()) {
+        engine_->StopCommand([] { return StopAnswer::Yes; });
+        break;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    engine_->WaitUntilIdle();
+  }
+
   int RequestsTo(const std::vector<std::string>& paths) const {
     int count = 0;
     for (const auto& request : world_->Requests()) {
@@ -222,7 +241,7 @@ TEST_P(HostileWorld, RunEndsInTimeAndKeepsEverythingItGot) {
   const SavePathBox box = ChosenBox();
   const auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(engine_->StartGeneration(box).started);
-  engine_->WaitUntilIdle();
+  WaitForTheEnd();
   const auto took = std::chrono::steady_clock::now() - started;
   EXPECT_EQ(recorder_.CountLinesContaining("访问受限"), 0) << "a misbehaving server is no block";
 
@@ -349,6 +368,72 @@ TEST_F(WellBehavedWorld, ShortCategoryAnswerIsAskedForOncePerRun) {
   ASSERT_TRUE(recorder_.WaitFor([&] { return !recorder_.reports.empty(); }, 30s));
   EXPECT_EQ(recorder_.reports.back().succeeded, 2);
   EXPECT_EQ(RequestsTo({"/apitools/ajax_props.do"}), 1);
+}
+
+// The property tool meets a block in place of the category data: a verification page (long
+// enough for the cache's size rule) or a 429. Neither is category data: the request goes again
+// once the run goes on, so both items of the category get their real properties, and the cache
+// and the run's memory hold only the real answer.
+class BlockedCategoryWorld : public HostileWorld {};
+
+TEST_F(BlockedCategoryWorld, TurnedAwayRequestIsSentAgainAfterThePause) {
+  const std::string verification = "<html><head><title>verify</title></head><body><script>var x5secdata='" +
+                                    std::string(900, 'q') + "';location.href='/_____tmd_____/punish';</script></body></html>";
+  const struct {
+    const char* name;
+    int status;
+    std::string body;
+  } cases[] = {{"VerificationPage", 200, verification}, {"TooManyRequests", 429, "<html>busy</html>"}};
+  const std::string props = ReadFile(kFixtures + "/sale/props/50000671.json");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto refused = std::make_shared<std::atomic<bool>>(false);
+    world_->Route("GET", "/apitools/ajax_props.do", [status = c.status, body = c.body, props, refused](
+                                                        const httplib::Request&, httplib::Response& res) {
+      if (!refused->exchange(true)) {
+        res.status = status;
+        res.set_content(body, "text/html");
+      } else {
+        res.set_content(props, "text/html");
+      }
+    });
+    world_->ClearRequests();
+    fs::remove_all(root_ / "home" / "options");
+    fs::create_directories(root_ / "home" / "options");
+    while (jobs_.RowCount() > 0) jobs_.DeleteRow(0);
+    AddRows(1, 501);
+    AddRows(1, 501);
+    const std::size_t reportsBefore = recorder_.ReportCount();
+    EngineSetup setup = HostileSetup();
+    setup.pacing.slowdownStart = 100ms;  // every service is one host here: keep the slow-down short
+    engine_ = std::make_unique<DownloadEngine>(std::move(setup));
+    const std::string folder = (root_ / "out").string() + "/";
+    const SavePathBox box{false, folder + c.name + ".csv", folder, c.name};
+    ASSERT_TRUE(engine_->StartGeneration(box).started);
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (engine_->Running() && std::chrono::steady_clock::now() < deadline) {
+      if (engine_->PausedByBlock()) engine_->Resume();  // as the command line does after its wait
+      std::this_thread::sleep_for(5ms);
+    }
+    engine_->WaitUntilIdle();
+    ASSERT_TRUE(recorder_.WaitFor([&] { return recorder_.reports.size() > reportsBefore; }, 30s));
+    EXPECT_EQ(recorder_.reports.back().succeeded, 2);
+    // The refused request is sent again; the other item of the category, waiting for the lock
+    // meanwhile, may have asked once more before the answer was in the run's memory.
+    const int asked = RequestsTo({"/apitools/ajax_props.do"});
+    EXPECT_GE(asked, 2);
+    EXPECT_LE(asked, 3);
+    EXPECT_EQ(ReadFile(root_ / "home" / "options" / "50000671.txt"), props) << "only the real answer is cached";
+    const auto rows = package::testing::ReadCsv(ReadFile(box.packagePath));
+    ASSERT_TRUE(rows.has_value() && rows->size() == 5u) << "three header lines and two items";
+    const auto& names = (*rows)[1];
+    const std::size_t cateProps =
+        static_cast<std::size_t>(std::find(names.begin(), names.end(), "cateProps") - names.begin());
+    for (std::size_t r = 3; r < rows->size(); ++r) {
+      EXPECT_NE((*rows)[r][cateProps].find("20000:3255561;20021:3323086;"), std::string::npos) << (*rows)[r][cateProps];
+    }
+    engine_.reset();
+  }
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The run's guard around each request: a refused gate sends nothing, a blocked answer is sent
-// again once the gate lets it through, and pictures are never judged.
+// again once the gate lets it through (under engineLock, with the lock let go while it waits),
+// and pictures are never judged.
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/request_gate.h"
@@ -64,6 +67,7 @@ TEST(GatedFetchers, BlockedAnswersAreSentAgainPicturesAreNotJudged) {
       {"ServiceGetComplete", [](const ItemFetchers& f) { return f.serviceGetComplete("a").value_or("none"); }, true},
       {"ServicePost", [](const ItemFetchers& f) { return f.servicePost("a", "b"); }, true},
       {"Picture", [](const ItemFetchers& f) { return f.comGet("a"); }, false},
+      {"PictureByService", [](const ItemFetchers& f) { return f.pictureGet("a"); }, false},
   };
   for (const Case& c : cases) {
     FakeFetchers fake;
@@ -81,6 +85,60 @@ TEST(GatedFetchers, BlockedAnswersAreSentAgainPicturesAreNotJudged) {
       EXPECT_EQ(fake.sent.size(), 1u) << c.name;
       EXPECT_EQ(log.judged, 0) << c.name;
     }
+  }
+}
+
+TEST(GatedFetchers, RefusedGateSendsNothingByAnyFetcher) {
+  const std::vector<std::pair<const char*, std::function<std::string(const ItemFetchers&)>>> calls = {
+      {"PageGet", [](const ItemFetchers& f) { return f.pageGet("a", ""); }},
+      {"ServiceGet", [](const ItemFetchers& f) { return f.serviceGet("a"); }},
+      {"ServiceGetComplete", [](const ItemFetchers& f) { return f.serviceGetComplete("a").value_or(""); }},
+      {"ServicePost", [](const ItemFetchers& f) { return f.servicePost("a", "b"); }},
+      {"Picture", [](const ItemFetchers& f) { return f.comGet("a"); }},
+      {"PictureByService", [](const ItemFetchers& f) { return f.pictureGet("a"); }},
+  };
+  for (const auto& [name, call] : calls) {
+    FakeFetchers fake;
+    GuardLog log;
+    log.refuseAfter = 0;  // stopped
+    EXPECT_EQ(call(GatedFetchers(fake.Fetchers(), log.Guard())), "") << name;
+    EXPECT_TRUE(fake.sent.empty()) << name;
+  }
+}
+
+// Under engineLock a request passes the gate's stop check only; a blocked answer there must not
+// stand (it would be taken for category data), and waiting for the resume with the lock held
+// would hold up every other worker. The lock is let go for that wait and taken again to send.
+TEST(GatedFetchers, BlockUnderEngineLockWaitsWithTheLockLetGo) {
+  std::mutex engineLock;
+  const auto lockFree = [&engineLock] {
+    bool free = false;
+    std::thread([&] {
+      if (engineLock.try_lock()) {
+        free = true;
+        engineLock.unlock();
+      }
+    }).join();
+    return free && !ThreadHoldsEngineLock();
+  };
+  for (const bool stopped : {false, true}) {
+    FakeFetchers fake;
+    fake.blockedAnswers = 1;
+    std::vector<bool> freeAtGate;
+    RequestGuard guard;
+    guard.before = [&](const std::string&) {
+      freeAtGate.push_back(lockFree());
+      return !stopped || freeAtGate.size() == 1;
+    };
+    guard.blocked = [](const std::string&, std::string_view body, const AnswerFacts&) { return body == kVerification; };
+    const ItemFetchers gated = GatedFetchers(fake.Fetchers(), guard);
+    {
+      EngineLockHold hold(engineLock);
+      EXPECT_EQ(gated.serviceGetComplete("a"), stopped ? std::nullopt : std::optional<std::string>("ok")) << stopped;
+      EXPECT_FALSE(lockFree()) << "held again once the request is over";
+    }
+    EXPECT_EQ(freeAtGate, (std::vector<bool>{false, true})) << "the first pass under the lock, the wait without it";
+    EXPECT_EQ(fake.sent.size(), stopped ? 1u : 2u);
   }
 }
 

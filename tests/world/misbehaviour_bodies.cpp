@@ -83,6 +83,12 @@ std::string Html404Body() {
          "<body><h1>404 Not Found</h1><p>The requested picture was not found on this server.</p></body></html>\r\n";
 }
 
+std::string RefusalBody(int status) {
+  const std::string title = status == 429 ? "429 Too Many Requests" : std::to_string(status) + " Forbidden";
+  return "<!DOCTYPE html>\r\n<html><head><title>" + title + "</title></head>\r\n<body><h1>" + title +
+         "</h1></body></html>\r\n";
+}
+
 std::string HugeHeaderLines() {
   std::string lines;
   const std::string filler(110, 'x');

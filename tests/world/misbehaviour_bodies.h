@@ -19,6 +19,8 @@ std::string BadBytesBody();
 const std::string& BacktrackBaitBody();
 // The HTML page a picture host sends instead of a picture it does not have.
 std::string Html404Body();
+// The page of a refusal by status (403, 429).
+std::string RefusalBody(int status);
 // "X-Pelgrane-Filler-NN: ..." lines, each ended by CR LF, at least kHugeHeadersSize bytes together.
 std::string HugeHeaderLines();
 

@@ -47,6 +47,8 @@ enum class Misbehaviour {
   GzipBomb,          // a small gzip file that inflates to kGzipBombInflatedSize zero bytes
   BrokenZip,         // a ZIP local header followed by garbage, no central directory
   Html404,           // status 404 with an HTML page instead of what was asked for
+  Html403,           // status 403 with an HTML page: a host refusing this client
+  Html429,           // status 429 with an HTML page and Retry-After: 1, every time
   DropWhenReused,    // on a connection that already carried a request: read it, then close without an answer
   HugeBody,          // a 200 answer whose HTML body is kHugeBodySize bytes
   ClimbingZip,       // a well-formed ZIP whose one member is named "../../pelgrane-climbed.txt"

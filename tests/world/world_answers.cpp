@@ -119,6 +119,15 @@ bool AnswerMisbehaving(Misbehaviour m, const httplib::Request& req, httplib::Res
       res.status = 404;
       res.set_content(Html404Body(), "text/html");
       return false;
+    case Misbehaviour::Html403:
+      res.status = 403;
+      res.set_content(RefusalBody(403), "text/html");
+      return false;
+    case Misbehaviour::Html429:
+      res.status = 429;
+      res.set_header("Retry-After", "1");
+      res.set_content(RefusalBody(429), "text/html");
+      return false;
     case Misbehaviour::HugeBody:
       res.set_content(HugeBody(), "text/html");
       return false;

@@ -114,6 +114,14 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const TestWorld&, const httplib::Response& res) {
                      EXPECT_NE(res.body.find("<html>"), std::string::npos);
                    }},
+        AnswerCase{"Html403", Misbehaviour::Html403, 403, "text/html",
+                   [](const TestWorld&, const httplib::Response& res) {
+                     EXPECT_NE(res.body.find("403 Forbidden"), std::string::npos);
+                   }},
+        AnswerCase{"Html429", Misbehaviour::Html429, 429, "text/html",
+                   [](const TestWorld&, const httplib::Response& res) {
+                     EXPECT_EQ(res.get_header_value("Retry-After"), "1");
+                   }},
         AnswerCase{"HugeBody", Misbehaviour::HugeBody, 200, "text/html",
                    [](const TestWorld&, const httplib::Response& res) {
                      EXPECT_EQ(res.body.size(), kHugeBodySize);
