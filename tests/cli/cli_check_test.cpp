@@ -144,9 +144,10 @@ TEST_F(CliCheckTest, PackagesOfWholeRunsCheckClean) {
   EXPECT_EQ(status, kExitDone) << printed;
   EXPECT_NE(printed.find(": clean (4.x layout, 2 item rows, "), std::string::npos) << printed;
 
-  // In a folder whose name holds the other quote and tag marks (a Windows user "O'Neil"): the
-  // descriptions' addresses run to their own quotes.
-  const Package named = Write("O'Neil <it's>/five.csv", 5);
+  // In a folder whose name holds the other quote (a Windows user "O'Neil"): the descriptions'
+  // addresses run to their own quotes. (Tag marks, which Windows names cannot hold, are in the
+  // references' own table.)
+  const Package named = Write("O'Neil it's/five.csv", 5);
   std::tie(status, printed) = Check(named.file);
   EXPECT_EQ(status, kExitDone) << printed;
   EXPECT_EQ(printed, named.file.string() + ": clean (5.x layout, 2 item rows, 16 pictures)\n");

@@ -310,7 +310,7 @@ TEST_F(CliResumeTest, AResumedRunKeepsThePicturesOfTheFinishedItems) {
   for (const fs::path& file : foreign) EXPECT_TRUE(fs::exists(file)) << file << " was not the run's to delete";
   // The check would rightly name the user's files as referenced by no row; the run's own are judged.
   for (const fs::path& file : foreign) fs::remove(file);
-  const package::PackageCheckReport check = package::CheckPackage(platform::Utf8FromPath(out));
+  const package::PackageCheckReport check = package::CheckPackage(out);
   EXPECT_TRUE(check.Clean()) << package::CheckSummaryText(check);
   for (const auto& finding : check.findings) ADD_FAILURE() << finding.message;
   EXPECT_EQ(check.picturesFound, static_cast<std::size_t>(2 * kItems));
@@ -388,7 +388,7 @@ TEST_F(CliResumeTest, AJournalLeftBehindStopsARunThatCannotGoOnWithIt) {
       ASSERT_EQ(RunSession(arguments), kExitDone) << Captured(err_);
       const std::string written = ReadFile(out);
       EXPECT_EQ(written.rfind(c.fittingFormat == 4 ? package::header4 : package::header5, 0), 0u);
-      const package::PackageCheckReport check = package::CheckPackage(platform::Utf8FromPath(out));
+      const package::PackageCheckReport check = package::CheckPackage(out);
       EXPECT_TRUE(check.Clean()) << package::CheckSummaryText(check);
     }
   }
@@ -426,7 +426,7 @@ TEST_F(CliResumeTest, ASecondRunOnTheSamePackageIsRefusedWhileTheFirstGoes) {
   holdLate_ = false;
   EXPECT_EQ(first->Wait(), kExitDone);
   EXPECT_EQ(Rows(out).size(), static_cast<std::size_t>(kItems));
-  EXPECT_TRUE(package::CheckPackage(platform::Utf8FromPath(out)).Clean());
+  EXPECT_TRUE(package::CheckPackage(out).Clean());
   EXPECT_FALSE(fs::exists(journal));
 }
 

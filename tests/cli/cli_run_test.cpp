@@ -127,7 +127,8 @@ TEST_F(CliRunTest, PackageFoldersTheDescriptionsCannotNameAreRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.named);
     const std::size_t earlier = Captured(err_).size();
-    const fs::path user = root_ / platform::PathFromUtf8("Muñoz");
+    // The desktop's user apart from the --out folders: Windows makes the desktop folder itself.
+    const fs::path user = root_ / "users" / platform::PathFromUtf8("Muñoz");
     pelgrane::testing::ScopedDesktop desktop(user);
     CliArguments arguments = Arguments();
     const fs::path folder = c.outFolder != nullptr ? root_ / platform::PathFromUtf8(c.outFolder) : desktop.Desktop();
