@@ -95,7 +95,7 @@ WindowDialogs StandardDialogs() {
     switch (found.difference) {
       case engine::JournalDifference::JobList: why = QStringLiteral("它的宝贝列表和现在的不同"); break;
       case engine::JournalDifference::RowSettings:
-        why = QStringLiteral("它是用另一种配置生成的（数据包版本或销售属性、图片选项不同）。"
+        why = QStringLiteral("它是用另一种配置生成的（数据包版本或销售属性、图片选项不同），"
                              "改回当时的配置后可以继续");
         break;
       case engine::JournalDifference::PictureFolder:
@@ -105,9 +105,9 @@ WindowDialogs StandardDialogs() {
       default: why = QStringLiteral("它已损坏，或是旧版本写的"); break;
     }
     QMessageBox box(QMessageBox::Warning, QStringLiteral("上次未完成的任务"),
-                    QStringLiteral("这个数据包有一份上次未完成的任务记录，但%1：\n%2\n\n"
+                    QStringLiteral("这个数据包有一份上次未完成的任务记录：\n%1\n\n但%2。\n\n"
                                    "点< 是 >---删除这份记录，全部重新下载！\n\n点< 否 >---不开始！")
-                        .arg(why, FromPath(found.journalPath)),
+                        .arg(FromPath(found.journalPath), why),
                     QMessageBox::Yes | QMessageBox::No, parent);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
     box.button(QMessageBox::No)->setText(QStringLiteral("否"));

@@ -540,6 +540,46 @@ class GenerationWorldTest : public QObject {
     }
   }
 
+  // The real question about a journal the run cannot go on with says why, and its two buttons
+  // delete it (是) or start nothing (否).
+  void unfitJournalBoxSaysWhy() {
+    const struct {
+      engine::JournalDifference difference;
+      const char* said;
+      bool yes;
+      engine::JournalAnswer answer;
+    } cases[] = {
+        {engine::JournalDifference::JobList, "它的宝贝列表和现在的不同", true, engine::JournalAnswer::Discard},
+        {engine::JournalDifference::RowSettings, "另一种配置", false, engine::JournalAnswer::Refuse},
+        {engine::JournalDifference::PictureFolder, "数据包文件夹被移动过", false, engine::JournalAnswer::Refuse},
+        {engine::JournalDifference::Damaged, "已损坏", true, engine::JournalAnswer::Discard},
+    };
+    const WindowDialogs standard = StandardDialogs();
+    for (const auto& c : cases) {
+      engine::JournalFound found;
+      found.journalPath = "/packages/pkg.csv.journal";
+      found.difference = c.difference;
+      found.recordedPictureFolder = "/old place/pkg";
+      QString shown;
+      QTimer poll;
+      connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        shown = box->text();
+        box->button(c.yes ? QMessageBox::Yes : QMessageBox::No)->click();
+      });
+      poll.start(20);
+      const engine::JournalAnswer answer = standard.askJournal(nullptr, found);
+      poll.stop();
+      QVERIFY2(shown.contains(QString::fromUtf8(c.said)), qPrintable(shown));
+      QVERIFY2(shown.contains(QStringLiteral("pkg.csv.journal")), qPrintable(shown));
+      if (c.difference == engine::JournalDifference::PictureFolder) {
+        QVERIFY2(shown.contains(QStringLiteral("old place")), qPrintable(shown));
+      }
+      QCOMPARE(answer, c.answer);
+    }
+  }
+
   // "更改" refused a name and emptied the box: "生成数据包" writes the default package as from
   // the hint, instead of running into a package that cannot be written with its pictures
   // loose in the chosen folder.
