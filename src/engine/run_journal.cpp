@@ -365,11 +365,22 @@ void RunJournal::Close() {
 }
 
 void RunJournal::Remove() {
+  StopFlusher();
+  {
+    // Emptied first through the held file: should its name stay behind (Windows keeps a file
+    // that another program is reading), an empty journal is no earlier run's.
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (writing_ && file_.Truncate()) dirty_ = true;
+  }
   Close();
   std::lock_guard<std::mutex> lock(mutex_);
   if (path_.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove(path_, ignored);
+  // A reader holding it open on Windows lets go soon: a few tries before the name is left.
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    std::error_code error;
+    if (std::filesystem::remove(path_, error) || !std::filesystem::exists(path_, error)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   path_.clear();
   created_ = false;
 }

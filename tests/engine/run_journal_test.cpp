@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -185,10 +186,21 @@ TEST(RunJournalTest, WriterClaimsStartsGoesOnAndRemoves) {
   }
   EXPECT_FALSE(std::filesystem::exists(made));
 
+  // Removed at the run's end even while another program reads it for a moment (Windows refuses
+  // to delete a file open elsewhere).
   RunJournal removed;
   ASSERT_EQ(removed.Claim(file), platform::LockOutcome::Locked);
   ASSERT_TRUE(removed.StartAfresh(kKey));
-  removed.Remove();
+  {
+    auto reader = std::make_unique<std::ifstream>(file, std::ios::binary);
+    ASSERT_TRUE(reader->is_open());
+    std::thread letGo([&reader] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      reader.reset();
+    });
+    removed.Remove();
+    letGo.join();
+  }
   EXPECT_FALSE(std::filesystem::exists(file));
 
   RunJournal nowhere;
