@@ -76,12 +76,13 @@ StartOutcome DownloadEngine::StartGeneration(const SavePathBox& box) {
   packagePath_ = location.packagePath;
   packageFolder_ = location.packageFolder;
   packageBaseName_ = location.packageBaseName;
+  pictureFolder_ = PictureFolderPath(packageFolder_ + packageBaseName_);
   // The descriptions will name their pictures by this folder's path, in GBK: a folder they
   // cannot name is refused before anything is made. Without description pictures nothing names it.
   const bool descriptionsNameFolder =
       setup_.options == nullptr || setup_.options->Mirrored().downloadDescriptionPictures;
   if (descriptionsNameFolder) {
-    if (auto problem = app::PictureFolderProblem(PictureFolderPath(packageFolder_ + packageBaseName_))) {
+    if (auto problem = app::PictureFolderProblem(pictureFolder_)) {
       return {false, std::move(problem)};
     }
   }
@@ -98,7 +99,7 @@ StartOutcome DownloadEngine::StartGeneration(const SavePathBox& box) {
   formatVersion_ = setup_.options != nullptr ? setup_.options->Mirrored().formatVersion : 5;
   // The folders first: the journal goes beside the package, and an --out into a folder that
   // does not exist yet must still get one.
-  const std::string pictureFolder = PictureFolderPath(packageFolder_ + packageBaseName_);
+  const std::string& pictureFolder = pictureFolder_;
   std::error_code folderError;  // a folder that cannot be made shows when the journal or the file is written
   const bool pictureFolderWasThere = std::filesystem::exists(platform::PathFromUtf8(pictureFolder), folderError);
   std::filesystem::create_directories(platform::PathFromUtf8(pictureFolder), folderError);
@@ -356,7 +357,7 @@ void DownloadEngine::RunWorker(int workerNumber) {
     context.log = setup_.log;
     context.engineLock = &engineLock_;
     context.categoryMemory = &categoryMemory_;
-    context.pictureFolder = PictureFolderPath(packageFolder_ + packageBaseName_);
+    context.pictureFolder = pictureFolder_;
     context.formatVersion = formatVersion_;
     context.regexes = &regexes;
     context.notePicture = [this](const std::string& name) { journal_.AppendPicture(name); };

@@ -204,6 +204,7 @@ class DownloadEngine {
   std::string packagePath_;
   std::string packageFolder_;
   std::string packageBaseName_;
+  std::string pictureFolder_;  // absolute, as the picture stages and the journal's key take it
 
   // Guarded by engineLock_.
   mutable std::mutex engineLock_;

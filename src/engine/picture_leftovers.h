@@ -6,9 +6,13 @@
 // folder may hold an earlier package's pictures or the user's own files.
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pelgrane::engine {
+
+// A .tbi picture's name as the run gives it: 32 hex digits.
+bool IsTbiPictureName(std::string_view name);
 
 // Removes `<name>.tbi` at the top of `pictureFolder` for each of `written` (names of 32 hex
 // digits, as the journal recorded them) that none of `rows` names (the name followed by ":" in

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/whole_file.h"
+#include "engine/picture_leftovers.h"
 #include "platform/utf8_path.h"
 
 namespace pelgrane::engine {
@@ -130,15 +131,6 @@ std::optional<std::pair<std::string, std::string>> ParseKey(std::string_view pay
   return std::make_pair(std::move(*folder), std::move(*settings));
 }
 
-// A picture record holds one name of 32 hex digits, as the run names its .tbi files.
-bool IsPictureName(std::string_view name) {
-  if (name.size() != 32) return false;
-  for (const char c : name) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string JournalPathFor(const std::string& packagePath) { return packagePath + ".journal"; }
@@ -194,7 +186,7 @@ std::optional<JournalContents> ParseJournal(std::string_view bytes) {
     }
     if (const std::optional<std::string_view> payload = Payload(line, 'P')) {
       std::optional<std::string> name = Unescape(*payload);
-      if (name && IsPictureName(*name)) {
+      if (name && IsTbiPictureName(*name)) {  // a record names a file a later run may delete
         contents.pictures.push_back(std::move(*name));
       } else {
         ++contents.skippedLines;
@@ -238,6 +230,7 @@ platform::LockOutcome RunJournal::Claim(const std::filesystem::path& file) {
   std::lock_guard<std::mutex> lock(mutex_);
   reason_.clear();
   hadEarlier_ = false;
+  endsTorn_ = false;
   earlier_.reset();
   std::error_code error;
   const bool existed = std::filesystem::exists(file, error);
@@ -251,6 +244,7 @@ platform::LockOutcome RunJournal::Claim(const std::filesystem::path& file) {
   const std::optional<std::string> bytes = file_.ReadAll();
   // An empty file is no earlier run's journal: one that never got its first line.
   hadEarlier_ = !bytes || !bytes->empty();
+  endsTorn_ = bytes && !bytes->empty() && bytes->back() != '\n';
   if (bytes) earlier_ = ParseJournal(*bytes);
   return outcome;
 }
@@ -260,17 +254,7 @@ bool RunJournal::StartAfresh(const JournalKey& key) { return Begin(JournalStart(
 bool RunJournal::GoOn() {
   // A kill mid-write may have left a torn last line: a line end of its own keeps the next
   // record from being read as part of it.
-  std::optional<std::string> bytes;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    bytes = file_.ReadAll();
-    if (!bytes) {
-      reason_ = file_.Reason();
-      file_.Close();
-      return false;
-    }
-  }
-  return Begin(!bytes->empty() && bytes->back() != '\n' ? "\n" : "", false);
+  return Begin(endsTorn_ ? "\n" : "", false);
 }
 
 bool RunJournal::Begin(const std::string& start, bool truncate) {

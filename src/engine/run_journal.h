@@ -124,6 +124,7 @@ class RunJournal {
   std::filesystem::path path_;
   bool created_ = false;  // the claim made the file
   bool hadEarlier_ = false;
+  bool endsTorn_ = false;  // the claimed file's last line has no line end
   std::optional<JournalContents> earlier_;
   std::string reason_;
   std::chrono::steady_clock::time_point lastSync_{};
