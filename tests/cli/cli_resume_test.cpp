@@ -162,6 +162,23 @@ class CliResumeTest : public pelgrane::testing::CliFixture {
     return ids;
   }
 
+  // Until the world has seen no new request for a while: what a killed program had in flight
+  // is answered and recorded before a test starts counting afresh.
+  void SettleWorld() {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::size_t seen = world_->Requests().size();
+    auto quietSince = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < limit &&
+           std::chrono::steady_clock::now() - quietSince < std::chrono::milliseconds(500)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      const std::size_t now = world_->Requests().size();
+      if (now != seen) {
+        seen = now;
+        quietSince = std::chrono::steady_clock::now();
+      }
+    }
+  }
+
   std::atomic<bool> holdLate_{false};
   std::atomic<bool> withPictures_{false};
   std::atomic<bool> holdPictures_{false};
@@ -364,6 +381,7 @@ TEST_F(CliResumeTest, AJournalLeftBehindStopsARunThatCannotGoOnWithIt) {
     const fs::path placed = c.movedTo != nullptr ? root_ / (c.movedTo + std::to_string(n)) : folder;
     if (c.movedTo != nullptr) fs::rename(folder, placed);
     const std::string journalBytes = ReadFile(placed / "pkg.csv.journal");
+    SettleWorld();  // the killed run's held requests finish on the world's side first
     world_->ClearRequests();
     const std::string before = Captured(err_);
 
