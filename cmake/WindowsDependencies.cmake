@@ -1,5 +1,5 @@
 # Libraries of the Windows build, cross-built into ${PELGRANE_WINDOWS_DEPS}. Header-only ones
-# (Boost 1.81, whose Regex needs no library; cpp-httplib; CLI11) come as plain include folders.
+# (Boost 1.81, whose Regex, JSON and Beast need no library here; cpp-httplib; CLI11) come as plain include folders.
 # Windows resources (icon, version) are compiled by windres.
 enable_language(RC)
 find_package(PkgConfig REQUIRED)
@@ -11,8 +11,10 @@ pkg_check_modules(OPENCC REQUIRED IMPORTED_TARGET opencc)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 
+add_library(Boost::headers INTERFACE IMPORTED)
+target_include_directories(Boost::headers SYSTEM INTERFACE ${PELGRANE_WINDOWS_DEPS}/include)
 add_library(Boost::regex INTERFACE IMPORTED)
-target_include_directories(Boost::regex SYSTEM INTERFACE ${PELGRANE_WINDOWS_DEPS}/include)
+target_link_libraries(Boost::regex INTERFACE Boost::headers)
 
 if(PELGRANE_TESTS OR PELGRANE_BENCH)
   find_package(GTest REQUIRED)

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config ninja-build ccache
-  libcurl4-openssl-dev libboost-regex-dev zlib1g-dev libzip-dev libssl-dev openssl
+  libcurl4-openssl-dev libboost1.81-dev libboost-regex1.81-dev zlib1g-dev libzip-dev libssl-dev openssl
   libopencc-dev libopencc-data opencc
   qt6-base-dev qt6-webengine-dev qt6-tools-dev libgl-dev qt6-translations-l10n
   libxlsxwriter-dev libcli11-dev
@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-dev
   xvfb xauth ca-certificates xdg-user-dirs
   dpkg-dev
+  chromium
   fonts-noto-cjk
 )
 

@@ -45,11 +45,15 @@ constexpr Field kFields[] = {
     {"pacing", "slowdownStartSeconds", &DeploymentSettings::slowdownStartSeconds},
     {"pacing", "cleanAnswersPerHalving", &DeploymentSettings::cleanAnswersPerHalving},
     {"maker", "archiveSecret", &DeploymentSettings::archiveSecret},
+    {"login", "browserProgram", &DeploymentSettings::browserProgram},
+    {"login", "loginCookieNames", &DeploymentSettings::loginCookieNames},
 };
 
 // Sections added after files were already out there: a key missing from such a file takes its
 // default, so that an older file still gets the protection.
-bool DefaultsWhenMissing(std::string_view section) { return section == "blocking" || section == "pacing"; }
+bool DefaultsWhenMissing(std::string_view section) {
+    return section == "blocking" || section == "pacing" || section == "login";
+}
 
 // Lines written above a key in the default file.
 constexpr std::pair<std::string_view, std::string_view> kKeyComments[] = {
@@ -64,6 +68,10 @@ constexpr std::pair<std::string_view, std::string_view> kKeyComments[] = {
     {"retryWaitSeconds",
      "; Command line only: the first wait after a block, doubled after each block up to\n"
      "; retryWaitMaxSeconds; after retryTries waits without progress it stops and writes what is done.\n"},
+    {"browserProgram",
+     "; Logging in opens this Chromium-family browser (Edge, Chrome, Chromium) with a profile of its\n"
+     "; own; empty: the one found on this system. The program is started directly, never through a\n"
+     "; shell. The login counts once a cookie named in loginCookieNames (\",\" between) is set.\n"},
     {"minimumIntervalSeconds",
      "; Least time between two requests to the same host (0: off). After a block the host's interval\n"
      "; starts at slowdownStartSeconds and halves after every cleanAnswersPerHalving clean answers.\n"},
@@ -93,6 +101,7 @@ DeploymentSettings DefaultDeploymentSettings() {
     settings.minimumIntervalSeconds = "0";
     settings.slowdownStartSeconds = "3";
     settings.cleanAnswersPerHalving = "10";
+    settings.loginCookieNames = "unb,_nk_";
     return settings;
 }
 

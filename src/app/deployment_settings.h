@@ -48,6 +48,10 @@ struct DeploymentSettings {
     std::string minimumIntervalSeconds;
     std::string slowdownStartSeconds;
     std::string cleanAnswersPerHalving;
+    // [login]: the browser the login opens (empty: find one) and the cookies whose arrival
+    // means the user has logged in ("," between names).
+    std::string browserProgram;
+    std::string loginCookieNames;
     // [maker]: the secret that keys the category archive's file-name parameter (with the date).
     std::string archiveSecret;
     // The folder the settings were read from (set by LoadDeploymentSettings).

@@ -1,4 +1,5 @@
 #include "platform/file_replace.h"
+#include "platform/private_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,10 +40,8 @@ int OpenFolder(const std::filesystem::path& target) {
   return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-}  // namespace
-
-FileReplaceOutcome ReplaceFileWhole(const std::filesystem::path& path, std::string_view bytes,
-                                    const WriteSome& writeSome, const SyncFolder& syncFolder) {
+FileReplaceOutcome ReplaceWhole(const std::filesystem::path& path, std::string_view bytes, const WriteSome& writeSome,
+                                const SyncFolder& syncFolder, bool ownerOnly) {
   const std::filesystem::path target = FinalTarget(path);
   std::filesystem::path temporary;
   int fd = -1;
@@ -59,9 +58,12 @@ FileReplaceOutcome ReplaceFileWhole(const std::filesystem::path& path, std::stri
     return FileReplaceOutcome{false, SystemReason(error), {}};
   };
 
-  // Replacing a file in place kept its permissions; the new file takes them over.
+  // Replacing a file in place kept its permissions; the new file takes them over. A private
+  // file is private before it holds a byte.
   struct stat earlier {};
-  if (::stat(target.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode)) {
+  if (ownerOnly) {
+    if (::fchmod(fd, 0600) != 0) return fail(errno);
+  } else if (::stat(target.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode)) {
     if (::fchmod(fd, earlier.st_mode & 07777) != 0) return fail(errno);
   }
 
@@ -93,6 +95,17 @@ FileReplaceOutcome ReplaceFileWhole(const std::filesystem::path& path, std::stri
   ::close(folder);
   if (synced != 0 && syncError != EINVAL) return {true, {}, SystemReason(syncError)};
   return {true, {}, {}};
+}
+
+}  // namespace
+
+FileReplaceOutcome ReplaceFileWhole(const std::filesystem::path& path, std::string_view bytes,
+                                    const WriteSome& writeSome, const SyncFolder& syncFolder) {
+  return ReplaceWhole(path, bytes, writeSome, syncFolder, false);
+}
+
+FileReplaceOutcome ReplacePrivateFile(const std::filesystem::path& file, std::string_view bytes) {
+  return ReplaceWhole(file, bytes, {}, {}, true);
 }
 
 }  // namespace pelgrane::platform

@@ -4,6 +4,9 @@
 // grants reading to no one but its owner, SYSTEM and the Administrators group.
 #include <filesystem>
 #include <string>
+#include <string_view>
+
+#include "platform/file_replace.h"
 
 namespace pelgrane::platform {
 
@@ -16,6 +19,11 @@ struct PrivateFileRead {
 };
 
 PrivateFileRead ReadPrivateFile(const std::filesystem::path& file);
+
+// Replaces `file` whole like ReplaceFileWhole, the new file private to its owner from the
+// moment it is made (POSIX: mode 0600; Windows: a protected access list for the owner, SYSTEM
+// and the Administrators group), whatever the earlier file allowed.
+FileReplaceOutcome ReplacePrivateFile(const std::filesystem::path& file, std::string_view bytes);
 
 // The command that makes `quotedFile` private on this system ("chmod 600 'file'" on POSIX).
 std::string MakePrivateCommand(const std::string& quotedFile);
