@@ -14,7 +14,8 @@ constexpr char kSynopsis[] =
     "usage: pelgrane-cli [--home DIR] [--mode item|list|shop] [--pages S-E]\n"
     "                    [--list FILE.txt] [--export-list FILE.txt]\n"
     "                    [--format 4|5] [--out FILE.csv] [--resume] [ADDRESS ...]\n"
-    "       pelgrane-cli --check PACKAGE.csv\n";
+    "       pelgrane-cli --check PACKAGE.csv\n"
+    "       pelgrane-cli [--home DIR] --login | --logout\n";
 
 constexpr char kDescription[] =
     "Collects Taobao and Tmall item addresses, downloads every item and writes a Taobao\n"
@@ -27,6 +28,7 @@ constexpr char kFooter[] =
     "  pelgrane-cli --mode shop --pages 1-20 https://shop.example.taobao.com/ --export-list shop.txt\n"
     "  pelgrane-cli --list shop.txt --format 4 --out ~/package4.csv\n"
     "  pelgrane-cli --check ~/package.csv\n"
+    "  pelgrane-cli --login\n"
     "\n"
     "Exit status: 0 done (package written, list exported, package checked clean);\n"
     "1 nothing written, or --check found faults; 2 usage or start-up error;\n"
@@ -67,8 +69,14 @@ struct TypedValues {
   std::string format;
 };
 
-// Returns the --check option, whose presence switches the program to checking.
-CLI::Option* DescribeOptions(CLI::App& app, CliArguments& a, TypedValues& typed) {
+struct DescribedOptions {
+  CLI::Option* check;   // its presence switches the program to checking
+  CLI::Option* login;   // --login and --logout take --home alone
+  CLI::Option* logout;
+  std::vector<CLI::Option*> runOptions;  // what a run takes
+};
+
+DescribedOptions DescribeOptions(CLI::App& app, CliArguments& a, TypedValues& typed) {
   app.formatter(std::make_shared<SynopsisFormatter>());
   app.footer(kFooter);
   app.set_help_flag("-h,--help", "Print this help and exit.");
@@ -146,7 +154,22 @@ CLI::Option* DescribeOptions(CLI::App& app, CliArguments& a, TypedValues& typed)
                      "one category or shop address in list or shop mode.\n"
                      "Example: https://item.taobao.com/item.htm?id=520000000000")
           ->type_name("");
-  return app.add_option("--check", a.checkPackage,
+  CLI::Option* login =
+      app.add_flag("--login", a.login,
+                   "Log in to Taobao in your own browser (Edge, Chrome\n"
+                   "or Chromium, or [login] browserProgram of\n"
+                   "deployment.ini) and keep the login for later runs;\n"
+                   "exits once you have logged in or closed the browser.\n"
+                   "Example: --login");
+  CLI::Option* logout =
+      app.add_flag("--logout", a.logout,
+                   "Forget the saved login and the browser profile.\n"
+                   "Example: --logout");
+  const std::vector<CLI::Option*> runOptions{mode, pages, list, exportList, format, out, resume, addresses};
+  for (CLI::Option* option : runOptions) login->excludes(option);
+  for (CLI::Option* option : runOptions) logout->excludes(option);
+  login->excludes(logout);
+  CLI::Option* check = app.add_option("--check", a.checkPackage,
                         "Check a written package instead of running: header,\n"
                         "rows, the .tbi and description pictures it names,\n"
                         "stray pictures, duplicate item ids; each fault with\n"
@@ -163,7 +186,10 @@ CLI::Option* DescribeOptions(CLI::App& app, CliArguments& a, TypedValues& typed)
       ->excludes(format)
       ->excludes(out)
       ->excludes(resume)
-      ->excludes(addresses);
+      ->excludes(addresses)
+      ->excludes(login)
+      ->excludes(logout);
+  return {check, login, logout, runOptions};
 }
 
 }  // namespace
@@ -185,7 +211,8 @@ ParseResult ParseCliArguments(const std::vector<std::string>& args) {
   CliArguments& a = result.arguments;
   CLI::App app(kDescription, "pelgrane-cli");
   TypedValues typed;
-  const CLI::Option* check = DescribeOptions(app, a, typed);
+  const DescribedOptions options = DescribeOptions(app, a, typed);
+  const CLI::Option* check = options.check;
   std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last first
   try {
     app.parse(reversed);
@@ -209,10 +236,11 @@ ParseResult ParseCliArguments(const std::vector<std::string>& args) {
     if (a.checkPackage.empty()) result.error = "--check: give the package file to check";
     return result;
   }
+  if (a.login || a.logout) return result;
   if (!a.listFile.empty() && !a.addresses.empty()) {
     result.error = "give either --list or addresses, not both";
   } else if (a.listFile.empty() && a.addresses.empty()) {
-    result.error = "nothing to do: give addresses, --list or --check";
+    result.error = "nothing to do: give addresses, --list, --check, --login or --logout";
   } else if (a.mode != collect::CollectMode::SingleItem && a.addresses.size() > 1) {
     result.error = "list and shop mode take one address";
   }

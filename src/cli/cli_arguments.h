@@ -3,6 +3,7 @@
 //   pelgrane-cli [--home DIR] [--mode item|list|shop] [--pages S-E] [--list FILE.txt]
 //                [--export-list FILE.txt] [--format 4|5] [--out FILE.csv] [--resume] [ADDRESS ...]
 //   pelgrane-cli --check PACKAGE.csv
+//   pelgrane-cli [--home DIR] --login | --logout
 // Bad usage comes back as one message that names the option or value at fault; the caller
 // prints it and exits with status 2.
 #include <optional>
@@ -25,6 +26,8 @@ struct CliArguments {
   bool resume = false;                     // go on with the journal beside `out`
   std::vector<std::string> addresses;      // UTF-8, one pasted line each
   std::string checkPackage;                // check this package file instead of running
+  bool login = false;                      // log in through the browser, save the login, stop
+  bool logout = false;                     // forget the saved login and the browser profile, stop
   bool help = false;
   bool version = false;
 };

@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "app/version_check.h"
 #include "cli/block_watch.h"
+#include "cli/cli_login.h"
 #include "cli/listing_back_off.h"
 #include "collect/add_to_list.h"
 #include "collect/job_list.h"
@@ -22,6 +23,7 @@
 #include "engine/failure_list.h"
 #include "engine/listing_block_check.h"
 #include "engine/standard_setup.h"
+#include "login/saved_login.h"
 #include "net/network_setup.h"
 #include "net/wait_hook.h"
 #include "platform/utf8_path.h"
@@ -97,6 +99,13 @@ int CliSession::Run() {
       arguments_.home.empty() ? app::ProgramFolder() : std::filesystem::absolute(platform::PathFromUtf8(arguments_.home));
   app::StartupResult startup = app::StartCore(home);
   for (const std::string& problem : startup.problems) console_.WriteError(problem);
+  // Logging in needs no credentials: it goes on where a run could not.
+  if (startup.deployment && (arguments_.login || arguments_.logout)) {
+    if (!startup.deployment->caFile.empty()) net::SetExtraCaFile(startup.deployment->caFile);
+    if (arguments_.logout) return RunLogout(*startup.deployment, console_);
+    for (const std::string& problem : login::LoadSavedLogin(home)) console_.WriteError(problem);
+    return RunLogin(*startup.deployment, console_);
+  }
   if (startup.failure) {
     console_.WriteError(NoticeText(*startup.failure));
     return kExitUsage;
@@ -106,6 +115,16 @@ int CliSession::Run() {
   if (!deployment.caFile.empty() && !net::SetExtraCaFile(deployment.caFile)) {
     console_.WriteError("caFile " + deployment.caFile + " holds no readable certificate; using the system store only");
   }
+  // The login of an earlier --login or window; whatever the run's answers change in it is kept
+  // for the next one, however this one ends.
+  for (const std::string& problem : login::LoadSavedLogin(home)) console_.WriteError(problem);
+  struct SaveAtEnd {
+    const std::filesystem::path& home;
+    ConsoleOutput& console;
+    ~SaveAtEnd() {
+      if (const std::string problem = login::SaveLogin(home); !problem.empty()) console.WriteError(problem);
+    }
+  } saveAtEnd{home, console_};
 
   app::OperationLog log;
   const app::SubscriptionId logSubscription =

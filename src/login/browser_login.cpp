@@ -1,12 +1,11 @@
 #include "login/browser_login.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "login/browser_cookies.h"
 #include "login/devtools_connection.h"
+#include "login/devtools_port.h"
 #include "login/saved_login.h"
 #include "net/cookie_store.h"
 #include "platform/browser_program.h"
@@ -21,25 +20,6 @@ namespace json = boost::json;
 namespace {
 
 constexpr std::chrono::milliseconds kCallLimit{5000};
-
-struct ActivePort {
-  int port = 0;
-  std::string path;  // "/devtools/browser/…"
-};
-
-// The port and endpoint the browser wrote into its profile once it listens.
-ActivePort ReadActivePort(const std::filesystem::path& profile) {
-  std::ifstream file(profile / "DevToolsActivePort", std::ios::binary);
-  ActivePort active;
-  std::string port;
-  if (!std::getline(file, port) || !std::getline(file, active.path)) return {};
-  if (!active.path.empty() && active.path.back() == '\r') active.path.pop_back();
-  if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return {};
-  active.port = std::stoi(port);
-  if (active.port <= 0 || active.port > 65535 || !active.path.starts_with("/devtools/browser/")) return {};
-  return active;
-}
 
 void Sleep(std::chrono::milliseconds span) { std::this_thread::sleep_for(span); }
 
@@ -118,7 +98,7 @@ LoginOutcome BrowserLogin::Run() {
   const auto startDeadline = std::chrono::steady_clock::now() + request_.startLimit;
   std::string connectError = "no port";
   while (std::chrono::steady_clock::now() < startDeadline && !cancel_) {
-    const ActivePort active = ReadActivePort(request_.profileFolder);
+    const DevToolsPort active = ReadDevToolsPort(request_.profileFolder);
     if (active.port != 0) {
       connectError = connection.Open(active.port, active.path, kCallLimit);
       if (connectError.empty()) {

@@ -69,6 +69,10 @@ CollectTab::CollectTab(collect::JobList& jobList, app::OperationLog& log, const 
   login_->setFixedSize(32, 30);
   login_->setToolTip(QStringLiteral("浏览器（在店铺采集不能列出宝贝的情况下，登陆一下淘宝即可列出）"));
   login_->setAccessibleDescription(login_->toolTip());
+  logout_ = NamedButton(QStringLiteral("退出登录"), "logout", this);
+  logout_->setFixedHeight(30);
+  logout_->setToolTip(QStringLiteral("删除保存的淘宝登录和浏览器资料"));
+  logout_->setAccessibleDescription(logout_->toolTip());
   add_->setFixedHeight(30);
 
   // Save-path row.
@@ -130,9 +134,10 @@ CollectTab::CollectTab(collect::JobList& jobList, app::OperationLog& log, const 
   entryRows->addWidget(address_, 0, 1);
   entryRows->addWidget(add_, 0, 2);
   entryRows->addWidget(login_, 0, 3);
+  entryRows->addWidget(logout_, 0, 4);
   entryRows->addWidget(saveLabel, 1, 0);
   entryRows->addWidget(savePathBox_, 1, 1);
-  entryRows->addWidget(change_, 1, 2, 1, 2);
+  entryRows->addWidget(change_, 1, 2, 1, 3);
   entryRows->setColumnStretch(1, 1);
   add_->setFixedWidth(96);
   address_->setFixedHeight(28);

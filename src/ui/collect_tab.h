@@ -68,6 +68,7 @@ class CollectTab : public QWidget {
   QPushButton* PauseButton() const { return pause_; }
   QPushButton* StopButton() const { return stop_; }
   QPushButton* LoginButton() const { return login_; }
+  QPushButton* LogoutButton() const { return logout_; }
   // The narrow captionless button beside the list, hidden: pressing it opens the completion
   // report, so that the report is always made on the window thread.
   QPushButton* ReportButton() const { return report_; }
@@ -92,6 +93,7 @@ class CollectTab : public QWidget {
   AddressEdit* address_;
   QPushButton* add_;
   QPushButton* login_;
+  QPushButton* logout_;
   QLineEdit* savePathBox_;
   QPushButton* change_;
   JobListView* list_;

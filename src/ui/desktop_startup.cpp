@@ -7,6 +7,7 @@
 
 #include "app/processor_affinity.h"
 #include "app/startup.h"
+#include "login/saved_login.h"
 #include "app/version_check.h"
 #include "net/network_setup.h"
 #include "ui/collect_tab.h"
@@ -50,6 +51,11 @@ DesktopStart StartDesktop(const std::filesystem::path& programFolder, const Wind
   if (!deployment.caFile.empty() && !net::SetExtraCaFile(deployment.caFile)) {
     std::fprintf(stderr, "pelgrane: caFile %s holds no readable certificate; using the system store only\n",
                  deployment.caFile.c_str());
+  }
+
+  // The login saved by an earlier start or by pelgrane-cli --login.
+  for (const std::string& problem : login::LoadSavedLogin(programFolder)) {
+    std::fprintf(stderr, "pelgrane: %s\n", problem.c_str());
   }
 
   DesktopStart start;

@@ -7,6 +7,7 @@
 
 #include "app/program_folder.h"
 #include "app/version_check.h"
+#include "login/saved_login.h"
 #include "net/wait_hook.h"
 #include "platform/console.h"
 #include "ui/desktop_startup.h"
@@ -67,5 +68,8 @@ int main(int argc, char** argv) {
   });
   const int status = QApplication::exec();
   start.window.reset();
+  if (const std::string problem = login::SaveLogin(app::ProgramFolder()); !problem.empty()) {
+    std::fprintf(stderr, "pelgrane: %s\n", problem.c_str());
+  }
   return status;
 }

@@ -18,6 +18,9 @@
 
 #include "app/version_check.h"
 #include "engine/standard_setup.h"
+#include "login/browser_login.h"
+#include "login/saved_login.h"
+#include "text/charset.h"
 #include "ui/banner.h"
 #include "ui/collect_tab.h"
 #include "ui/block_notice_window.h"
@@ -115,6 +118,7 @@ MainWindow::MainWindow(const app::StartupResult& startup, WindowDialogs dialogs,
   setup.frontEnd.clearPastedAddresses = [this] { Queue([this] { collect_->ClearPastedAddresses(); }); };
   setup.frontEnd.openReport = [this](const engine::RunReport& report) {
     Queue([this, report] {
+      SaveLogin();  // what the run's answers changed in the login lasts
       pendingReport_ = report;
       collect_->ReportButton()->click();
     });
@@ -137,6 +141,7 @@ MainWindow::MainWindow(const app::StartupResult& startup, WindowDialogs dialogs,
   connect(collect_->PauseButton(), &QPushButton::clicked, this, &MainWindow::TogglePause);
   connect(collect_->StopButton(), &QPushButton::clicked, this, &MainWindow::StopCommand);
   connect(collect_->LoginButton(), &QPushButton::clicked, this, &MainWindow::OpenLoginBrowser);
+  connect(collect_->LogoutButton(), &QPushButton::clicked, this, &MainWindow::Logout);
   connect(collect_->ReportButton(), &QPushButton::clicked, this, &MainWindow::OpenCompletionReport);
   BuildTrayIcon();
 
@@ -340,8 +345,23 @@ void MainWindow::OpenLoginBrowser() {
     dialogs_.openLoginBrowser(this, startup_.deployment->loginPageAddress);
     return;
   }
-  LoginBrowserWindow window(startup_.deployment->loginPageAddress, this);
+  const login::LoginRequest request = login::LoginRequestFor(*startup_.deployment);
+  LoginBrowserWindow window(startup_.deployment->loginPageAddress, this, WebBrowserBuilt(), &request);
   window.exec();
+  SaveLogin();
+}
+
+void MainWindow::SaveLogin() {
+  if (const std::string problem = login::SaveLogin(startup_.programFolder); !problem.empty()) {
+    log_.AppendLogLine(text::Utf8ToGbk(problem));
+  }
+}
+
+void MainWindow::Logout() {
+  ForgetBrowserCookies();
+  const std::vector<std::string> problems = login::Logout(startup_.programFolder);
+  for (const std::string& problem : problems) log_.AppendLogLine(text::Utf8ToGbk(problem));
+  if (problems.empty()) log_.AppendLogLine(text::Utf8ToGbk("已退出登录：保存的登录和浏览器资料已删除。"));
 }
 
 CompletionReportWindow* MainWindow::Report() const { return report_.data(); }

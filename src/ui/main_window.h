@@ -52,6 +52,9 @@ class MainWindow : public QMainWindow {
   void SetGenerating(bool generating);
   // "3": the login browser (modal).
   void OpenLoginBrowser();
+  // The login kept for the next start (after a login, at a run's end); "退出登录" forgets it.
+  void SaveLogin();
+  void Logout();
   // A host blocked the run: the notice with "登录" and "继续".
   void ShowBlockNotice(const QString& host);
   BlockNoticeWindow* BlockNotice() const;

@@ -87,6 +87,12 @@ BrowserCookieLine CookieLineFor(const QNetworkCookie& cookie) {
 bool WebBrowserBuilt() { return false; }
 #endif
 
+void ForgetBrowserCookies() {
+#ifdef PELGRANE_WEBENGINE
+  SharedProfile()->cookieStore()->deleteAllCookies();
+#endif
+}
+
 void PrepareWebEngine() {
 #ifdef PELGRANE_WEBENGINE
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -24,6 +24,10 @@ void PrepareWebEngine();
 QWidget* MakeBrowserPane(const QString& title, const std::string& utf8Address, const QString& objectName,
                          QWidget* parent, bool embedded = true);
 
+// "退出登录": the embedded browser forgets its cookies too, or its next page would bring the
+// login back. Nothing to do without it.
+void ForgetBrowserCookies();
+
 #ifdef PELGRANE_WEBENGINE
 // The "Set-Cookie: ..." line for the request cookie store and the host it came from; empty
 // when the cookie cannot travel as one header line.
