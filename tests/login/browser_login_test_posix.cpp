@@ -107,6 +107,13 @@ TEST_F(BrowserLoginTest, TheUserLogsInAndTheMarketplacesCookiesReachTheStore) {
   const std::vector<world::RecordedRequest> requests = world_.Requests();
   ASSERT_FALSE(requests.empty());
   EXPECT_NE(requests.back().Header("Cookie").find("cookie2=session-7f3a9c"), std::string::npos);
+
+  // The profile is kept: while the site's login lasts (its lasting cookies; the browser drops
+  // the session's), the next login needs nobody at the form.
+  net::ClearCookies();
+  const LoginOutcome again = BrowserLogin(Request()).Run();
+  EXPECT_EQ(again.end, LoginEnd::LoggedIn) << again.message;
+  EXPECT_EQ(StoredCookie("unb").size(), 1u);
 }
 
 TEST_F(BrowserLoginTest, ABrowserClosedWithoutALoginChangesNothing) {
