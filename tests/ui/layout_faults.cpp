@@ -122,12 +122,13 @@ QStringList MainWindowLayoutFaults(const MainWindow& window) {
     if (a != b) faults << QStringLiteral("rows out of line: %1 %2 / %3").arg(QLatin1String(what)).arg(a).arg(b);
   };
   const QRect address = edges("addressBox"), savePath = edges("savePath");
-  const QRect add = edges("addToList"), login = edges("loginBrowser"), change = edges("changeSavePath");
+  // The address row ends with "退出登录" beside "3".
+  const QRect add = edges("addToList"), rowEnd = edges("logout"), change = edges("changeSavePath");
   const QRect addressLabel = edges("addressLabel");
   same("box left", address.left(), savePath.left());
   same("box right", address.right(), savePath.right());
   same("button left", add.left(), change.left());
-  same("button right", login.right(), change.right());
+  same("button right", rowEnd.right(), change.right());
   same("label left", addressLabel.left(), edges("saveLabel").left());
 
   const auto* strip = window.findChild<HeaderStrip*>();
