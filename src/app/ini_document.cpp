@@ -88,11 +88,11 @@ IniDocument IniDocument::Parse(std::string_view text) {
     return document;
 }
 
-std::optional<std::string> IniDocument::Get(std::string_view section, std::string_view key) const {
+std::optional<std::size_t> IniDocument::FindKey(std::string_view section, std::string_view key) const {
     bool inSection = false;
     bool seenSection = false;
-    for (const Line& line : lines_) {
-        if (const auto name = SectionOf(line.text)) {
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (const auto name = SectionOf(lines_[i].text)) {
             // Only the first section of that name counts, as with the profile functions.
             if (inSection) return std::nullopt;
             inSection = !seenSection && EqualsIgnoringAsciiCase(*name, section);
@@ -100,10 +100,21 @@ std::optional<std::string> IniDocument::Get(std::string_view section, std::strin
             continue;
         }
         if (!inSection) continue;
-        if (const auto entry = KeyOf(line.text); entry && EqualsIgnoringAsciiCase(entry->key, key))
-            return CleanValue(entry->rawValue);
+        if (const auto entry = KeyOf(lines_[i].text); entry && EqualsIgnoringAsciiCase(entry->key, key)) return i;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> IniDocument::Get(std::string_view section, std::string_view key) const {
+    const std::optional<std::size_t> line = FindKey(section, key);
+    if (!line) return std::nullopt;
+    return CleanValue(KeyOf(lines_[*line].text)->rawValue);
+}
+
+std::optional<std::size_t> IniDocument::LineOf(std::string_view section, std::string_view key) const {
+    const std::optional<std::size_t> line = FindKey(section, key);
+    if (!line) return std::nullopt;
+    return *line + 1;
 }
 
 void IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {

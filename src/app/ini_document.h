@@ -8,6 +8,7 @@
 // below 0x40 ('=', ';', CR, LF, blanks) and the brackets of section lines are
 // structural; '=' can never be the second byte of a GBK character, and section and key
 // names are ASCII, so GBK values pass through untouched.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,8 @@ public:
 
     // The value of the first `key` in the first section named `section`.
     std::optional<std::string> Get(std::string_view section, std::string_view key) const;
+    // The 1-based line of the entry Get reads, for messages that name where a value is.
+    std::optional<std::size_t> LineOf(std::string_view section, std::string_view key) const;
 
     // Replaces the value of an existing key in place; otherwise adds "key=value" after the
     // last entry of the section, or appends a new section at the end. A value is one line:
@@ -37,6 +40,8 @@ private:
     struct Line {
         std::string text;
     };
+    std::optional<std::size_t> FindKey(std::string_view section, std::string_view key) const;
+
     std::vector<Line> lines_;
     std::string lineEnd_ = "\r\n";
     bool endsWithLineEnd_ = true;

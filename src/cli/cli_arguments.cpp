@@ -13,8 +13,9 @@ namespace {
 constexpr char kSynopsis[] =
     "usage: pelgrane-cli [--home DIR] [--mode item|list|shop] [--pages S-E]\n"
     "                    [--list FILE.txt] [--export-list FILE.txt]\n"
-    "                    [--format 4|5] [--out FILE.csv] [--resume] [ADDRESS ...]\n"
-    "       pelgrane-cli --check PACKAGE.csv\n"
+    "                    [--format 4|5] [--out FILE.csv] [--resume]\n"
+    "                    [--rules FILE.ini] [ADDRESS ...]\n"
+    "       pelgrane-cli [--home DIR] [--rules FILE.ini] --check PACKAGE.csv\n"
     "       pelgrane-cli [--home DIR] --login | --logout\n";
 
 constexpr char kDescription[] =
@@ -27,6 +28,7 @@ constexpr char kFooter[] =
     "  pelgrane-cli https://item.taobao.com/item.htm?id=520000000000 --out ~/package.csv\n"
     "  pelgrane-cli --mode shop --pages 1-20 https://shop.example.taobao.com/ --export-list shop.txt\n"
     "  pelgrane-cli --list shop.txt --format 4 --out ~/package4.csv\n"
+    "  pelgrane-cli --list shop.txt --rules markup.ini --out ~/package.csv\n"
     "  pelgrane-cli --check ~/package.csv\n"
     "  pelgrane-cli --login\n"
     "\n"
@@ -84,14 +86,13 @@ DescribedOptions DescribeOptions(CLI::App& app, CliArguments& a, TypedValues& ty
   app.get_formatter()->column_width(26);
 
   const auto last = CLI::MultiOptionPolicy::TakeLast;  // a repeated option: the last one counts
-  CLI::Option* home =
-      app.add_option("--home", a.home,
-                     "Program folder (settings, deployment.ini,\n"
-                     "credentials); default $PELGRANE_HOME, else\n"
-                     "~/.local/share/pelgrane.\n"
-                     "Example: --home ~/pelgrane-demo")
-          ->type_name("DIR")
-          ->multi_option_policy(last);
+  app.add_option("--home", a.home,
+                 "Program folder (settings, deployment.ini,\n"
+                 "credentials, rules.ini); default $PELGRANE_HOME,\n"
+                 "else ~/.local/share/pelgrane.\n"
+                 "Example: --home ~/pelgrane-demo")
+      ->type_name("DIR")
+      ->multi_option_policy(last);
   CLI::Option* mode =
       app.add_option("--mode", typed.mode,
                      "What the addresses are: item pages (item, the\n"
@@ -148,6 +149,16 @@ DescribedOptions DescribeOptions(CLI::App& app, CliArguments& a, TypedValues& ty
                    "its finished items are kept, only the others run.\n"
                    "Without it such a journal stops the run.\n"
                    "Example: --resume --list items.txt --out ~/package.csv");
+  CLI::Option* rules =
+      app.add_option("--rules", a.rules,
+                     "Listing rules (prices, titles, stock, forbidden\n"
+                     "words; INI, UTF-8) applied to every item, each\n"
+                     "change listed in FILE.csv.changes.txt; with --check,\n"
+                     "the title limit and forbidden words it warns about.\n"
+                     "Default: rules.ini in the program folder.\n"
+                     "Example: --rules ~/markup.ini")
+          ->type_name("FILE.ini")
+          ->multi_option_policy(last);
   CLI::Option* addresses =
       app.add_option("ADDRESS", a.addresses,
                      "One pasted line each: item pages in item mode; the\n"
@@ -168,17 +179,20 @@ DescribedOptions DescribeOptions(CLI::App& app, CliArguments& a, TypedValues& ty
   const std::vector<CLI::Option*> runOptions{mode, pages, list, exportList, format, out, resume, addresses};
   for (CLI::Option* option : runOptions) login->excludes(option);
   for (CLI::Option* option : runOptions) logout->excludes(option);
+  login->excludes(rules);
+  logout->excludes(rules);
   login->excludes(logout);
   CLI::Option* check = app.add_option("--check", a.checkPackage,
                         "Check a written package instead of running: header,\n"
                         "rows, the .tbi and description pictures it names,\n"
                         "stray pictures, duplicate item ids; each fault with\n"
                         "its row and column. Exit 0 only for a clean package.\n"
-                        "Takes no other option.\n"
+                        "Warns about titles over the rules' limit and\n"
+                        "forbidden words left (see --rules). Takes no\n"
+                        "other option but --home and --rules.\n"
                         "Example: --check ~/package.csv")
       ->type_name("PACKAGE.csv")
       ->multi_option_policy(last)
-      ->excludes(home)
       ->excludes(mode)
       ->excludes(pages)
       ->excludes(list)

@@ -1,8 +1,9 @@
 #pragma once
 // The command line's arguments, read with CLI11:
 //   pelgrane-cli [--home DIR] [--mode item|list|shop] [--pages S-E] [--list FILE.txt]
-//                [--export-list FILE.txt] [--format 4|5] [--out FILE.csv] [--resume] [ADDRESS ...]
-//   pelgrane-cli --check PACKAGE.csv
+//                [--export-list FILE.txt] [--format 4|5] [--out FILE.csv] [--resume]
+//                [--rules FILE.ini] [ADDRESS ...]
+//   pelgrane-cli [--home DIR] [--rules FILE.ini] --check PACKAGE.csv
 //   pelgrane-cli [--home DIR] --login | --logout
 // Bad usage comes back as one message that names the option or value at fault; the caller
 // prints it and exits with status 2.
@@ -24,6 +25,7 @@ struct CliArguments {
   std::optional<int> formatVersion;        // 4 or 5; otherwise the settings decide
   std::string out;                         // package file; empty = the default package
   bool resume = false;                     // go on with the journal beside `out`
+  std::string rules;                       // listing rules file; empty = the program folder's rules.ini
   std::vector<std::string> addresses;      // UTF-8, one pasted line each
   std::string checkPackage;                // check this package file instead of running
   bool login = false;                      // log in through the browser, save the login, stop

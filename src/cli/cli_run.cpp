@@ -27,6 +27,9 @@
 #include "net/network_setup.h"
 #include "net/wait_hook.h"
 #include "platform/utf8_path.h"
+#include "rules/changes_list.h"
+#include "rules/default_forbidden_words.h"
+#include "rules/run_rules.h"
 #include "text/charset.h"
 
 namespace pelgrane::cli {
@@ -125,6 +128,21 @@ int CliSession::Run() {
       if (const std::string problem = login::SaveLogin(home); !problem.empty()) console.WriteError(problem);
     }
   } saveAtEnd{home, console_};
+
+  // The listing rules before anything is fetched: a malformed value stops the run here.
+  rules::RunRulesLoad listingRules;
+  if (arguments_.exportList.empty()) {
+    if (!rules::EnsureForbiddenWordsFile(home)) {
+      console_.WriteError("the forbidden-words list cannot be written into " + platform::Utf8FromPath(home));
+    }
+    const std::filesystem::path rulesFile =
+        arguments_.rules.empty() ? std::filesystem::path() : std::filesystem::absolute(platform::PathFromUtf8(arguments_.rules));
+    listingRules = rules::LoadRunRules(home, rulesFile);
+    if (!listingRules.error.empty()) {
+      console_.WriteError(listingRules.error);
+      return kExitUsage;
+    }
+  }
 
   app::OperationLog log;
   const app::SubscriptionId logSubscription =
@@ -242,6 +260,7 @@ int CliSession::Run() {
   int status = kExitNothingWritten;
   {
     engine::DownloadEngine engine(std::move(setup));
+    engine.SetListingRules(listingRules.rules);
     const engine::StartOutcome started = engine.StartGeneration(box);
     if (started.notice) console_.WriteError(NoticeText(*started.notice));
     if (started.started) {
@@ -270,6 +289,11 @@ int CliSession::Run() {
           console_.WriteError("  " + engine::FailureReasonName(reason) + ": " + std::to_string(count));
         }
         if (!report->failedListPath.empty()) console_.WriteError("failed items: " + report->failedListPath);
+        if (report->listingRules) {
+          console_.WriteError("listing rules: " + std::to_string(report->itemsChanged) + " items changed, " +
+                              std::to_string(report->forbiddenWordsFound) + " forbidden words found");
+        }
+        if (!report->changesListPath.empty()) console_.WriteError("changes: " + report->changesListPath);
         const engine::CompletionReportText text = engine::CompletionReportTextOf(*report);
         if (!text.note.empty()) console_.WriteError(text::GbkToUtf8(text.title + " " + text.note));
         // A script must tell a run that delivered from one a block cut short or in which no

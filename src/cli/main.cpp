@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
     return kExitDone;
   }
   if (!parsed.arguments.checkPackage.empty()) {
-    return RunPackageCheck(parsed.arguments.checkPackage, stdout, stderr);
+    return RunPackageCheckWithRules(parsed.arguments.checkPackage, parsed.arguments.home, parsed.arguments.rules,
+                                    stdout, stderr);
   }
 
   // Created before any other thread: each one started later leaves the stop request to it.

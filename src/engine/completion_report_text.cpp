@@ -15,6 +15,10 @@ CompletionReportText CompletionReportTextOf(const RunReport& report) {
   text.total = G("下载总数： ") + std::to_string(report.totalJobs);
   text.succeeded = G("成功下载： ") + std::to_string(report.succeeded);
   text.failed = G("下载失败： ") + std::to_string(report.failed);
+  if (report.listingRules) {
+    text.rules = G("修改规则：改动了") + std::to_string(report.itemsChanged) + G("个宝贝，发现违禁词") +
+                 std::to_string(report.forbiddenWordsFound) + G("处");
+  }
   const std::string path = G(report.packagePath);
   if (!report.written) {
     // A run whose file is missing must not read like a finished one.

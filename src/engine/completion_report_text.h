@@ -14,6 +14,7 @@ struct CompletionReportText {
   std::string total;      // "下载总数： " + total
   std::string succeeded;  // "成功下载： " + succeeded
   std::string failed;     // "下载失败： " + failed
+  std::string rules;      // with listing rules: "修改规则：改动了N个宝贝，发现违禁词M处"; else empty
   std::string note;       // empty, or what went wrong with the file (path, reason) and what to do
 };
 

@@ -11,6 +11,7 @@
 #include "engine/row_settings.h"
 #include "engine/worker_regexes.h"
 #include "package/render_row.h"
+#include "text/md5_hex.h"
 #include "platform/utf8_path.h"
 #include "text/charset.h"
 
@@ -56,6 +57,10 @@ std::string DownloadEngine::ResumeCaption() { return text::Utf8ToGbk("继续"); 
 
 void DownloadEngine::Log(const std::string& message) const {
   if (setup_.log) setup_.log(message);
+}
+
+void DownloadEngine::SetListingRules(std::shared_ptr<const rules::RecordRules> rules) {
+  if (!Running()) listingRules_ = std::move(rules);
 }
 
 StartOutcome DownloadEngine::StartGeneration(const SavePathBox& box) {
@@ -109,6 +114,8 @@ StartOutcome DownloadEngine::StartGeneration(const SavePathBox& box) {
   key.rowSettings = RowSettingsText(setup_.options != nullptr ? setup_.options->Values() : app::LiveOptionValues{},
                                     setup_.options != nullptr ? setup_.options->Mirrored() : app::MirroredSettings{},
                                     setup_.endpoints.tmallDetailHost);
+  // Rows made under other listing rules would not belong with this run's.
+  if (listingRules_) key.rowSettings += "\nrules " + text::Md5Hex(listingRules_->Rules().fingerprint);
   std::vector<JournalRow> restored;
   std::optional<app::Notice> journalNotice;
   if (!OpenJournal(key, restored, journalNotice)) {
@@ -127,6 +134,7 @@ StartOutcome DownloadEngine::StartGeneration(const SavePathBox& box) {
     finishing_ = false;
     packageRows_.clear();
     succeededRows_.clear();
+    itemChanges_.clear();
     categoryMemory_.clear();
     jobSucceeded_.assign(jobIds.size(), 0);
     jobFailures_.assign(jobIds.size(), ItemFailure{});
@@ -372,6 +380,8 @@ void DownloadEngine::RunWorker(int workerNumber) {
     Log(BasicInfoDoneMessage(workerNumber, job, totalJobs_));
     if (!setup_.pipeline.Run(context, kLastBasicStage + 1, kLastStage, checkpoint)) return;
 
+    rules::ItemChanges changes;
+    if (listingRules_ && !context.record.title.empty()) changes = listingRules_->Apply(context.record);
     std::string packageRow =
         package::RenderRow(context.record, formatVersion_, setup_.endpoints.tmallDetailHost);
     if (!context.record.title.empty()) {
@@ -382,6 +392,7 @@ void DownloadEngine::RunWorker(int workerNumber) {
         ++succeeded_;
         succeededRows_.push_back(row);
         jobSucceeded_[row] = 1;
+        if (!changes.fields.empty()) itemChanges_.push_back(std::move(changes));
       }
       list.SelectRow(row);
       journal_.Append(JournalRow{row, context.itemId, std::move(packageRow)});

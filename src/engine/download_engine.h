@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -29,6 +30,7 @@
 #include "engine/host_pacing.h"
 #include "engine/item_pipeline.h"
 #include "engine/run_journal.h"
+#include "rules/record_rules.h"
 
 namespace pelgrane::engine {
 
@@ -47,6 +49,11 @@ struct RunReport {
   std::string writeWarning;   // written, but its folder could not be flushed (system text)
   std::vector<FailedItem> failedItems;  // one per failed item, as many as `failed`
   std::string failedListPath;           // UTF-8; the list written beside the package, or empty
+  // The listing rules of the run (null: none), what they changed and where that is listed.
+  std::shared_ptr<const rules::RecordRules> listingRules;
+  int itemsChanged = 0;
+  int forbiddenWordsFound = 0;
+  std::string changesListPath;  // UTF-8; empty when nothing changed or the list could not be written
 };
 
 // An unfinished journal found beside the package a run is about to write.
@@ -133,6 +140,9 @@ class DownloadEngine {
   DownloadEngine(const DownloadEngine&) = delete;
   DownloadEngine& operator=(const DownloadEngine&) = delete;
 
+  // The listing rules the next runs apply to every item's record (null: none); not while a
+  // run is going.
+  void SetListingRules(std::shared_ptr<const rules::RecordRules> rules);
   // "生成数据包", on the window thread; returns once the workers are started.
   StartOutcome StartGeneration(const SavePathBox& box);
 
@@ -196,6 +206,7 @@ class DownloadEngine {
   void Log(const std::string& message) const;
 
   EngineSetup setup_;
+  std::shared_ptr<const rules::RecordRules> listingRules_;
   ItemFetchers gatedFetchers_;  // setup_.fetchers behind RequestGate; what the stages get
 
   // Written by StartGeneration before the workers start, read-only afterwards.
@@ -218,6 +229,7 @@ class DownloadEngine {
   std::map<std::string, std::string> categoryMemory_;  // the run's complete category answers by cid
   std::vector<char> jobSucceeded_;          // by job row: restored or succeeded this run
   std::vector<ItemFailure> jobFailures_;    // by job row: why it failed, when it ran to its end
+  std::vector<rules::ItemChanges> itemChanges_;  // of the items that succeeded this run, when changed
 
   RunJournal journal_;
 

@@ -11,6 +11,7 @@
 #include "package/promo_tables.h"
 #include "app/whole_file.h"
 #include "platform/utf8_path.h"
+#include "rules/changes_list.h"
 #include "text/charset.h"
 #include "text/gbk_search.h"
 
@@ -41,6 +42,18 @@ std::string WriteFailedList(const std::string& packagePath, const std::vector<Fa
     return {};
   }
   return app::WriteWholeFile(file, FailedListFile(items)) ? path : std::string();
+}
+
+// The changes list beside the package, the same way: an earlier run's goes when nothing changed.
+std::string WriteChangesList(const std::string& packagePath, const std::vector<rules::ItemChanges>& items) {
+  const std::string path = rules::ChangesListPathFor(packagePath);
+  const std::filesystem::path file = platform::PathFromUtf8(path);
+  if (items.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    return {};
+  }
+  return app::WriteWholeFile(file, rules::ChangesListFile(items)) ? path : std::string();
 }
 
 }  // namespace
@@ -98,12 +111,14 @@ bool DownloadEngine::WritePackageAndReport(std::string rows) {
   int succeeded = 0;
   int failed = 0;
   std::vector<std::size_t> succeededRows;
+  std::vector<rules::ItemChanges> changes;
   {
     std::lock_guard<std::mutex> lock(engineLock_);
     packageRows_ = std::move(rows);
     succeeded = succeeded_;
     failed = failed_;
     succeededRows = succeededRows_;
+    changes = itemChanges_;
   }
   // Written: nothing is left to go on with. Not written: the journal keeps the items for a
   // later try.
@@ -114,6 +129,9 @@ bool DownloadEngine::WritePackageAndReport(std::string rows) {
   }
   std::vector<FailedItem> failedItems = FailedItems();
   std::string failedListPath = WriteFailedList(packagePath_, failedItems);
+  // The list goes with the package it describes: an unwritten package leaves the earlier one's.
+  std::string changesListPath = written ? WriteChangesList(packagePath_, changes) : std::string();
+  const rules::ChangeCounts counts = rules::CountChanges(changes);
   if (written) {
     if (setup_.frontEnd.showSavePathHint) setup_.frontEnd.showSavePathHint();
     // Exactly the rows of the items that succeeded in this run go, by position: not by title
@@ -124,7 +142,8 @@ bool DownloadEngine::WritePackageAndReport(std::string rows) {
   if (setup_.frontEnd.openReport) {
     setup_.frontEnd.openReport(RunReport{totalJobs_, succeeded, failed, packageFolder_, written, packagePath_,
                                          outcome.reason, outcome.warning, std::move(failedItems),
-                                         std::move(failedListPath)});
+                                         std::move(failedListPath), listingRules_, counts.itemsChanged,
+                                         counts.wordsFound, std::move(changesListPath)});
   }
   return written;
 }

@@ -9,7 +9,7 @@ namespace pelgrane::package {
 struct ItemRecord {
     std::string title;             // item name; each "&quot;" already written as two double quotes
     std::string cid;               // category id
-    std::string seller_cids;       // always empty
+    std::string seller_cids;       // shop categories; empty unless the listing rules set them
     std::string location_state;    // province
     std::string location_city;     // city
     std::string price;
@@ -24,6 +24,7 @@ struct ItemRecord {
     std::string modified;          // always empty
     std::string description;       // HTML with every double quote already doubled
     std::string cateProps;         // "pid:vid;" entries
+    std::string postage_id = "0";  // postage template id; the listing rules may set one
     std::string upload_fail_msg = "200";
     std::string picture;           // picture entries, see picture_entry.h
     std::string skuProps;

@@ -69,7 +69,7 @@ constexpr std::array<Column, 46> kLayout4 = {
     Quoted(&R::cateProps),         // 宝贝属性
     Fixed(""),                     // 团购价
     Fixed(""),                     // 最小团购件数
-    Fixed("0"),                    // 邮费模版ID
+    Plain(&R::postage_id),         // 邮费模版ID
     Fixed("0"),                    // 会员打折
     Quoted(&R::modified),          // 修改时间
     Plain(&R::upload_fail_msg),    // 上传状态
@@ -111,7 +111,7 @@ constexpr std::array<Column, 50> kLayout5 = {
     Quoted(&R::list_time),         // list_time
     QuotedPreDoubled(&R::description),  // description
     Quoted(&R::cateProps),         // cateProps
-    Fixed("0"),                    // postage_id
+    Plain(&R::postage_id),         // postage_id
     Fixed("0"),                    // has_discount
     Quoted(&R::modified),          // modified
     Plain(&R::upload_fail_msg),    // upload_fail_msg

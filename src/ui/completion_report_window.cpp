@@ -37,7 +37,7 @@ QUrl WebAddress(const std::string& utf8Address) {
   return url;
 }
 
-PackageCheckView PackageCheckViewOf(const std::string& packagePath) {
+PackageCheckView PackageCheckViewOf(const std::string& packagePath, const std::shared_ptr<const rules::RecordRules>& rules) {
   const package::PackageCheckReport report = package::CheckPackage(platform::PathFromUtf8(packagePath));
   PackageCheckView view;
   view.packageFile = FromPath(packagePath);
@@ -45,6 +45,10 @@ PackageCheckView PackageCheckViewOf(const std::string& packagePath) {
   if (!report.readError.empty()) return view;
   for (const package::PackageFinding& finding : report.findings) view.faults << ChineseFindingText(report, finding);
   view.clean = report.Clean();
+  if (!rules) return view;
+  const std::vector<rules::RuleWarning> warnings = rules::CheckPackageRules(platform::PathFromUtf8(packagePath), *rules);
+  for (const rules::RuleWarning& warning : warnings) view.faults << ChineseRuleWarningText(warning);
+  if (!warnings.empty()) view.summary += QStringLiteral("；修改规则的提醒%1条").arg(warnings.size());
   return view;
 }
 
@@ -58,6 +62,7 @@ CompletionReportWindow::CompletionReportWindow(const engine::RunReport& report, 
       uploadTutorialAddress_(std::move(uploadTutorialAddress)),
       failedItems_(report.failedItems),
       failedListPath_(report.failedListPath),
+      listingRules_(report.listingRules),
       dialogs_(dialogs) {
   setObjectName(QStringLiteral("completionReport"));
   const engine::CompletionReportText text = engine::CompletionReportTextOf(report);
@@ -79,6 +84,12 @@ CompletionReportWindow::CompletionReportWindow(const engine::RunReport& report, 
   total_ = Label(FromGbk(text.total), "reportTotal", this);
   succeeded_ = Label(FromGbk(text.succeeded), "reportSucceeded", this);
   failed_ = Label(FromGbk(text.failed), "reportFailed", this);
+  QLabel* rulesLine = nullptr;
+  if (!text.rules.empty()) {
+    rulesLine = Label(FromGbk(text.rules), "reportRules", this);
+    rulesLine->setToolTip(FromPath(report.changesListPath));
+    rulesLine->setAccessibleDescription(rulesLine->toolTip());
+  }
   failureHelp_ = NamedButton(QStringLiteral("点击查看为什么会失败！"), "reportFailureHelp", this);
   folder_ = NamedButton(QStringLiteral("打开生成数据包的文件夹"), "reportFolder", this);
   tutorial_ = NamedButton(QStringLiteral("查看上传教程及解决上传中的问题"), "reportTutorial", this);
@@ -92,6 +103,7 @@ CompletionReportWindow::CompletionReportWindow(const engine::RunReport& report, 
   layout->addWidget(caption);
   if (note != nullptr) layout->addWidget(note);
   for (QLabel* label : {total_, succeeded_, failed_}) layout->addWidget(label);
+  if (rulesLine != nullptr) layout->addWidget(rulesLine);
   layout->addWidget(failureHelp_);
   layout->addWidget(folder_);
   layout->addWidget(check_);
@@ -123,7 +135,7 @@ void CompletionReportWindow::CheckPackageFile() {
     check_->setEnabled(true);
     dialogs_.showPackageCheck(this, view);
   });
-  watcher->setFuture(RunInBackground([path = packagePath_] { return PackageCheckViewOf(path); }));
+  watcher->setFuture(RunInBackground([path = packagePath_, rules = listingRules_] { return PackageCheckViewOf(path, rules); }));
 }
 
 void CompletionReportWindow::ShowFailureList() {

@@ -4,6 +4,7 @@
 // pelgrane-cli --check runs, its findings in a message box. Non-modal and stateless: it shows
 // the report it was given.
 #include <QWidget>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ class CompletionReportWindow : public QWidget {
   std::string uploadTutorialAddress_;
   std::vector<engine::FailedItem> failedItems_;
   std::string failedListPath_;
+  std::shared_ptr<const rules::RecordRules> listingRules_;
   const WindowDialogs& dialogs_;
   FailureListWindow* failureList_ = nullptr;
   QLabel* total_;
@@ -57,7 +59,9 @@ class CompletionReportWindow : public QWidget {
 };
 
 // The check of a written package (UTF-8 path): the findings the command line prints, in Chinese.
-PackageCheckView PackageCheckViewOf(const std::string& packagePath);
+// With listing rules, their warnings (titles over the limit, forbidden words left) follow.
+PackageCheckView PackageCheckViewOf(const std::string& packagePath,
+                                    const std::shared_ptr<const rules::RecordRules>& rules = nullptr);
 
 // A deployment address as a URL, or an invalid URL unless it is a well-formed http(s) address.
 QUrl WebAddress(const std::string& utf8Address);

@@ -20,6 +20,7 @@
 #include "engine/standard_setup.h"
 #include "login/browser_login.h"
 #include "login/saved_login.h"
+#include "rules/run_rules.h"
 #include "text/charset.h"
 #include "ui/banner.h"
 #include "ui/collect_tab.h"
@@ -27,6 +28,7 @@
 #include "ui/completion_report_window.h"
 #include "ui/qt_text.h"
 #include "ui/login_browser_window.h"
+#include "ui/rules_tab.h"
 #include "ui/settings_tab.h"
 #include "ui/web_browser.h"
 
@@ -94,6 +96,8 @@ MainWindow::MainWindow(const app::StartupResult& startup, WindowDialogs dialogs,
   tabs_->addTab(settings_, QStringLiteral("配置"));
   tabs_->addTab(MakeBrowserPane(QStringLiteral("使用帮助"), deployment.helpPageAddress, QStringLiteral("helpPage"), tabs_),
                 QStringLiteral("帮助"));
+  rules_ = new RulesTab(startup_.programFolder, dialogs_, tabs_);
+  tabs_->addTab(rules_, QStringLiteral("修改规则"));
 
   QWidget* rightPane =
       MakeBrowserPane(QStringLiteral("开始页"), deployment.startPageAddress, QStringLiteral("startPage"), central);
@@ -235,7 +239,10 @@ void MainWindow::BuildStatusBar() {
   credit->setObjectName(QStringLiteral("creditPanel"));
 }
 
-void MainWindow::LoadSettings() { settings_->LoadSettings(); }
+void MainWindow::LoadSettings() {
+  settings_->LoadSettings();
+  rules_->LoadRules();
+}
 
 QToolButton* MainWindow::HeaderButton(int n) const { return n >= 1 && n <= 6 ? headerButtons_[n - 1] : nullptr; }
 
@@ -256,6 +263,15 @@ void MainWindow::HeaderCommand(int n) {
 }
 
 void MainWindow::StartGeneration() {
+  // The rules as rules.ini holds them now; a malformed value stops the run before it begins.
+  const rules::RunRulesLoad listingRules = rules::LoadRunRules(startup_.programFolder);
+  if (!listingRules.error.empty()) {
+    if (dialogs_.showNotice) {
+      dialogs_.showNotice(this, app::Notice{text::Utf8ToGbk("提示"), text::Utf8ToGbk(listingRules.error)});
+    }
+    return;
+  }
+  if (!engine_->Running()) engine_->SetListingRules(listingRules.rules);
   const engine::StartOutcome outcome = engine_->StartGeneration(collect_->SavePath());
   if (outcome.notice && dialogs_.showNotice) dialogs_.showNotice(this, *outcome.notice);
 }

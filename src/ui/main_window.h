@@ -31,6 +31,7 @@ class BlockNoticeWindow;
 class CompletionReportWindow;
 class CollectTab;
 class SettingsTab;
+class RulesTab;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -70,6 +71,7 @@ class MainWindow : public QMainWindow {
   // For tests and automation.
   CollectTab* Collect() const { return collect_; }
   SettingsTab* Settings() const { return settings_; }
+  RulesTab* Rules() const { return rules_; }
   QTabWidget* Tabs() const { return tabs_; }
   QToolButton* HeaderButton(int n) const;
   QString BannerText() const;
@@ -119,6 +121,7 @@ class MainWindow : public QMainWindow {
   QTabWidget* tabs_ = nullptr;
   CollectTab* collect_ = nullptr;
   SettingsTab* settings_ = nullptr;
+  RulesTab* rules_ = nullptr;
   QSystemTrayIcon* tray_ = nullptr;
   QMenu* systemMenu_ = nullptr;
   engine::RunReport pendingReport_;

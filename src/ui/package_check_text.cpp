@@ -98,4 +98,14 @@ QString ChineseCheckSummary(const package::PackageCheckReport& report, const QSt
   return QStringLiteral("发现%1个问题").arg(report.findings.size());
 }
 
+QString ChineseRuleWarningText(const rules::RuleWarning& warning) {
+  QString place = QStringLiteral("提醒：第%1行").arg(warning.row);
+  if (warning.line != 0 && warning.line != warning.row) place += QStringLiteral("（文件第%1行）").arg(warning.line);
+  place += QStringLiteral("，第%1列（%2）：").arg(warning.column).arg(Utf8(warning.columnName));
+  if (warning.kind == rules::RuleWarningKind::TitleTooLong) {
+    return place + QStringLiteral("标题有%1字节，超过修改规则的%2字节").arg(warning.bytes).arg(warning.limit);
+  }
+  return place + QStringLiteral("还有违禁词 ") + Utf8(warning.words);
+}
+
 }  // namespace pelgrane::ui

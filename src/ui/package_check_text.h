@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "package/package_check.h"
+#include "rules/package_rules_check.h"
 
 namespace pelgrane::ui {
 
@@ -15,5 +16,8 @@ QString ChineseFindingText(const package::PackageCheckReport& report, const pack
 // "没有发现问题（淘宝助理5.X格式，30个宝贝行，96张图片）", "发现2个问题", or why the file could
 // not be read.
 QString ChineseCheckSummary(const package::PackageCheckReport& report, const QString& packageFile);
+
+// "提醒：第5行，第1列（title）：标题有64字节，超过修改规则的60字节" / "…：还有违禁词 最佳、第一".
+QString ChineseRuleWarningText(const rules::RuleWarning& warning);
 
 }  // namespace pelgrane::ui

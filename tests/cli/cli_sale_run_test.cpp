@@ -8,8 +8,10 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <vector>
 
+#include "cli/cli_check.h"
 #include "cli/cli_run.h"
 #include "package/csv_headers.h"
 #include "support/cli_fixture.h"
@@ -93,7 +95,8 @@ class CliSaleRunTest : public pelgrane::testing::CliFixture {
     WriteCredentials();
   }
 
-  std::string Run(const std::vector<std::string>& ids, int format, const std::string& csv) {
+  std::string Run(const std::vector<std::string>& ids, int format, const std::string& csv,
+                  const std::string& rulesFile = "") {
     std::string list;
     for (const std::string& id : ids) {
       list += "item" + id + "||" + id + "||1.00||http://" + world_->HttpHost() + "/item.htm?id=" + id + "\r\n";
@@ -104,6 +107,7 @@ class CliSaleRunTest : public pelgrane::testing::CliFixture {
     arguments.listFile = listFile.string();
     arguments.out = (root_ / csv).string();
     arguments.formatVersion = format;
+    arguments.rules = rulesFile;
     EXPECT_EQ(RunSession(arguments), kExitDone);
     return ReadFile(root_ / csv);
   }
@@ -203,6 +207,87 @@ TEST_F(CliSaleRunTest, TmallCustomValuesBecomeStandardIn4x) {
   EXPECT_EQ(dress["用户输入名-值对"], "Pelgrane,");
   EXPECT_EQ(ReadFile(home_ / "options" / "50000697.txt"),
             ReadFile(std::string(PELGRANE_FIXTURES) + "/sale/props/50000697.json"));
+}
+
+// The listing rules on the way into both layouts: prices and SKU prices by one rule, stock,
+// title, words, the package columns; every change listed and matching the row, and --check
+// with the same rules finds the package clean and nothing left to warn about.
+TEST_F(CliSaleRunTest, ListingRulesChangeBothLayoutsAndListEveryChange) {
+  const fs::path rules = root_ / "rules.ini";
+  std::ofstream(rules, std::ios::binary) << "[price]\nmultiply=abc\n";
+  CliArguments refused = Arguments();
+  refused.addresses = {"http://" + world_->HttpHost() + "/item.htm?id=501"};
+  refused.rules = rules.string();
+  EXPECT_EQ(RunSession(refused), kExitUsage);
+  EXPECT_NE(Captured(err_).find("第 2 行 [price] multiply"), std::string::npos) << Captured(err_);
+  EXPECT_EQ(RequestsTo("/sale/item.htm"), 0) << "refused before anything is fetched";
+
+  std::ofstream(root_ / "words.txt", std::ios::binary) << "男款\r\n香辣\r\n";
+  std::ofstream(rules, std::ios::binary)
+      << "\xEF\xBB\xBF[price]\r\nmultiply=1.5 ; markup\r\nround=0.9\r\n[title]\r\nprefix=【包邮】\r\n"
+         "replace1=纯棉=>全棉\r\nmaxBytes=30\r\n[words]\r\nfile=words.txt\r\n[stock]\r\ncap=10\r\n"
+         "[package]\r\npostage_id=555\r\nseller_cids=,7,\r\n";
+  const std::string package = Run({"501", "502"}, 5, "rules5.csv", rules.string());
+  auto clothing = RowOf(package, "cateProps", "num_id", "501");
+  auto food = RowOf(package, "cateProps", "num_id", "502");
+  ASSERT_FALSE(clothing.empty() || food.empty()) << package;
+  EXPECT_EQ(clothing["title"], "【包邮】Pelgrane 全棉T恤 ");
+  EXPECT_EQ(food["title"], "【包邮】山野 花生 500g");
+  EXPECT_EQ(clothing["skuProps"],
+            "178.90:10::1627207:3232483;5919063:6536025;163.90:0::1627207:28341;20509:28316;"
+            "148.90:5::1627207:28320;20509:28314;");
+  EXPECT_EQ(food["skuProps"], "39.90:10::122216431:3226293;37.90:10::122216431:3226292;");
+  for (auto* row : {&clothing, &food}) {
+    EXPECT_EQ((*row)["postage_id"], "555");
+    EXPECT_EQ((*row)["seller_cids"], ",7,");
+  }
+  const std::string summary = Captured(err_);
+  EXPECT_NE(summary.find("listing rules: 2 items changed, 2 forbidden words found"), std::string::npos) << summary;
+
+  // Each change's "after" is what the row holds.
+  const std::string changes = ReadFile(root_ / "rules5.csv.changes.txt");
+  ASSERT_EQ(changes.rfind("\xEF\xBB\xBF", 0), 0u) << changes;
+  const std::map<std::string, std::string> columns = {{"宝贝名称", "title"}, {"宝贝价格", "price"},
+                                                      {"宝贝数量", "num"}, {"邮费模版ID", "postage_id"},
+                                                      {"店铺类目", "seller_cids"}};
+  std::map<std::string, int> lines;
+  std::istringstream in(changes.substr(3));
+  for (std::string line; std::getline(in, line);) {
+    ASSERT_EQ(line.back(), '\r');
+    line.pop_back();
+    const std::size_t tab = line.find('\t');
+    const std::size_t tab2 = line.find('\t', tab + 1);
+    const std::string id = line.substr(0, tab);
+    const std::string field = line.substr(tab + 1, tab2 - tab - 1);
+    const std::string change = line.substr(tab2 + 1);
+    ++lines[id + " " + field];
+    const auto column = columns.find(field);
+    if (column == columns.end() || change.rfind("违禁词", 0) == 0) continue;
+    const std::string after = change.substr(change.find(" → ") + std::string(" → ").size());
+    EXPECT_EQ(after, (id == "501" ? clothing : food)[column->second]) << line;
+  }
+  for (const char* expected : {"501 宝贝名称", "501 宝贝价格", "501 销售属性组合", "501 邮费模版ID", "501 店铺类目",
+                               "502 宝贝名称", "502 销售属性组合"}) {
+    EXPECT_GE(lines[expected], 1) << expected << "\n" << changes;
+  }
+  EXPECT_EQ(lines["501 宝贝名称"], 2) << "the change and the word removed";
+
+  std::FILE* out = std::tmpfile();
+  EXPECT_EQ(RunPackageCheckWithRules((root_ / "rules5.csv").string(), home_.string(), rules.string(), out, err_),
+            kExitDone);
+  const std::string checked = Captured(out);
+  std::fclose(out);
+  EXPECT_NE(checked.find(": clean (5.x layout, 2 item rows"), std::string::npos) << checked;
+  EXPECT_EQ(checked.find("warning"), std::string::npos) << checked;
+
+  // 4.x: the same rules in its own columns.
+  const std::string package4 = Run({"503"}, 4, "rules4.csv", rules.string());
+  auto dress = RowOf(package4, G("宝贝属性"), G("数字ID"), "503");
+  ASSERT_FALSE(dress.empty()) << package4;
+  EXPECT_EQ(dress["邮费模版ID"], "555");
+  EXPECT_EQ(dress["店铺类目"], ",7,");
+  EXPECT_EQ(dress["宝贝名称"].rfind("【包邮】", 0), 0u) << dress["宝贝名称"];
+  EXPECT_NE(ReadFile(root_ / "rules4.csv.changes.txt").find("503\t销售属性组合\t价格 "), std::string::npos);
 }
 
 }  // namespace

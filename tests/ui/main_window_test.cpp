@@ -45,10 +45,11 @@ class MainWindowTest : public QObject {
     const QStringList captions = {QStringLiteral("单个采集"), QStringLiteral("列表采集"), QStringLiteral("店铺采集"),
                                   QStringLiteral("下载配置"), QStringLiteral("使用帮助"), QStringLiteral("退出系统")};
     for (int n = 1; n <= 6; ++n) QCOMPARE(window_->HeaderButton(n)->text(), captions[n - 1]);
-    QCOMPARE(window_->Tabs()->count(), 3);
+    QCOMPARE(window_->Tabs()->count(), 4);
     QCOMPARE(window_->Tabs()->tabText(0), QStringLiteral("采集"));
     QCOMPARE(window_->Tabs()->tabText(1), QStringLiteral("配置"));
     QCOMPARE(window_->Tabs()->tabText(2), QStringLiteral("帮助"));
+    QCOMPARE(window_->Tabs()->tabText(3), QStringLiteral("修改规则"));
     QCOMPARE(window_->BannerPictureShown(), std::optional<BannerPicture>(BannerPicture::SingleItem));
     QCOMPARE(window_->findChild<QLabel*>(QStringLiteral("versionPanel"))->text(), QStringLiteral("版本号：V3.58"));
     QCOMPARE(window_->findChild<QLabel*>(QStringLiteral("versionPanel"))->width(), 150);

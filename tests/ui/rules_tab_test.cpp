@@ -1,0 +1,109 @@
+// The "修改规则" tab: every control written to rules.ini and read back by a new window, a value
+// the core refuses is not saved, and "生成数据包" stops on a malformed rules file.
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <fstream>
+
+#include "collect/job_list.h"
+#include "rules/default_forbidden_words.h"
+#include "rules/rules_file.h"
+#include "support/temp_folder.h"
+#include "ui/collect_tab.h"
+#include "ui/main_window.h"
+#include "ui/rules_tab.h"
+#include "ui_test_registry.h"
+#include "ui_test_support.h"
+
+namespace pelgrane::ui::testing {
+
+class RulesTabTest : public QObject {
+  Q_OBJECT
+ private:
+  template <typename Widget>
+  static Widget* Find(MainWindow& window, const char* name) {
+    auto* widget = window.findChild<Widget*>(QLatin1String(name));
+    if (widget == nullptr) qFatal("no control %s", name);
+    return widget;
+  }
+
+ private slots:
+  void saveAndLoadRoundTrip() {
+    TestHome home;
+    ScriptedDialogs dialogs;
+    rules::RulesFileValues typed;
+    {
+      auto window = MakeWindow(home, dialogs.Dialogs());
+      QVERIFY(window);
+      QVERIFY(std::filesystem::exists(home.Path() / rules::kForbiddenWordsFileName));
+      const struct {
+        const char* name;
+        QString text;
+      } fields[] = {{"rulesMultiply", QStringLiteral("1.30")}, {"rulesAdd", QStringLiteral("5")},
+                    {"rulesMinimum", QStringLiteral("1")},     {"rulesPrefix", QStringLiteral("【包邮】")},
+                    {"rulesSuffix", QStringLiteral("正品")},   {"rulesMaxBytes", QStringLiteral("60")},
+                    {"rulesWordsFile", QString::fromLatin1(rules::kForbiddenWordsFileName)},
+                    {"rulesStockSet", QStringLiteral("99")},  {"rulesStockCap", QStringLiteral("100")},
+                    {"rulesPostageId", QStringLiteral("12345")}, {"rulesSellerCids", QStringLiteral(",11,22,")}};
+      for (const auto& field : fields) QTest::keyClicks(Find<QLineEdit>(*window, field.name), field.text);
+      Find<QComboBox>(*window, "rulesRound")->setCurrentIndex(3);
+      Find<QComboBox>(*window, "rulesWordsAction")->setCurrentIndex(2);
+      Find<QPlainTextEdit>(*window, "rulesReplacements")->setPlainText(QStringLiteral("旧款=>新款\n\n新款=>2025新款"));
+      window->Tabs()->setCurrentIndex(3);
+      QTest::mouseClick(Find<QPushButton>(*window, "saveRules"), Qt::LeftButton);
+      QVERIFY2(dialogs.notices.empty(), qPrintable(NoticeTexts(dialogs.notices)));
+      typed = window->Rules()->Values();
+      QCOMPARE(typed.round, std::string("0.9"));
+      QCOMPARE(typed.wordsAction, std::string("report"));
+      QCOMPARE(typed.replacements, (std::vector<std::string>{"旧款=>新款", "新款=>2025新款"}));
+
+      // For the README: the tab as the user sees it.
+      QDir().mkpath(QStringLiteral(PELGRANE_SCREENSHOT_DIR));
+      QVERIFY(window->Rules()->grab().save(QStringLiteral(PELGRANE_SCREENSHOT_DIR "/rules-tab.png")));
+    }
+    const std::string file = pelgrane::testing::ReadFile(rules::RulesFilePath(home.Path()));
+    QVERIFY2(file.find("multiply=1.30") != std::string::npos, file.c_str());
+    QVERIFY2(file.find("replace2=新款=>2025新款") != std::string::npos, file.c_str());
+    const rules::RulesLoad load = rules::ParseRules(file, home.Path(), "rules.ini");
+    QVERIFY2(load.error.empty(), load.error.c_str());
+    QCOMPARE(load.rules.price.rounding, rules::PriceRounding::EndingNine);
+
+    auto window = MakeWindow(home, dialogs.Dialogs());
+    QVERIFY(window);
+    QVERIFY(window->Rules()->Values() == typed);
+    QCOMPARE(Find<QComboBox>(*window, "rulesRound")->currentIndex(), 3);
+  }
+
+  void refusedValueIsNotSaved() {
+    TestHome home;
+    ScriptedDialogs dialogs;
+    auto window = MakeWindow(home, dialogs.Dialogs());
+    QVERIFY(window);
+    QTest::keyClicks(Find<QLineEdit>(*window, "rulesStockCap"), QStringLiteral("很多"));
+    QVERIFY(!window->Rules()->SaveRules());
+    QCOMPARE(dialogs.notices.size(), 1u);
+    QVERIFY2(Q(dialogs.notices.back().text).contains(QStringLiteral("[stock] cap")), qPrintable(Q(dialogs.notices.back().text)));
+    QVERIFY(!std::filesystem::exists(rules::RulesFilePath(home.Path())));
+  }
+
+  void malformedRulesStopTheRun() {
+    TestHome home;
+    ScriptedDialogs dialogs;
+    auto window = MakeWindow(home, dialogs.Dialogs());
+    QVERIFY(window);
+    std::ofstream(rules::RulesFilePath(home.Path()), std::ios::binary) << "[price]\nround=0.5\n";
+    QTest::mouseClick(window->Collect()->GenerateButton(), Qt::LeftButton);
+    QCOMPARE(dialogs.notices.size(), 1u);
+    QVERIFY2(Q(dialogs.notices.back().text).contains(QStringLiteral("第 2 行 [price] round")),
+             qPrintable(Q(dialogs.notices.back().text)));
+  }
+};
+
+PELGRANE_UI_TEST(RulesTabTest);
+
+}  // namespace pelgrane::ui::testing
+
+#include "rules_tab_test.moc"
