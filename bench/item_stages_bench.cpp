@@ -1,10 +1,13 @@
 // CPU cost of one item through all eleven stages, without a network: the fetchers answer from
 // memory with documents of a real item's size (a 300 KB item page, 50 KB of category data, a
 // 100 KB description with 30 pictures), built from the test world's Tmall and Taobao fixtures.
+// With rules:1 each item's record then goes through a full set of listing rules, as the engine
+// does before rendering its row; BM_ListingRules times the rules alone on one finished record.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -13,6 +16,8 @@
 
 #include "engine/item_pipeline.h"
 #include "engine/worker_regexes.h"
+#include "rules/default_forbidden_words.h"
+#include "rules/rules_file.h"
 #include "text/charset.h"
 
 namespace {
@@ -178,9 +183,25 @@ struct MemoryWorld {
   }
 };
 
+// Every rule at once: a markup with rounding, title replacements, prefix and limit, the shipped
+// forbidden-words list removing, stock capped, the package columns.
+pelgrane::rules::RecordRules EveryRule() {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  std::ofstream(folder / "pelgrane-bench-words.txt", std::ios::binary) << pelgrane::rules::DefaultForbiddenWordsText();
+  const pelgrane::rules::RulesLoad load = pelgrane::rules::ParseRules(
+      "[price]\nmultiply=1.3\nadd=5\nround=0.9\nminimum=1\n[title]\nprefix=【包邮】\nreplace1=纯棉=>全棉\n"
+      "replace2=男款=>男士\nmaxBytes=60\n[words]\nfile=pelgrane-bench-words.txt\n[stock]\ncap=100\n"
+      "[package]\npostage_id=12345\nseller_cids=,11,\n",
+      folder, "rules.ini");
+  std::filesystem::remove(folder / "pelgrane-bench-words.txt");
+  if (!load.error.empty()) std::fprintf(stderr, "%s\n", load.error.c_str());
+  return pelgrane::rules::RecordRules(load.rules);
+}
+
 // One worker's item after another, as the engine runs them: a fresh context per item, the
 // worker's regexes kept. Pictures off (no picture folder) or written into a temporary folder.
-void RunItems(benchmark::State& state, bool tmall, bool pictures) {
+void RunItems(benchmark::State& state, bool tmall, bool pictures, bool withRules = false) {
+  const pelgrane::rules::RecordRules rules = EveryRule();
   MemoryWorld world(tmall);
   const engine::ItemPipeline pipeline = engine::ItemPipeline::Standard();
   engine::WorkerRegexes regexes;
@@ -209,6 +230,7 @@ void RunItems(benchmark::State& state, bool tmall, bool pictures) {
     context.regexes = &regexes;
     context.pictureFolder = folder;
     pipeline.Run(context, 1, engine::kLastStage);
+    if (withRules) benchmark::DoNotOptimize(rules.Apply(context.record));
     descriptionBytes = context.record.description.size();
     skuBytes = context.record.skuProps.size();
     benchmark::DoNotOptimize(context.record);
@@ -223,11 +245,37 @@ void RunItems(benchmark::State& state, bool tmall, bool pictures) {
   }
 }
 
-void BM_TmallItem(benchmark::State& state) { RunItems(state, true, state.range(0) != 0); }
-void BM_TaobaoItem(benchmark::State& state) { RunItems(state, false, state.range(0) != 0); }
+void BM_TmallItem(benchmark::State& state) { RunItems(state, true, state.range(0) != 0, state.range(1) != 0); }
+void BM_TaobaoItem(benchmark::State& state) { RunItems(state, false, state.range(0) != 0, state.range(1) != 0); }
 
-BENCHMARK(BM_TmallItem)->ArgName("pictures")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TaobaoItem)->ArgName("pictures")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// The rules alone on one finished record (a fresh copy each time, as each item is its own).
+void BM_ListingRules(benchmark::State& state) {
+  const bool tmall = state.range(0) != 0;
+  MemoryWorld world(tmall);
+  engine::WorkerRegexes regexes;
+  std::mutex engineLock;
+  engine::ItemContext context;
+  context.itemId = tmall ? "501" : "502";
+  context.credential = {"page88", "page-secret"};
+  context.endpoints = &world.endpoints;
+  context.fetchers = &world.fetchers;
+  context.engineLock = &engineLock;
+  context.regexes = &regexes;
+  engine::ItemPipeline::Standard().Run(context, 1, engine::kLastStage);
+  const pelgrane::rules::RecordRules rules = EveryRule();
+  int changedFields = 0;
+  for (auto _ : state) {
+    pelgrane::package::ItemRecord record = context.record;
+    changedFields = static_cast<int>(rules.Apply(record).fields.size());
+    benchmark::DoNotOptimize(record);
+  }
+  state.counters["desc_KB"] = static_cast<double>(context.record.description.size()) / 1024;
+  state.counters["fields_changed"] = changedFields;
+}
+
+BENCHMARK(BM_TmallItem)->ArgNames({"pictures", "rules"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TaobaoItem)->ArgNames({"pictures", "rules"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListingRules)->ArgName("tmall")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

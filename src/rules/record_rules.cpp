@@ -108,7 +108,7 @@ void RecordRules::ApplyPrices(package::ItemRecord& record, ItemChanges& changes)
   if (stocksBefore != stocksAfter) {
     change += (change.empty() ? "" : "；") + std::string("库存 ") + Joined(stocksBefore) + kArrow + Joined(stocksAfter);
   }
-  changes.fields.push_back({"销售属性组合", Utf8(change), true});
+  changes.fields.push_back({"销售属性组合", change, true});
   record.skuProps = after;
 }
 

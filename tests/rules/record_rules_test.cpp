@@ -58,7 +58,9 @@ TEST(RecordRulesTest, Titles) {
     EXPECT_EQ(record.title, G(c.expected)) << c.title;
     const bool listed = !changes.fields.empty() && changes.fields.front().field == "宝贝名称";
     EXPECT_EQ(listed, std::string(c.title) != c.expected) << c.title;
-    if (listed) EXPECT_EQ(changes.fields.front().change.find("截断") != std::string::npos, c.cut) << c.title;
+    if (listed) {
+      EXPECT_EQ(changes.fields.front().change.find("截断") != std::string::npos, c.cut) << c.title;
+    }
   }
 }
 
@@ -98,20 +100,21 @@ TEST(RecordRulesTest, ForbiddenWordsInTextOnly) {
     std::string package::ItemRecord::*field;
     const char* before;
     const char* removed;  // after `remove`
-    int found;
+    int found;            // by `remove`
+    int reported;         // by `report`
   };
   using R = package::ItemRecord;
   const Case cases[] = {
-      {&R::subtitle, "全网最低 最佳品质", " 品质", 2},  // the longest phrase first
-      {&R::subtitle, "最最佳佳", "", 2},                  // what a removal joins goes too
+      {&R::subtitle, "全网最低 最佳品质", " 品质", 2, 2},  // the longest phrase first
+      {&R::subtitle, "最最佳佳", "", 2, 1},                  // what a removal joins goes too
       // Tags, attributes and picture addresses stay as they are.
       {&R::description, "<p title=\"最佳\">最佳<img src=\"http://p/第一.jpg\">第一</p>",
-       "<p title=\"最佳\"><img src=\"http://p/第一.jpg\"></p>", 2},
-      {&R::description, "<style>.最佳{}</style>好", "<style>.最佳{}</style>好", 0},
+       "<p title=\"最佳\"><img src=\"http://p/第一.jpg\"></p>", 2, 2},
+      {&R::description, "<style>.最佳{}</style>好", "<style>.最佳{}</style>好", 0, 0},
       {&R::wireless_desc, "<wapDesc><txt>最佳</txt><img>http://p/最佳.jpg</img></wapDesc>",
-       "<wapDesc><txt></txt><img>http://p/最佳.jpg</img></wapDesc>", 1},
+       "<wapDesc><txt></txt><img>http://p/最佳.jpg</img></wapDesc>", 1, 1},
       // The bytes of 呗 (DF C2) across two characters are no match: 斑 (B0 DF) 马 (C2 ED).
-      {&R::subtitle, "斑马", "斑马", 0},
+      {&R::subtitle, "斑马", "斑马", 0, 0},
   };
   for (WordAction action : {WordAction::Remove, WordAction::Report}) {
     listing.words.action = action;
@@ -122,7 +125,7 @@ TEST(RecordRulesTest, ForbiddenWordsInTextOnly) {
       record.*c.field = G(c.before);
       const ItemChanges changes = rules.Apply(record);
       EXPECT_EQ(record.*c.field, G(action == WordAction::Remove ? c.removed : c.before)) << c.before;
-      EXPECT_EQ(changes.wordsFound, c.found) << c.before;
+      EXPECT_EQ(changes.wordsFound, action == WordAction::Remove ? c.found : c.reported) << c.before;
       EXPECT_EQ(changes.Changed(), action == WordAction::Remove && c.found > 0) << c.before;
     }
   }
