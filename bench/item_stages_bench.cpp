@@ -17,6 +17,7 @@
 #include "engine/item_pipeline.h"
 #include "engine/worker_regexes.h"
 #include "rules/default_forbidden_words.h"
+#include "rules/record_rules.h"
 #include "rules/rules_file.h"
 #include "text/charset.h"
 

@@ -98,7 +98,7 @@ RulesTab::RulesTab(std::filesystem::path programFolder, const WindowDialogs& dia
   replacements_->setAccessibleName(QStringLiteral("替换"));
   replacements_->setPlaceholderText(QStringLiteral("每行一条：旧词=>新词，按顺序替换"));
   replacements_->setAccessibleDescription(replacements_->placeholderText());
-  replacements_->setFixedHeight(54);
+  replacements_->setFixedHeight(64);  // three lines
   replacementsLabel->setBuddy(replacements_);
   titleGrid->addWidget(replacementsLabel, 1, 0, Qt::AlignTop);
   titleGrid->addWidget(replacements_, 1, 1, 1, 3);

@@ -48,21 +48,19 @@ class RulesTabTest : public QObject {
                     {"rulesWordsFile", QString::fromLatin1(rules::kForbiddenWordsFileName)},
                     {"rulesStockSet", QStringLiteral("99")},  {"rulesStockCap", QStringLiteral("100")},
                     {"rulesPostageId", QStringLiteral("12345")}, {"rulesSellerCids", QStringLiteral(",11,22,")}};
-      for (const auto& field : fields) QTest::keyClicks(Find<QLineEdit>(*window, field.name), field.text);
+      for (const auto& field : fields) Find<QLineEdit>(*window, field.name)->setText(field.text);
       Find<QComboBox>(*window, "rulesRound")->setCurrentIndex(3);
       Find<QComboBox>(*window, "rulesWordsAction")->setCurrentIndex(2);
       Find<QPlainTextEdit>(*window, "rulesReplacements")->setPlainText(QStringLiteral("旧款=>新款\n\n新款=>2025新款"));
       window->Tabs()->setCurrentIndex(3);
-      QTest::mouseClick(Find<QPushButton>(*window, "saveRules"), Qt::LeftButton);
+      Find<QPushButton>(*window, "saveRules")->click();
       QVERIFY2(dialogs.notices.empty(), qPrintable(NoticeTexts(dialogs.notices)));
+      QVERIFY(std::filesystem::exists(rules::RulesFilePath(home.Path())));
       typed = window->Rules()->Values();
       QCOMPARE(typed.round, std::string("0.9"));
       QCOMPARE(typed.wordsAction, std::string("report"));
       QCOMPARE(typed.replacements, (std::vector<std::string>{"旧款=>新款", "新款=>2025新款"}));
 
-      // For the README: the tab as the user sees it.
-      QDir().mkpath(QStringLiteral(PELGRANE_SCREENSHOT_DIR));
-      QVERIFY(window->Rules()->grab().save(QStringLiteral(PELGRANE_SCREENSHOT_DIR "/rules-tab.png")));
     }
     const std::string file = pelgrane::testing::ReadFile(rules::RulesFilePath(home.Path()));
     QVERIFY2(file.find("multiply=1.30") != std::string::npos, file.c_str());
@@ -75,6 +73,11 @@ class RulesTabTest : public QObject {
     QVERIFY(window);
     QVERIFY(window->Rules()->Values() == typed);
     QCOMPARE(Find<QComboBox>(*window, "rulesRound")->currentIndex(), 3);
+
+    // For the README: the tab as the user sees it.
+    window->Tabs()->setCurrentIndex(3);
+    QDir().mkpath(QStringLiteral(PELGRANE_SCREENSHOT_DIR));
+    QVERIFY(window->Rules()->grab().save(QStringLiteral(PELGRANE_SCREENSHOT_DIR "/rules-tab.png")));
   }
 
   void refusedValueIsNotSaved() {
@@ -82,7 +85,7 @@ class RulesTabTest : public QObject {
     ScriptedDialogs dialogs;
     auto window = MakeWindow(home, dialogs.Dialogs());
     QVERIFY(window);
-    QTest::keyClicks(Find<QLineEdit>(*window, "rulesStockCap"), QStringLiteral("很多"));
+    Find<QLineEdit>(*window, "rulesStockCap")->setText(QStringLiteral("很多"));
     QVERIFY(!window->Rules()->SaveRules());
     QCOMPARE(dialogs.notices.size(), 1u);
     QVERIFY2(Q(dialogs.notices.back().text).contains(QStringLiteral("[stock] cap")), qPrintable(Q(dialogs.notices.back().text)));
