@@ -44,36 +44,74 @@ std::size_t SkipTag(std::string_view markup, std::size_t open) {
 
 }  // namespace
 
-WordFinder::WordFinder(std::vector<std::string> words) : byFirstByte_(256) {
+WordFinder::WordFinder(std::vector<std::string> words) {
   words.erase(std::remove(words.begin(), words.end(), std::string()), words.end());
   std::stable_sort(words.begin(), words.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
   words.erase(std::unique(words.begin(), words.end()), words.end());
   words_ = std::move(words);
+  if (words_.empty()) return;
+  byFirstBytes_.resize(kKeys);
   for (std::size_t i = 0; i < words_.size(); ++i) {
-    byFirstByte_[static_cast<unsigned char>(words_[i].front())].push_back(i);
+    const std::string& word = words_[i];
+    if (word.size() == 1) {
+      oneByteWords_[static_cast<unsigned char>(word.front())] = true;
+    } else {
+      byFirstBytes_[Key(word, 0)].push_back(i);
+      startsWord_.set(Key(word, 0));
+    }
   }
 }
 
+std::size_t WordFinder::Key(std::string_view text, std::size_t pos) {
+  return static_cast<std::size_t>(static_cast<unsigned char>(text[pos])) << 8 |
+         static_cast<unsigned char>(text[pos + 1]);
+}
+
 void WordFinder::ScanPiece(std::string_view piece, bool remove, Scan& scan) const {
+  // Runs without a word are copied whole: most bytes start no word at all.
   std::size_t pos = 0;
+  std::size_t copied = 0;
   while (pos < piece.size()) {
+    const unsigned char byte = static_cast<unsigned char>(piece[pos]);
+    // Candidates by the first two bytes: a Chinese word's first character, so a text of other
+    // characters compares nothing.
     const std::string* match = nullptr;
-    for (std::size_t index : byFirstByte_[static_cast<unsigned char>(piece[pos])]) {
-      const std::string& word = words_[index];
-      if (piece.compare(pos, word.size(), word) == 0) {
-        match = &word;
-        break;
+    if (pos + 1 < piece.size() && startsWord_.test(Key(piece, pos))) {
+      for (std::size_t index : byFirstBytes_[Key(piece, pos)]) {
+        const std::string& word = words_[index];
+        if (piece.compare(pos, word.size(), word) == 0) {
+          match = &word;
+          break;
+        }
       }
     }
-    if (match != nullptr) {
-      scan.found.push_back(*match);
-      if (!remove) scan.text += *match;
-      pos += match->size();
+    if (match == nullptr && oneByteWords_[byte] && !text::IsGbkLead(byte)) {
+      const std::string one(1, static_cast<char>(byte));
+      match = &*std::find(words_.begin(), words_.end(), one);
+    }
+    if (match == nullptr) {
+      pos += text::IsGbkLead(byte) && pos + 1 < piece.size() ? 2 : 1;
       continue;
     }
-    const std::size_t length = text::GbkCharLength(piece, pos);
-    scan.text.append(piece, pos, length);
-    pos += length;
+    scan.found.push_back(*match);
+    scan.text.append(piece, copied, pos - copied);
+    if (!remove) scan.text += *match;
+    pos += match->size();
+    copied = pos;
+  }
+  scan.text.append(piece, copied, piece.size() - copied);
+}
+
+void WordFinder::ScanInto(std::string_view text, bool remove, Scan& scan) const {
+  const std::size_t textStart = scan.text.size();
+  const std::size_t foundBefore = scan.found.size();
+  ScanPiece(text, remove, scan);
+  for (int pass = 1; remove && pass < kRemovalPasses && scan.found.size() > foundBefore; ++pass) {
+    const std::size_t foundNow = scan.found.size();
+    const std::string made = scan.text.substr(textStart);
+    scan.text.resize(textStart);
+    ScanPiece(made, remove, scan);
+    if (scan.found.size() == foundNow) break;
   }
 }
 
@@ -84,14 +122,7 @@ WordFinder::Scan WordFinder::ScanText(std::string_view text, bool remove) const 
     return scan;
   }
   scan.text.reserve(text.size());
-  ScanPiece(text, remove, scan);
-  for (int pass = 1; remove && pass < kRemovalPasses; ++pass) {
-    Scan again;
-    ScanPiece(scan.text, remove, again);
-    if (again.found.empty()) break;
-    scan.text = std::move(again.text);
-    scan.found.insert(scan.found.end(), again.found.begin(), again.found.end());
-  }
+  ScanInto(text, remove, scan);
   return scan;
 }
 
@@ -106,11 +137,7 @@ WordFinder::Scan WordFinder::ScanMarkup(std::string_view markup, bool remove) co
   while (pos < markup.size()) {
     // '<' and '>' are below every GBK trail byte: each piece starts at a character boundary.
     const std::size_t open = std::min(markup.find('<', pos), markup.size());
-    if (open > pos) {
-      Scan piece = ScanText(markup.substr(pos, open - pos), remove);
-      scan.text += piece.text;
-      scan.found.insert(scan.found.end(), piece.found.begin(), piece.found.end());
-    }
+    if (open > pos) ScanInto(markup.substr(pos, open - pos), remove, scan);
     if (open == markup.size()) break;
     const std::size_t after = SkipTag(markup, open);
     scan.text.append(markup, open, after - open);

@@ -3,6 +3,8 @@
 // boundaries only, and in markup only the text between tags is looked at: tags, their
 // attributes and the picture addresses of the mobile description's <img>…</img> stay as
 // they are.
+#include <array>
+#include <bitset>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,11 +26,18 @@ class WordFinder {
   bool Empty() const { return words_.empty(); }
 
  private:
-  // One pass over a piece of text (whose start is a character boundary).
+  // One pass over a piece of text (whose start is a character boundary), appended to `scan`.
   void ScanPiece(std::string_view piece, bool remove, Scan& scan) const;
+  // The same, then again over what a removal made, until nothing more is found.
+  void ScanInto(std::string_view text, bool remove, Scan& scan) const;
 
-  std::vector<std::string> words_;              // longest first
-  std::vector<std::vector<std::size_t>> byFirstByte_;  // indexes into words_, per first byte
+  static constexpr std::size_t kKeys = 1 << 16;
+  static std::size_t Key(std::string_view text, std::size_t pos);  // the two bytes at pos
+
+  std::vector<std::string> words_;                      // longest first
+  std::vector<std::vector<std::size_t>> byFirstBytes_;  // indexes into words_, by their first two bytes
+  std::bitset<kKeys> startsWord_;                       // the two bytes some word starts with
+  std::array<bool, 256> oneByteWords_{};                // words of one byte
 };
 
 // "最佳、第一×2": the distinct words of a scan in the order first found, with their counts.
