@@ -215,7 +215,7 @@ class GenerationWorldTest : public QObject {
   void reportWithoutFailures() {
     ScriptedDialogs dialogs;
     const WindowDialogs answers = dialogs.Dialogs();  // the window keeps a reference
-    CompletionReportWindow report(engine::RunReport{2, 2, 0, "/tmp/", true, "", "", "", {}, {}}, "file:///etc/passwd",
+    CompletionReportWindow report(engine::RunReport{2, 2, 0, "/tmp/", true, "", "", "", {}, {}, {}, 0, 0, {}}, "file:///etc/passwd",
                                   "javascript:alert(1)", answers);
     report.show();
     QVERIFY(!report.FailureHelpButton()->isVisible());

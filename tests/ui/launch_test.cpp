@@ -155,7 +155,7 @@ class LaunchTest : public QObject {
 
     const WindowDialogs answers = dialogs.Dialogs();  // the window keeps a reference
     CompletionReportWindow report(
-        engine::RunReport{2, 0, 2, "/tmp/", false, "/tmp/none.csv", "No space left on device", "", {}, {}}, "", "", answers);
+        engine::RunReport{2, 0, 2, "/tmp/", false, "/tmp/none.csv", "No space left on device", "", {}, {}, {}, 0, 0, {}}, "", "", answers);
     report.show();
     QVERIFY(!report.CheckButton()->isVisible());
     // A package that was not written does not read like a finished run.

@@ -146,7 +146,7 @@ class ScreenshotTest : public QObject {
         {"520000000140", "儿童保温水杯吸管杯", {FailureReason::Stopped, "", 0}},
     };
     CompletionReportWindow report(engine::RunReport{8, 3, 5, "/tmp/", true, "/tmp/package.csv", {}, {}, failed,
-                                                    "/tmp/package.csv.failed.txt"},
+                                                    "/tmp/package.csv.failed.txt", {}, 0, 0, {}},
                                   "http://help.test/why", "http://help.test/upload", answers);
     report.show();
     QVERIFY(QTest::qWaitForWindowExposed(&report));
