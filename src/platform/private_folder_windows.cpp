@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <aclapi.h>
 
+#include <system_error>
+
 #include "platform/windows_error_text.h"
 #include "platform/windows_private_access.h"
 
@@ -47,7 +49,11 @@ bool AlreadyPrivate(const std::filesystem::path& folder, PSID user) {
 std::string MakePrivateFolder(const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (error) return error.message();
+  // The system category's own message is in the ANSI code page, not UTF-8.
+  if (error) {
+    return error.category() == std::system_category() ? WindowsErrorText(static_cast<unsigned long>(error.value()))
+                                                      : error.message();
+  }
   const DWORD attributes = GetFileAttributesW(folder.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return WindowsErrorText(GetLastError());
   // A link or junction would take the list to whatever folder it points at.
