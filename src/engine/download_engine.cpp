@@ -8,8 +8,9 @@
 #include "engine/engine_log_lines.h"
 #include "engine/picture_leftovers.h"
 #include "engine/request_gate.h"
+#include "item/engine_lock_hold.h"
 #include "engine/row_settings.h"
-#include "engine/worker_regexes.h"
+#include "item/worker_regexes.h"
 #include "package/render_row.h"
 #include "platform/utf8_path.h"
 #include "text/charset.h"
@@ -36,7 +37,7 @@ DownloadEngine::DownloadEngine(EngineSetup setup) : setup_(std::move(setup)), pa
   guard.before = [this](const std::string& address) { return RequestGate(address); };
   const BlockMarkers& markers = setup_.blockMarkers;
   if (!markers.loginAddresses.empty() || !markers.pageMarkers.empty() || !markers.statuses.empty()) {
-    guard.blocked = [this](const std::string& address, std::string_view body, const AnswerFacts& facts) {
+    guard.blocked = [this](const std::string& address, std::string_view body, const item::AnswerFacts& facts) {
       return AnswerBlocked(address, body, facts);
     };
   }
@@ -129,7 +130,7 @@ StartOutcome DownloadEngine::StartGeneration(const SavePathBox& box) {
     succeededRows_.clear();
     categoryMemory_.clear();
     jobSucceeded_.assign(jobIds.size(), 0);
-    jobFailures_.assign(jobIds.size(), ItemFailure{});
+    jobFailures_.assign(jobIds.size(), item::ItemFailure{});
     // What the earlier run finished counts as done in this one, as if it had just succeeded.
     for (const JournalRow& row : restored) {
       packageRows_ += row.row;
@@ -208,12 +209,12 @@ bool DownloadEngine::Checkpoint() {
 bool DownloadEngine::RequestGate(const std::string& address) {
   // Waiting paused while holding engineLock would hold up every other worker's job taking:
   // under the lock only the stop check, but a paused run is waited for with the lock let go.
-  if (ThreadHoldsEngineLock()) {
+  if (item::ThreadHoldsEngineLock()) {
     {
       std::lock_guard<std::mutex> lock(pauseMutex_);
       if (!paused_ || stopRequested_.load()) return !stopRequested_.load();
     }
-    return LetGoEngineLockWhile([this] { return Checkpoint(); });
+    return item::LetGoEngineLockWhile([this] { return Checkpoint(); });
   }
   if (!Checkpoint()) return false;
   const HostPacing::Clock::time_point now = HostPacing::Clock::now();
@@ -227,7 +228,7 @@ bool DownloadEngine::RequestGate(const std::string& address) {
   return Checkpoint();
 }
 
-bool DownloadEngine::AnswerBlocked(const std::string& address, std::string_view body, const AnswerFacts& facts) {
+bool DownloadEngine::AnswerBlocked(const std::string& address, std::string_view body, const item::AnswerFacts& facts) {
   const BlockKind kind = DetectBlock(setup_.blockMarkers, address, facts, body);
   if (kind == BlockKind::None) {
     pacing_.NoteCleanAnswer(address);
@@ -253,7 +254,7 @@ void DownloadEngine::EnterBlock(const std::string& address, BlockKind kind, long
     paused_ = true;
     pausedByBlock_ = true;
     const int blockingStatus = kind == BlockKind::BlockingStatus ? static_cast<int>(status) : 0;
-    lastBlock_ = {FailureReason::Blocked, HostOf(address), blockingStatus};
+    lastBlock_ = {item::FailureReason::Blocked, HostOf(address), blockingStatus};
   }
   journal_.Sync();  // a block's wait may last long
   const std::string host = HostOf(address);
@@ -320,8 +321,8 @@ bool DownloadEngine::OpenJournal(const JournalKey& key, std::vector<JournalRow>&
 
 void DownloadEngine::RunWorker(int workerNumber) {
   struct StopFlagBinding {
-    const ItemFetchers& fetchers;
-    StopFlagBinding(const ItemFetchers& f, const std::atomic<bool>* flag) : fetchers(f) {
+    const item::ItemFetchers& fetchers;
+    StopFlagBinding(const item::ItemFetchers& f, const std::atomic<bool>* flag) : fetchers(f) {
       if (fetchers.bindStopFlag) fetchers.bindStopFlag(flag);
     }
     ~StopFlagBinding() {
@@ -329,12 +330,12 @@ void DownloadEngine::RunWorker(int workerNumber) {
     }
   } binding(setup_.fetchers, &stopRequested_);
 
-  const StageCheckpoint checkpoint = [this] { return Checkpoint(); };
+  const stages::StageCheckpoint checkpoint = [this] { return Checkpoint(); };
   const int pairCount = static_cast<int>(setup_.credentials.size());
   collect::JobList& list = *setup_.jobList;
   int credentialCursor = 0;
   int lastJob = 0;
-  WorkerRegexes regexes;  // compiled once for all of this worker's items
+  item::WorkerRegexes regexes;  // compiled once for all of this worker's items
 
   for (;;) {
     if (!Checkpoint()) return;
@@ -346,7 +347,7 @@ void DownloadEngine::RunWorker(int workerNumber) {
     lastJob = job;
 
     const std::size_t row = static_cast<std::size_t>(job - 1);
-    ItemContext context;
+    item::ItemContext context;
     context.workerNumber = workerNumber;
     context.jobNumber = job;
     context.totalJobs = totalJobs_;
@@ -366,11 +367,11 @@ void DownloadEngine::RunWorker(int workerNumber) {
     context.now = setup_.now;
 
     Log(StartDownloadMessage(workerNumber, job, totalJobs_, list.Cell(row, collect::JobColumn::Title)));
-    if (!setup_.pipeline.Run(context, kRetrievalStage, kRetrievalStage, checkpoint)) return;
+    if (!setup_.pipeline.Run(context, stages::kRetrievalStage, stages::kRetrievalStage, checkpoint)) return;
     Log(StartBasicInfoMessage(workerNumber, job, totalJobs_));
-    if (!setup_.pipeline.Run(context, kRetrievalStage + 1, kLastBasicStage, checkpoint)) return;
+    if (!setup_.pipeline.Run(context, stages::kRetrievalStage + 1, stages::kLastBasicStage, checkpoint)) return;
     Log(BasicInfoDoneMessage(workerNumber, job, totalJobs_));
-    if (!setup_.pipeline.Run(context, kLastBasicStage + 1, kLastStage, checkpoint)) return;
+    if (!setup_.pipeline.Run(context, stages::kLastBasicStage + 1, stages::kLastStage, checkpoint)) return;
 
     std::string packageRow =
         package::RenderRow(context.record, formatVersion_, setup_.endpoints.tmallDetailHost);
@@ -387,7 +388,7 @@ void DownloadEngine::RunWorker(int workerNumber) {
       journal_.Append(JournalRow{row, context.itemId, std::move(packageRow)});
     } else {
       std::lock_guard<std::mutex> lock(engineLock_);
-      jobFailures_[row] = UntitledItemFailure(context.failure);
+      jobFailures_[row] = item::UntitledItemFailure(context.failure);
     }
     Log(ItemDoneMessage(workerNumber, job, totalJobs_));
     const int finished = ++finishedItems_;

@@ -27,7 +27,7 @@
 #include "engine/block_detection.h"
 #include "engine/failure_list.h"
 #include "engine/host_pacing.h"
-#include "engine/item_pipeline.h"
+#include "stages/item_pipeline.h"
 #include "engine/run_journal.h"
 
 namespace pelgrane::engine {
@@ -88,12 +88,12 @@ struct EngineFrontEnd {
 
 struct EngineSetup {
   collect::JobList* jobList = nullptr;
-  LogLine log;                                // puts the log timestamp in front of each message
+  item::LogLine log;                                // puts the log timestamp in front of each message
   const app::LiveOptions* options = nullptr;  // clean-up options and the package format
-  EngineEndpoints endpoints;
-  std::vector<CredentialPair> credentials;
-  ItemFetchers fetchers;
-  ItemPipeline pipeline = ItemPipeline::Standard();
+  item::EngineEndpoints endpoints;
+  std::vector<item::CredentialPair> credentials;
+  item::ItemFetchers fetchers;
+  stages::ItemPipeline pipeline = stages::ItemPipeline::Standard();
   std::function<std::filesystem::path()> desktopFolder;         // default: DesktopFolder()
   std::function<std::chrono::system_clock::time_point()> now;   // default: the system clock
   EngineFrontEnd frontEnd;
@@ -177,7 +177,7 @@ class DownloadEngine {
   void RunWorker(int workerNumber);
   bool Checkpoint();                      // pause gate and stop check
   bool RequestGate(const std::string& address);  // the same before a request, stop check only under engineLock; then pacing
-  bool AnswerBlocked(const std::string& address, std::string_view body, const AnswerFacts& facts);
+  bool AnswerBlocked(const std::string& address, std::string_view body, const item::AnswerFacts& facts);
   void EnterBlock(const std::string& address, BlockKind kind, long status);  // a new block or one already on
   bool TakeJob(int& job);                 // under engineLock; skips the jobs restored from the journal
   // The journal beside the package: claims it, asks the front end about an earlier one, starts
@@ -196,7 +196,7 @@ class DownloadEngine {
   void Log(const std::string& message) const;
 
   EngineSetup setup_;
-  ItemFetchers gatedFetchers_;  // setup_.fetchers behind RequestGate; what the stages get
+  item::ItemFetchers gatedFetchers_;  // setup_.fetchers behind RequestGate; what the stages get
 
   // Written by StartGeneration before the workers start, read-only afterwards.
   int totalJobs_ = 0;
@@ -217,7 +217,7 @@ class DownloadEngine {
   std::vector<std::size_t> succeededRows_;  // job list rows of the items that succeeded this run
   std::map<std::string, std::string> categoryMemory_;  // the run's complete category answers by cid
   std::vector<char> jobSucceeded_;          // by job row: restored or succeeded this run
-  std::vector<ItemFailure> jobFailures_;    // by job row: why it failed, when it ran to its end
+  std::vector<item::ItemFailure> jobFailures_;    // by job row: why it failed, when it ran to its end
 
   RunJournal journal_;
 
@@ -229,7 +229,7 @@ class DownloadEngine {
   std::condition_variable pauseChanged_;
   bool paused_ = false;
   bool pausedByBlock_ = false;  // the pause began with a block; later blocks join it silently
-  ItemFailure lastBlock_;       // the latest block's host (and blocking status) as a failure
+  item::ItemFailure lastBlock_;       // the latest block's host (and blocking status) as a failure
   std::atomic<bool> stopAfterBlock_{false};  // the stop under way gives up on a block
 
   HostPacing pacing_;

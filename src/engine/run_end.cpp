@@ -47,10 +47,10 @@ std::string WriteFailedList(const std::string& packagePath, const std::vector<Fa
 
 std::vector<FailedItem> DownloadEngine::FailedItems() const {
   // Never run, or abandoned on the way: the stop is why, or the block it gave up on.
-  ItemFailure undone{FailureReason::Stopped, {}, 0};
+  item::ItemFailure undone{item::FailureReason::Stopped, {}, 0};
   if (stopAfterBlock_.load()) {
     std::lock_guard<std::mutex> lock(pauseMutex_);
-    if (lastBlock_.reason == FailureReason::Blocked) undone = lastBlock_;
+    if (lastBlock_.reason == item::FailureReason::Blocked) undone = lastBlock_;
   }
   std::vector<FailedItem> items;
   std::lock_guard<std::mutex> lock(engineLock_);
@@ -62,7 +62,7 @@ std::vector<FailedItem> DownloadEngine::FailedItems() const {
       item.title = text::GbkToUtf8(setup_.jobList->Cell(row, collect::JobColumn::Title));
     }
     item.failure = jobFailures_[row];
-    if (item.failure.reason == FailureReason::None) item.failure = undone;
+    if (item.failure.reason == item::FailureReason::None) item.failure = undone;
     items.push_back(std::move(item));
   }
   return items;

@@ -1,6 +1,6 @@
-#include "engine/worker_regexes.h"
+#include "item/worker_regexes.h"
 
-namespace pelgrane::engine {
+namespace pelgrane::item {
 
 text::RegexPattern& WorkerRegexes::Fixed(std::string_view pattern) {
   auto found = fixed_.find(pattern);
@@ -26,4 +26,4 @@ const text::CompiledRegex& WorkerRegexes::FixedBytes(std::string_view pattern) {
   return found->second;
 }
 
-}  // namespace pelgrane::engine
+}  // namespace pelgrane::item

@@ -10,7 +10,7 @@
 #include "text/line_regex.h"
 #include "text/regex_service.h"
 
-namespace pelgrane::engine {
+namespace pelgrane::item {
 
 class WorkerRegexes {
  public:
@@ -35,4 +35,4 @@ class WorkerRegexes {
   int fixedCount_ = 0;
 };
 
-}  // namespace pelgrane::engine
+}  // namespace pelgrane::item

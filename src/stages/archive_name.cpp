@@ -1,4 +1,4 @@
-#include "engine/stages/archive_name.h"
+#include "stages/archive_name.h"
 
 #include <openssl/evp.h>
 #include <openssl/sha.h>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-namespace pelgrane::engine::stages {
+namespace pelgrane::stages {
 
 namespace {
 
@@ -82,4 +82,4 @@ std::optional<std::string> DecipherArchiveName(std::string_view hex, std::string
   return Run(false, bytes, secret, keyDate);
 }
 
-}  // namespace pelgrane::engine::stages
+}  // namespace pelgrane::stages

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace pelgrane::engine::stages {
+namespace pelgrane::stages {
 
 // "YYYYMMDD" of the UTC date of `when`.
 std::string ArchiveKeyDate(std::chrono::system_clock::time_point when);
@@ -20,4 +20,4 @@ std::string EncipherArchiveName(std::string_view fileName, std::string_view secr
 // The inverse (for the service side and tests); nothing when the text is not a valid cipher text.
 std::optional<std::string> DecipherArchiveName(std::string_view hex, std::string_view secret, std::string_view keyDate);
 
-}  // namespace pelgrane::engine::stages
+}  // namespace pelgrane::stages

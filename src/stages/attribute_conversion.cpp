@@ -1,16 +1,16 @@
-#include "engine/stages/attribute_conversion.h"
+#include "stages/attribute_conversion.h"
 
 #include <random>
 #include <tuple>
 #include <utility>
 #include <vector>
 
-#include "engine/stages/stage_support.h"
+#include "stages/stage_support.h"
 #include "text/charset.h"
 #include "text/gbk_search.h"
 #include "text/markers.h"
 
-namespace pelgrane::engine::stages {
+namespace pelgrane::stages {
 
 namespace {
 
@@ -69,7 +69,7 @@ struct Lookup {
 
 class Converter {
  public:
-  Converter(const AttributeInput& input, WorkerRegexes& regexes, const std::function<int()>& randomPid)
+  Converter(const AttributeInput& input, item::WorkerRegexes& regexes, const std::function<int()>& randomPid)
       : in_(input), regexes_(regexes), randomPid_(randomPid) {
     out_.propAlias = std::string(input.propAlias);
     out_.attributeList = EscapeAttributes(input.attributeList);
@@ -226,7 +226,7 @@ class Converter {
   }
 
   const AttributeInput& in_;
-  WorkerRegexes& regexes_;
+  item::WorkerRegexes& regexes_;
   const std::function<int()>& randomPid_;
   AttributeResult out_;
   std::vector<InputItem> inputs_;  // the user-input items in the order they were made
@@ -255,13 +255,13 @@ int RandomUserInputPid() {
   return std::uniform_int_distribution<int>(kUserInputPidFirst, kUserInputPidLast)(generator);
 }
 
-AttributeResult ConvertAttributes(const AttributeInput& input, WorkerRegexes& regexes,
+AttributeResult ConvertAttributes(const AttributeInput& input, item::WorkerRegexes& regexes,
                                   const std::function<int()>& randomPid) {
   return Converter(input, regexes, randomPid).Run();
 }
 
-void ConvertAttributes(ItemContext& context) {
-  WorkerRegexes local;
+void ConvertAttributes(item::ItemContext& context) {
+  item::WorkerRegexes local;
   AttributeInput input;
   input.attributeList = context.attributeList;
   input.categoryProps = context.categoryProps;
@@ -279,4 +279,4 @@ void ConvertAttributes(ItemContext& context) {
   context.record.propAlias = std::move(result.propAlias);
 }
 
-}  // namespace pelgrane::engine::stages
+}  // namespace pelgrane::stages

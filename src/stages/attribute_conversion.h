@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "item/item_context.h"
-#include "engine/worker_regexes.h"
+#include "item/worker_regexes.h"
 
-namespace pelgrane::engine::stages {
+namespace pelgrane::stages {
 
 inline constexpr std::string_view kBrandPid = "20000";
 inline constexpr std::string_view kUserInputVid = "573570674";
@@ -41,12 +41,12 @@ struct AttributeResult {
 };
 
 // `randomPid` makes the ids of user-input properties unknown to the category.
-AttributeResult ConvertAttributes(const AttributeInput& input, WorkerRegexes& regexes,
+AttributeResult ConvertAttributes(const AttributeInput& input, item::WorkerRegexes& regexes,
                                   const std::function<int()>& randomPid);
 
 // A uniformly drawn id in 99900000-99999999 (per-thread generator).
 int RandomUserInputPid();
 
-void ConvertAttributes(ItemContext& context);
+void ConvertAttributes(item::ItemContext& context);
 
-}  // namespace pelgrane::engine::stages
+}  // namespace pelgrane::stages

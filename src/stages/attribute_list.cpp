@@ -1,10 +1,10 @@
-#include "engine/stages/attribute_list.h"
+#include "stages/attribute_list.h"
 
-#include "engine/stages/stage_support.h"
+#include "stages/stage_support.h"
 #include "text/gbk_search.h"
 #include "text/markers.h"
 
-namespace pelgrane::engine::stages {
+namespace pelgrane::stages {
 
 namespace {
 
@@ -13,7 +13,7 @@ constexpr std::string_view kCommaMark = "AbCd";
 
 }  // namespace
 
-std::string ReadAttributeList(std::string_view wdetailText, WorkerRegexes& regexes) {
+std::string ReadAttributeList(std::string_view wdetailText, item::WorkerRegexes& regexes) {
   const std::string props = text::ReplaceText(text::TextBetween(wdetailText, "\"props\":", ",\"descInfo"), ";", "//");
   text::RegexPattern& pairs = regexes.Fixed(kAttributePair);
   const int count = pairs.Execute(props);
@@ -34,10 +34,10 @@ std::string ReadAttributeList(std::string_view wdetailText, WorkerRegexes& regex
   return text::ReplaceText(list, "\\\"", "\"");
 }
 
-void ReadAttributeList(ItemContext& context) {
-  WorkerRegexes local;
+void ReadAttributeList(item::ItemContext& context) {
+  item::WorkerRegexes local;
   context.brandValue.clear();
   context.attributeList = ReadAttributeList(context.wdetailText, RegexesOf(context, local));
 }
 
-}  // namespace pelgrane::engine::stages
+}  // namespace pelgrane::stages

@@ -6,13 +6,13 @@
 #include <string_view>
 
 #include "item/item_context.h"
-#include "engine/worker_regexes.h"
+#include "item/worker_regexes.h"
 
-namespace pelgrane::engine::stages {
+namespace pelgrane::stages {
 
-std::string ReadAttributeList(std::string_view wdetailText, WorkerRegexes& regexes);
+std::string ReadAttributeList(std::string_view wdetailText, item::WorkerRegexes& regexes);
 
 // Fills context.attributeList (and starts the item with no brand value).
-void ReadAttributeList(ItemContext& context);
+void ReadAttributeList(item::ItemContext& context);
 
-}  // namespace pelgrane::engine::stages
+}  // namespace pelgrane::stages

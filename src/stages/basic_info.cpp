@@ -1,14 +1,14 @@
-#include "engine/basic_info.h"
+#include "stages/basic_info.h"
 
 #include <array>
 #include <utility>
 
-#include "net/header_lines.h"
 #include "text/charset.h"
 #include "text/gbk_search.h"
+#include "text/header_line.h"
 #include "text/markers.h"
 
-namespace pelgrane::engine {
+namespace pelgrane::stages {
 
 namespace {
 
@@ -138,10 +138,10 @@ std::string StockDocumentAddress(std::string_view itemPage, std::string_view sto
 std::string StockDocumentHeaders(std::string_view itemId, std::string_view taobaoItemHost,
                                  std::string_view stockDocumentHost) {
   std::string headers = "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n";
-  headers += net::HeaderLine("Referer", "https://" + std::string(taobaoItemHost) + "/item.htm?id=" +
+  headers += text::HeaderLine("Referer", "https://" + std::string(taobaoItemHost) + "/item.htm?id=" +
                                             std::string(itemId));
   headers += "User-Agent: Mozilla/4.0\r\n";
-  headers += net::HeaderLine("Host", stockDocumentHost);
+  headers += text::HeaderLine("Host", stockDocumentHost);
   headers += "Pragma: no-cache\r\n";
   return headers;
 }
@@ -164,8 +164,8 @@ std::string MobileDetailAddress(std::string_view mobileDetailHost, std::string_v
   return "http://" + std::string(mobileDetailHost) + "/cache/wdetail/5.0/?id=" + std::string(itemId);
 }
 
-void ExtractBasicInfo(ItemContext& context) {
-  const EngineEndpoints& endpoints = context.Endpoints();
+void ExtractBasicInfo(item::ItemContext& context) {
+  const item::EngineEndpoints& endpoints = context.Endpoints();
   const std::string& page = context.itemPage;
   package::ItemRecord& record = context.record;
 
@@ -197,4 +197,4 @@ void ExtractBasicInfo(ItemContext& context) {
   record.num_id = context.itemId;
 }
 
-}  // namespace pelgrane::engine
+}  // namespace pelgrane::stages

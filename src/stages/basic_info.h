@@ -8,7 +8,7 @@
 #include "item/item_context.h"
 #include "package/item_record.h"
 
-namespace pelgrane::engine {
+namespace pelgrane::stages {
 
 // The page names the Tmall brand ("天猫Tmall", exact letter case).
 bool IsTmallPage(std::string_view itemPage);
@@ -53,6 +53,6 @@ std::string MobileDetailAddress(std::string_view mobileDetailHost, std::string_v
 
 // The whole stage: fills title, cid, price, num, location_state, location_city and num_id after
 // the per-item reset, and leaves isTmall, sibText and wdetailText for the stages after it.
-void ExtractBasicInfo(ItemContext& context);
+void ExtractBasicInfo(item::ItemContext& context);
 
-}  // namespace pelgrane::engine
+}  // namespace pelgrane::stages

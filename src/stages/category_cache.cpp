@@ -1,11 +1,11 @@
-#include "engine/stages/category_cache.h"
+#include "stages/category_cache.h"
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
-namespace pelgrane::engine::stages {
+namespace pelgrane::stages {
 
 bool IsDecimalCid(std::string_view cid) {
   return !cid.empty() && std::all_of(cid.begin(), cid.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -52,4 +52,4 @@ bool WriteCategoryCache(const std::filesystem::path& file, std::string_view byte
   return !error;
 }
 
-}  // namespace pelgrane::engine::stages
+}  // namespace pelgrane::stages

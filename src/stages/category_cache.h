@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace pelgrane::engine::stages {
+namespace pelgrane::stages {
 
 inline constexpr std::uintmax_t kCategoryCacheMinimumBytes = 700;
 inline constexpr std::chrono::hours kCategoryCacheLifetime{24 * 30};
@@ -27,4 +27,4 @@ std::optional<std::string> ReadValidCategoryCache(const std::filesystem::path& f
 // Replaces the file's content (through a temporary file beside it); false when it cannot.
 bool WriteCategoryCache(const std::filesystem::path& file, std::string_view bytes);
 
-}  // namespace pelgrane::engine::stages
+}  // namespace pelgrane::stages

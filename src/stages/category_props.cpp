@@ -1,16 +1,16 @@
-#include "engine/stages/category_props.h"
+#include "stages/category_props.h"
 
 #include <mutex>
 #include <optional>
 
-#include "engine/request_gate.h"
-#include "engine/stages/archive_name.h"
-#include "engine/stages/category_cache.h"
-#include "engine/stages/compressed_answers.h"
+#include "item/engine_lock_hold.h"
+#include "stages/archive_name.h"
+#include "stages/category_cache.h"
+#include "stages/compressed_answers.h"
 #include "text/charset.h"
 #include "text/gbk_search.h"
 
-namespace pelgrane::engine::stages {
+namespace pelgrane::stages {
 
 namespace {
 
@@ -42,8 +42,8 @@ std::string QueryValue(std::string_view value) {
   return out;
 }
 
-CategoryData LoadCategoryData(const ItemContext& context, std::string_view cid) {
-  const EngineEndpoints& endpoints = context.Endpoints();
+CategoryData LoadCategoryData(const item::ItemContext& context, std::string_view cid) {
+  const item::EngineEndpoints& endpoints = context.Endpoints();
   const std::filesystem::path cacheFile = CategoryCacheFile(context.categoryCacheFolder, cid);
   const std::string cidValue = QueryValue(cid);
   const auto remember = [&](const std::string& data) {
@@ -87,12 +87,12 @@ CategoryData LoadCategoryData(const ItemContext& context, std::string_view cid) 
   return found;
 }
 
-void LoadCategoryProps(ItemContext& context) {
+void LoadCategoryProps(item::ItemContext& context) {
   CategoryData found;
   if (context.engineLock != nullptr) {
     // Held through EngineLockHold: requests made under the lock pass only the stop check, never
     // the pause gate, or the other workers would wait for this one's resume.
-    EngineLockHold hold(*context.engineLock);
+    item::EngineLockHold hold(*context.engineLock);
     found = LoadCategoryData(context, context.record.cid);
   } else {
     found = LoadCategoryData(context, context.record.cid);
@@ -106,4 +106,4 @@ void LoadCategoryProps(ItemContext& context) {
   context.categoryProps = text::Utf8ToGbk(found.data);
 }
 
-}  // namespace pelgrane::engine::stages
+}  // namespace pelgrane::stages

@@ -13,7 +13,7 @@
 
 #include "item/item_context.h"
 
-namespace pelgrane::engine::stages {
+namespace pelgrane::stages {
 
 // The property tool answers that are errors rather than data.
 bool IsPropertyToolError(std::string_view answer);
@@ -29,9 +29,9 @@ struct CategoryData {
 
 // The category data, with the cache files read and written and the run's memory consulted and
 // filled as described. Called under engineLock; sends no report.
-CategoryData LoadCategoryData(const ItemContext& context, std::string_view cid);
+CategoryData LoadCategoryData(const item::ItemContext& context, std::string_view cid);
 
 // Fills context.categoryProps (GBK).
-void LoadCategoryProps(ItemContext& context);
+void LoadCategoryProps(item::ItemContext& context);
 
-}  // namespace pelgrane::engine::stages
+}  // namespace pelgrane::stages

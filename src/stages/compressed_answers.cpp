@@ -1,11 +1,11 @@
-#include "engine/stages/compressed_answers.h"
+#include "stages/compressed_answers.h"
 
 #include <zip.h>
 #include <zlib.h>
 
 #include <memory>
 
-namespace pelgrane::engine::stages {
+namespace pelgrane::stages {
 
 std::optional<std::string> ZipMemberByPlainName(std::string_view archive, std::string_view plainName,
                                                 std::size_t cap) {
@@ -73,4 +73,4 @@ std::optional<std::string> InflateGzip(std::string_view packed, std::size_t cap)
   }
 }
 
-}  // namespace pelgrane::engine::stages
+}  // namespace pelgrane::stages

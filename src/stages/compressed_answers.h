@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace pelgrane::engine::stages {
+namespace pelgrane::stages {
 
 inline constexpr std::size_t kCategoryDataCap = 64u * 1024u * 1024u;
 
@@ -20,4 +20,4 @@ std::optional<std::string> ZipMemberByPlainName(std::string_view archive, std::s
 // The gzip stream inflated; nothing when it is not gzip, is broken, or inflates past `cap`.
 std::optional<std::string> InflateGzip(std::string_view packed, std::size_t cap = kCategoryDataCap);
 
-}  // namespace pelgrane::engine::stages
+}  // namespace pelgrane::stages

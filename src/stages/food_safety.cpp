@@ -1,4 +1,4 @@
-#include "engine/stages/food_safety.h"
+#include "stages/food_safety.h"
 
 #include <array>
 #include <chrono>
@@ -9,7 +9,7 @@
 #include "text/gbk_search.h"
 #include "text/markers.h"
 
-namespace pelgrane::engine::stages {
+namespace pelgrane::stages {
 
 namespace {
 
@@ -154,10 +154,10 @@ FoodSafetyResult ExtractFoodSafety(std::string_view attributeList) {
   return result;
 }
 
-void ExtractFoodSafety(ItemContext& context) {
+void ExtractFoodSafety(item::ItemContext& context) {
   FoodSafetyResult result = ExtractFoodSafety(context.attributeList);
   context.record.foodparame = std::move(result.foodparame);
   context.attributeList = std::move(result.attributeList);
 }
 
-}  // namespace pelgrane::engine::stages
+}  // namespace pelgrane::stages

@@ -7,7 +7,7 @@
 
 #include "item/item_context.h"
 
-namespace pelgrane::engine::stages {
+namespace pelgrane::stages {
 
 struct FoodDate {
   int year = 100;
@@ -30,6 +30,6 @@ struct FoodSafetyResult {
 // Both GBK.
 FoodSafetyResult ExtractFoodSafety(std::string_view attributeList);
 
-void ExtractFoodSafety(ItemContext& context);
+void ExtractFoodSafety(item::ItemContext& context);
 
-}  // namespace pelgrane::engine::stages
+}  // namespace pelgrane::stages

@@ -1,34 +1,34 @@
-#include "engine/item_pipeline.h"
+#include "stages/item_pipeline.h"
 
-#include "engine/basic_info.h"
-#include "engine/item_retrieval.h"
+#include "stages/basic_info.h"
+#include "stages/item_retrieval.h"
 #include "media/description.h"
 #include "media/picture_stage.h"
-#include "engine/stages/attribute_conversion.h"
-#include "engine/stages/attribute_list.h"
-#include "engine/stages/category_props.h"
-#include "engine/stages/food_safety.h"
-#include "engine/stages/sale_options.h"
-#include "engine/stages/sale_values.h"
-#include "engine/stages/sku_list.h"
-#include "engine/stages/tmall_custom_values.h"
+#include "stages/attribute_conversion.h"
+#include "stages/attribute_list.h"
+#include "stages/category_props.h"
+#include "stages/food_safety.h"
+#include "stages/sale_options.h"
+#include "stages/sale_values.h"
+#include "stages/sku_list.h"
+#include "stages/tmall_custom_values.h"
 
-namespace pelgrane::engine {
+namespace pelgrane::stages {
 
 namespace {
 
-void RetrieveStage(ItemContext& context) {
-  ClearAnswerStatus();
+void RetrieveStage(item::ItemContext& context) {
+  item::ClearAnswerFacts();
   context.itemPage = RetrieveItem(context);
-  context.failure = RetrievalFailure(context.itemPage.empty(), LastAnswerStatus());
+  context.failure = item::RetrievalFailure(context.itemPage.empty(), item::LastAnswerFacts());
 }
 
 // Several stages also have a pure form over texts; these pick the form over the context.
-using StageFunction = void (*)(ItemContext&);
+using StageFunction = void (*)(item::ItemContext&);
 
-void AttributeStage(ItemContext& context) {
-  stages::ReadAttributeList(context);
-  stages::ExtractFoodSafety(context);
+void AttributeStage(item::ItemContext& context) {
+  ReadAttributeList(context);
+  ExtractFoodSafety(context);
 }
 
 }  // namespace
@@ -36,23 +36,23 @@ void AttributeStage(ItemContext& context) {
 ItemPipeline ItemPipeline::Standard() {
   ItemPipeline pipeline;
   pipeline.stages = {
-      {1, "RetrieveItem", true, RetrieveStage},
-      {2, "ExtractBasicInfo", true, ExtractBasicInfo},
-      {3, "BuildSkuList", true, stages::BuildSkuList},
-      {4, "ReadAttributeList, ExtractFoodSafety", true, AttributeStage},
-      {5, "LoadCategoryProps", true, stages::LoadCategoryProps},
-      {6, "CollectSaleValues", true, static_cast<StageFunction>(stages::CollectSaleValues)},
-      {7, "ConvertAttributes", true, static_cast<StageFunction>(stages::ConvertAttributes)},
-      {8, "ApplySaleOptions", true, stages::ApplySaleOptions},
-      {9, "FetchDescription", true, media::FetchDescription},
-      {10, "LocaliseDescriptionPictures, FetchMainPictures, FetchSalePropertyPictures", true,
+      {1, "RetrieveItem", RetrieveStage},
+      {2, "ExtractBasicInfo", ExtractBasicInfo},
+      {3, "BuildSkuList", BuildSkuList},
+      {4, "ReadAttributeList, ExtractFoodSafety", AttributeStage},
+      {5, "LoadCategoryProps", LoadCategoryProps},
+      {6, "CollectSaleValues", static_cast<StageFunction>(CollectSaleValues)},
+      {7, "ConvertAttributes", static_cast<StageFunction>(ConvertAttributes)},
+      {8, "ApplySaleOptions", ApplySaleOptions},
+      {9, "FetchDescription", media::FetchDescription},
+      {10, "LocaliseDescriptionPictures, FetchMainPictures, FetchSalePropertyPictures",
        media::AcquirePictures},
-      {11, "ConvertTmallCustomValues", true, static_cast<StageFunction>(stages::ConvertTmallCustomValues)},
+      {11, "ConvertTmallCustomValues", static_cast<StageFunction>(ConvertTmallCustomValues)},
   };
   return pipeline;
 }
 
-bool ItemPipeline::Run(ItemContext& context, int first, int last,
+bool ItemPipeline::Run(item::ItemContext& context, int first, int last,
                        const StageCheckpoint& checkpoint) const {
   for (const ItemStage& stage : stages) {
     if (stage.order < first || stage.order > last) continue;
@@ -62,4 +62,4 @@ bool ItemPipeline::Run(ItemContext& context, int first, int last,
   return true;
 }
 
-}  // namespace pelgrane::engine
+}  // namespace pelgrane::stages

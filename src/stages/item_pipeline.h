@@ -7,13 +7,12 @@
 
 #include "item/item_context.h"
 
-namespace pelgrane::engine {
+namespace pelgrane::stages {
 
 struct ItemStage {
   int order = 0;          // 1..11
   std::string_view name;  // the operations the stage performs
-  bool built = false;     // false: an honest no-op that fills nothing yet
-  std::function<void(ItemContext&)> run;
+  std::function<void(item::ItemContext&)> run;
 };
 
 // Called between stages: blocks while the run is paused and answers false once it is stopped.
@@ -26,12 +25,12 @@ inline constexpr int kLastStage = 11;
 struct ItemPipeline {
   std::vector<ItemStage> stages;
 
-  // The eleven stages in their order, with the stages not built yet as no-ops.
+  // The eleven stages in their order.
   static ItemPipeline Standard();
 
   // Runs the stages whose order lies in [first, last], passing the checkpoint before each.
   // False when the checkpoint stopped it (the item is then abandoned).
-  bool Run(ItemContext& context, int first, int last, const StageCheckpoint& checkpoint = {}) const;
+  bool Run(item::ItemContext& context, int first, int last, const StageCheckpoint& checkpoint = {}) const;
 };
 
-}  // namespace pelgrane::engine
+}  // namespace pelgrane::stages

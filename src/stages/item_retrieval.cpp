@@ -1,10 +1,10 @@
-#include "engine/item_retrieval.h"
+#include "stages/item_retrieval.h"
 
-#include "engine/top_request.h"
+#include "stages/top_request.h"
 #include "text/charset.h"
 #include "text/md5_hex.h"
 
-namespace pelgrane::engine {
+namespace pelgrane::stages {
 
 const std::string_view kItemGetFields =
     "prop_img.url,prop_img.properties,item_img.url,desc,title,cid,price,num,post_fee,input_str,"
@@ -26,8 +26,8 @@ std::string RelayRequestBody(std::string_view itemId, std::string_view appSecret
   return "_id=" + std::string(itemId) + "&m=" + text::Md5Hex(signedText);
 }
 
-std::string RetrieveItem(const std::string& itemId, const CredentialPair& credential,
-                         const EngineEndpoints& endpoints, const ItemFetchers& fetchers) {
+std::string RetrieveItem(const std::string& itemId, const item::CredentialPair& credential,
+                         const item::EngineEndpoints& endpoints, const item::ItemFetchers& fetchers) {
   std::string bytes;
   switch (RetrievalKindOf(credential.appKey)) {
     case RetrievalKind::Relay:
@@ -52,10 +52,10 @@ std::string RetrieveItem(const std::string& itemId, const CredentialPair& creden
   return text::DecodePageText(bytes);
 }
 
-std::string RetrieveItem(const ItemContext& context) {
-  static const ItemFetchers none;
+std::string RetrieveItem(const item::ItemContext& context) {
+  static const item::ItemFetchers none;
   return RetrieveItem(context.itemId, context.credential, context.Endpoints(),
                       context.fetchers != nullptr ? *context.fetchers : none);
 }
 
-}  // namespace pelgrane::engine
+}  // namespace pelgrane::stages

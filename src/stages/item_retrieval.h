@@ -8,7 +8,7 @@
 #include "item/item_context.h"
 #include "item/item_fetchers.h"
 
-namespace pelgrane::engine {
+namespace pelgrane::stages {
 
 enum class RetrievalKind {
   Relay,            // app key ends in "99": POST to the item relay
@@ -28,10 +28,10 @@ std::string RelayRequestBody(std::string_view itemId, std::string_view appSecret
 
 // The item's main document as GBK page text; empty when the request failed. The answer of
 // every kind is passed on unchanged apart from the page-text decoding.
-std::string RetrieveItem(const std::string& itemId, const CredentialPair& credential,
-                         const EngineEndpoints& endpoints, const ItemFetchers& fetchers);
+std::string RetrieveItem(const std::string& itemId, const item::CredentialPair& credential,
+                         const item::EngineEndpoints& endpoints, const item::ItemFetchers& fetchers);
 
 // The same for a pipeline context (its item id, credential, endpoints and fetchers).
-std::string RetrieveItem(const ItemContext& context);
+std::string RetrieveItem(const item::ItemContext& context);
 
-}  // namespace pelgrane::engine
+}  // namespace pelgrane::stages

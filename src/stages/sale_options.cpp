@@ -1,13 +1,13 @@
-#include "engine/stages/sale_options.h"
+#include "stages/sale_options.h"
 
-#include "engine/stages/stage_support.h"
+#include "stages/stage_support.h"
 
-namespace pelgrane::engine::stages {
+namespace pelgrane::stages {
 
-void ApplySaleOptions(ItemContext& context) {
+void ApplySaleOptions(item::ItemContext& context) {
   const app::LiveOptionValues options = OptionsNow(context);
   if (options.dropSaleProperties) context.record.skuProps.clear();
   if (options.dropSaleAliases) context.record.propAlias.clear();
 }
 
-}  // namespace pelgrane::engine::stages
+}  // namespace pelgrane::stages

@@ -2,8 +2,8 @@
 // Stage 8: the options that drop the SKU list (`xsby`) and the aliases (`bmby`), read now.
 #include "item/item_context.h"
 
-namespace pelgrane::engine::stages {
+namespace pelgrane::stages {
 
-void ApplySaleOptions(ItemContext& context);
+void ApplySaleOptions(item::ItemContext& context);
 
-}  // namespace pelgrane::engine::stages
+}  // namespace pelgrane::stages

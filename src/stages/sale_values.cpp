@@ -1,10 +1,10 @@
-#include "engine/stages/sale_values.h"
+#include "stages/sale_values.h"
 
-#include "engine/stages/stage_support.h"
+#include "stages/stage_support.h"
 #include "text/gbk_search.h"
 #include "text/markers.h"
 
-namespace pelgrane::engine::stages {
+namespace pelgrane::stages {
 
 namespace {
 
@@ -25,7 +25,7 @@ std::string SaleNameFromPage(std::string_view shownName) {
 }
 
 SaleValueLists CollectSaleValues(std::string_view itemPage, bool isTmall, std::string_view categoryProps,
-                                 bool trimLongSaleNames, WorkerRegexes& regexes) {
+                                 bool trimLongSaleNames, item::WorkerRegexes& regexes) {
   text::RegexPattern& shown = regexes.Fixed(isTmall ? kTmallSaleValue : kTaobaoSaleValue);
   const int count = shown.Execute(itemPage);
   SaleValueLists lists;
@@ -47,8 +47,8 @@ SaleValueLists CollectSaleValues(std::string_view itemPage, bool isTmall, std::s
   return lists;
 }
 
-void CollectSaleValues(ItemContext& context) {
-  WorkerRegexes local;
+void CollectSaleValues(item::ItemContext& context) {
+  item::WorkerRegexes local;
   SaleValueLists lists = CollectSaleValues(context.itemPage, context.isTmall, context.categoryProps,
                                            OptionsNow(context).trimLongSaleNames, RegexesOf(context, local));
   context.saleValues = std::move(lists.saleValues);
@@ -56,4 +56,4 @@ void CollectSaleValues(ItemContext& context) {
   context.record.input_custom_cpv = std::move(lists.inputCustomCpv);
 }
 
-}  // namespace pelgrane::engine::stages
+}  // namespace pelgrane::stages

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "item/item_context.h"
-#include "engine/worker_regexes.h"
+#include "item/worker_regexes.h"
 
-namespace pelgrane::engine::stages {
+namespace pelgrane::stages {
 
 struct SaleValueLists {
   std::string saleValues;
@@ -23,9 +23,9 @@ std::string StandardValuePattern(std::string_view name, std::string_view pid, st
 std::string SaleNameFromPage(std::string_view shownName);
 
 SaleValueLists CollectSaleValues(std::string_view itemPage, bool isTmall, std::string_view categoryProps,
-                                 bool trimLongSaleNames, WorkerRegexes& regexes);
+                                 bool trimLongSaleNames, item::WorkerRegexes& regexes);
 
 // Sets saleValues and the record's propAlias and input_custom_cpv.
-void CollectSaleValues(ItemContext& context);
+void CollectSaleValues(item::ItemContext& context);
 
-}  // namespace pelgrane::engine::stages
+}  // namespace pelgrane::stages

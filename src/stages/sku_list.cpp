@@ -1,8 +1,8 @@
-#include "engine/stages/sku_list.h"
+#include "stages/sku_list.h"
 
-#include "engine/stages/stage_support.h"
+#include "stages/stage_support.h"
 
-namespace pelgrane::engine::stages {
+namespace pelgrane::stages {
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr std::string_view kNegativePair = R"~(-\d*?:-\d*?;)~";
 
 }  // namespace
 
-std::string TmallSkuList(std::string_view itemPage, WorkerRegexes& regexes) {
+std::string TmallSkuList(std::string_view itemPage, item::WorkerRegexes& regexes) {
   text::RegexPattern& sku = regexes.Fixed(kTmallSku);
   const int count = sku.Execute(itemPage);
   std::string list;
@@ -31,7 +31,7 @@ std::string SibStockPattern(std::string_view valuePath) {
          std::string(16, ' ') + "\"stock\": \"(.*?)\"";
 }
 
-std::string TaobaoSkuList(std::string_view itemPage, std::string_view sibText, WorkerRegexes& regexes) {
+std::string TaobaoSkuList(std::string_view itemPage, std::string_view sibText, item::WorkerRegexes& regexes) {
   text::RegexPattern* found = &regexes.Fixed(kTaobaoSku);
   if (found->Execute(itemPage) == 0) {
     found = &regexes.Fixed(kTaobaoSkuShort);
@@ -48,11 +48,11 @@ std::string TaobaoSkuList(std::string_view itemPage, std::string_view sibText, W
   return list;
 }
 
-void BuildSkuList(ItemContext& context) {
-  WorkerRegexes local;
-  WorkerRegexes& regexes = RegexesOf(context, local);
+void BuildSkuList(item::ItemContext& context) {
+  item::WorkerRegexes local;
+  item::WorkerRegexes& regexes = RegexesOf(context, local);
   context.record.skuProps = context.isTmall ? TmallSkuList(context.itemPage, regexes)
                                             : TaobaoSkuList(context.itemPage, context.sibText, regexes);
 }
 
-}  // namespace pelgrane::engine::stages
+}  // namespace pelgrane::stages

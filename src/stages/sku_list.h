@@ -6,18 +6,18 @@
 #include <string_view>
 
 #include "item/item_context.h"
-#include "engine/worker_regexes.h"
+#include "item/worker_regexes.h"
 
-namespace pelgrane::engine::stages {
+namespace pelgrane::stages {
 
-std::string TmallSkuList(std::string_view itemPage, WorkerRegexes& regexes);
-std::string TaobaoSkuList(std::string_view itemPage, std::string_view sibText, WorkerRegexes& regexes);
+std::string TmallSkuList(std::string_view itemPage, item::WorkerRegexes& regexes);
+std::string TaobaoSkuList(std::string_view itemPage, std::string_view sibText, item::WorkerRegexes& regexes);
 
 // The stock-document pattern of one SKU: its value path, then the document's fixed layout
 // (CR LF, 44 blanks, CR LF, 16 blanks).
 std::string SibStockPattern(std::string_view valuePath);
 
 // Fills record.skuProps.
-void BuildSkuList(ItemContext& context);
+void BuildSkuList(item::ItemContext& context);
 
-}  // namespace pelgrane::engine::stages
+}  // namespace pelgrane::stages

@@ -1,19 +1,19 @@
-#include "engine/stages/stage_support.h"
+#include "stages/stage_support.h"
 
 #include "text/gbk_search.h"
 
-namespace pelgrane::engine::stages {
+namespace pelgrane::stages {
 
 namespace {
 constexpr std::size_t kLongSaleNameBytes = 16;
 constexpr std::size_t kCutSaleNameCharacters = 8;
 }  // namespace
 
-app::LiveOptionValues OptionsNow(const ItemContext& context) {
+app::LiveOptionValues OptionsNow(const item::ItemContext& context) {
   return context.options != nullptr ? context.options->Values() : app::LiveOptionValues{};
 }
 
-WorkerRegexes& RegexesOf(ItemContext& context, WorkerRegexes& local) {
+item::WorkerRegexes& RegexesOf(item::ItemContext& context, item::WorkerRegexes& local) {
   return context.regexes != nullptr ? *context.regexes : local;
 }
 
@@ -40,4 +40,4 @@ std::size_t CountOccurrences(std::string_view text, std::string_view needle) {
   return count;
 }
 
-}  // namespace pelgrane::engine::stages
+}  // namespace pelgrane::stages

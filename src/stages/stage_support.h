@@ -6,15 +6,15 @@
 
 #include "app/live_options.h"
 #include "item/item_context.h"
-#include "engine/worker_regexes.h"
+#include "item/worker_regexes.h"
 
-namespace pelgrane::engine::stages {
+namespace pelgrane::stages {
 
 // The options as they stand now (defaults when the context has none).
-app::LiveOptionValues OptionsNow(const ItemContext& context);
+app::LiveOptionValues OptionsNow(const item::ItemContext& context);
 
 // The worker's regular expressions, or `local` when the context carries none (a lone stage).
-WorkerRegexes& RegexesOf(ItemContext& context, WorkerRegexes& local);
+item::WorkerRegexes& RegexesOf(item::ItemContext& context, item::WorkerRegexes& local);
 
 // The first `count` characters of GBK text (a double-byte character counts as one).
 std::string FirstCharacters(std::string_view text, std::size_t count);
@@ -25,4 +25,4 @@ std::string CutLongSaleName(std::string_view name, bool trimLongSaleNames);
 // Non-overlapping occurrences of `needle` (0 for an empty needle).
 std::size_t CountOccurrences(std::string_view text, std::string_view needle);
 
-}  // namespace pelgrane::engine::stages
+}  // namespace pelgrane::stages

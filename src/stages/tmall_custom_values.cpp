@@ -1,9 +1,9 @@
-#include "engine/stages/tmall_custom_values.h"
+#include "stages/tmall_custom_values.h"
 
-#include "engine/stages/stage_support.h"
+#include "stages/stage_support.h"
 #include "text/gbk_search.h"
 
-namespace pelgrane::engine::stages {
+namespace pelgrane::stages {
 
 namespace {
 
@@ -33,7 +33,7 @@ void ReplaceInAll(CustomValueTexts& texts, std::string_view from, std::string_vi
 // the same position. `known` tells whether the category has the vid.
 template <class Known>
 void MapCustomValues(CustomValueTexts& texts, std::string_view pid, std::string_view inAliases,
-                     std::string_view standard, std::string_view categoryProps, WorkerRegexes& regexes,
+                     std::string_view standard, std::string_view categoryProps, item::WorkerRegexes& regexes,
                      Known known) {
   text::RegexPattern& custom = regexes.Fixed(inAliases);
   const int count = custom.Execute(texts.propAlias);
@@ -68,7 +68,7 @@ std::string ReplaceId(std::string_view text, std::string_view from, std::string_
   return out;
 }
 
-void ConvertTmallCustomValues(CustomValueTexts& texts, std::string_view categoryProps, WorkerRegexes& regexes) {
+void ConvertTmallCustomValues(CustomValueTexts& texts, std::string_view categoryProps, item::WorkerRegexes& regexes) {
   if (Contains(texts.propAlias, kTmallColourPid)) ReplaceInAll(texts, kTmallColourPid, "1627207:");
   if (Contains(texts.propAlias, kTmallColourPidOther)) ReplaceInAll(texts, kTmallColourPidOther, "1627207:");
   if (Contains(texts.propAlias, kColourPid)) {
@@ -81,9 +81,9 @@ void ConvertTmallCustomValues(CustomValueTexts& texts, std::string_view category
   }
 }
 
-void ConvertTmallCustomValues(ItemContext& context) {
+void ConvertTmallCustomValues(item::ItemContext& context) {
   if (!OptionsNow(context).tmallCustomToStandard) return;
-  WorkerRegexes local;
+  item::WorkerRegexes local;
   package::ItemRecord& record = context.record;
   CustomValueTexts texts{std::move(record.propAlias), std::move(record.cateProps), std::move(record.skuProps),
                          std::move(record.picture)};
@@ -94,4 +94,4 @@ void ConvertTmallCustomValues(ItemContext& context) {
   record.picture = std::move(texts.picture);
 }
 
-}  // namespace pelgrane::engine::stages
+}  // namespace pelgrane::stages

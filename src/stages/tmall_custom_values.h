@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "item/item_context.h"
-#include "engine/worker_regexes.h"
+#include "item/worker_regexes.h"
 
-namespace pelgrane::engine::stages {
+namespace pelgrane::stages {
 
 struct CustomValueTexts {
   std::string propAlias;
@@ -23,9 +23,9 @@ struct CustomValueTexts {
 // nor vid :12 the start of vid :123).
 std::string ReplaceId(std::string_view text, std::string_view from, std::string_view to);
 
-void ConvertTmallCustomValues(CustomValueTexts& texts, std::string_view categoryProps, WorkerRegexes& regexes);
+void ConvertTmallCustomValues(CustomValueTexts& texts, std::string_view categoryProps, item::WorkerRegexes& regexes);
 
 // Runs only while `zdyzbb` is on.
-void ConvertTmallCustomValues(ItemContext& context);
+void ConvertTmallCustomValues(item::ItemContext& context);
 
-}  // namespace pelgrane::engine::stages
+}  // namespace pelgrane::stages

@@ -1,4 +1,4 @@
-#include "engine/top_request.h"
+#include "stages/top_request.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "text/gbk_search.h"
 #include "text/md5_hex.h"
 
-namespace pelgrane::engine {
+namespace pelgrane::stages {
 
 std::string TopTimestamp(std::time_t when) {
   const std::tm local = platform::LocalTimeParts(when);
@@ -57,4 +57,4 @@ std::string BuildTopRequestUrl(std::string_view gatewayHost, std::string_view ap
   return address;
 }
 
-}  // namespace pelgrane::engine
+}  // namespace pelgrane::stages

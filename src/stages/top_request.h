@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pelgrane::engine {
+namespace pelgrane::stages {
 
 struct TopParameter {
   std::string name;
@@ -27,4 +27,4 @@ std::string BuildTopRequestUrl(std::string_view gatewayHost, std::string_view ap
                                std::string_view method, std::vector<TopParameter> parameters,
                                std::string_view timestamp = {});
 
-}  // namespace pelgrane::engine
+}  // namespace pelgrane::stages

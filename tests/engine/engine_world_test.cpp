@@ -10,7 +10,7 @@
 
 #include "app/log_timestamp.h"
 #include "app/operation_log.h"
-#include "engine/item_retrieval.h"
+#include "stages/item_retrieval.h"
 #include "engine/network_fetchers.h"
 #include "engine_harness.h"
 #include "net/network_setup.h"
@@ -82,7 +82,7 @@ class EngineWorldTest : public EngineHarness {
       signedText += secret;
       const bool good = req.get_param_value("sign") == text::AsciiUpper(text::Md5Hex(signedText)) &&
                         req.get_param_value("method") == "taobao.item.get" &&
-                        req.get_param_value("fields") == kItemGetFields && !req.has_param("session");
+                        req.get_param_value("fields") == stages::kItemGetFields && !req.has_param("session");
       Count("top", good);
       if (good) {
         res.set_content(ItemDocument(std::stoi(req.get_param_value("num_iid")), stockHost), "text/xml");

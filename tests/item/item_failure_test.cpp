@@ -4,7 +4,7 @@
 
 #include "item/item_failure.h"
 
-namespace pelgrane::engine {
+namespace pelgrane::item {
 namespace {
 
 TEST(StatusOfHeaders, TheLastStatusLineIsTheAnswers) {
@@ -19,10 +19,13 @@ TEST(StatusOfHeaders, TheLastStatusLineIsTheAnswers) {
   };
   for (const auto& c : cases) EXPECT_EQ(StatusOfHeaders(c.headers), c.status) << c.headers;
   // An item that was moved to a page that is gone is a removed item.
-  const ItemFailure failure = RetrievalFailure(true, {"item.test", StatusOfHeaders(cases[0].headers)});
+  AnswerFacts answer;
+  answer.host = "item.test";
+  answer.status = StatusOfHeaders(cases[0].headers);
+  const ItemFailure failure = RetrievalFailure(true, answer);
   EXPECT_EQ(failure.reason, FailureReason::ItemNotFound);
   EXPECT_EQ(failure.status, 404);
 }
 
 }  // namespace
-}  // namespace pelgrane::engine
+}  // namespace pelgrane::item

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/item_pipeline.h"
-#include "engine/stages/attribute_conversion.h"
-#include "engine/stages/attribute_list.h"
-#include "engine/stages/food_safety.h"
-#include "engine/worker_regexes.h"
+#include "stages/item_pipeline.h"
+#include "stages/attribute_conversion.h"
+#include "stages/attribute_list.h"
+#include "stages/food_safety.h"
+#include "item/worker_regexes.h"
 #include "text/charset.h"
 
-namespace pelgrane::engine::stages {
+namespace pelgrane::stages {
 namespace {
 
 std::string G(const std::string& utf8) { return text::Utf8ToGbk(utf8); }
@@ -28,7 +28,7 @@ std::string Wdetail(const std::vector<std::pair<std::string, std::string>>& pair
 }
 
 TEST(ReadAttributeListTest, PiecesCommasSemicolonsAndQuotes) {
-  WorkerRegexes regexes;
+  item::WorkerRegexes regexes;
   EXPECT_EQ(U(ReadAttributeList(Wdetail({{"颜色分类", "红色,蓝色"}, {"配料", "糖,,盐"}, {"尺寸", "a;b"},
                                          {"型号", "X\\\"1"}, {"空", "v,"}}),
                                 regexes)),
@@ -62,7 +62,7 @@ TEST(FoodSafetyTest, FoodItemFieldsAndRemainingEntries) {
 
   // A value of several pieces stays whole in its field and leaves the list with every piece;
   // a longer name that ends in a label's name is no food-safety entry.
-  WorkerRegexes regexes;
+  item::WorkerRegexes regexes;
   const std::string pieces =
       ReadAttributeList(Wdetail({{"配料表", "花生,盐,糖"}, {"生产厂名", "某厂"}, {"厂名", "山野,分厂"}}), regexes);
   const FoodSafetyResult whole = ExtractFoodSafety(pieces);
@@ -105,7 +105,7 @@ const std::string kCategory = G(
     Value("棉\\/麻", 900, "材质", 91) + Value("测试之书", 700, "书名", 71));
 
 AttributeResult Convert(const std::string& utf8List, const std::string& page = "", bool isTmall = true) {
-  WorkerRegexes regexes;
+  item::WorkerRegexes regexes;
   const std::string list = G(utf8List);
   AttributeInput input;
   input.attributeList = list;
@@ -182,9 +182,9 @@ TEST(ConvertAttributesTest, PageTextThatBreaksPatternsGivesUserInput) {
 // its 型号 must ride on an empty brand rather than on the first item's.
 TEST(ConvertAttributesTest, SecondItemOfAWorkerStartsWithoutABrand) {
   const ItemPipeline pipeline = ItemPipeline::Standard();
-  WorkerRegexes regexes;
+  item::WorkerRegexes regexes;
   auto item = [&](const std::vector<std::pair<std::string, std::string>>& props) {
-    ItemContext context;
+    item::ItemContext context;
     context.regexes = &regexes;
     context.isTmall = true;
     context.categoryProps = kCategory;
@@ -192,14 +192,14 @@ TEST(ConvertAttributesTest, SecondItemOfAWorkerStartsWithoutABrand) {
     for (int order : {4, 6, 7}) pipeline.stages[static_cast<std::size_t>(order - 1)].run(context);
     return context;
   };
-  const ItemContext first = item({{"品牌", "Acme"}, {"型号", "M7"}});
+  const item::ItemContext first = item({{"品牌", "Acme"}, {"型号", "M7"}});
   EXPECT_EQ(U(first.record.inputValues), "Acme;型号;M7,");
   const int compiled = regexes.FixedCount();
-  const ItemContext second = item({{"型号", "M7"}});
+  const item::ItemContext second = item({{"型号", "M7"}});
   EXPECT_EQ(U(second.brandValue), "");
   EXPECT_EQ(U(second.record.inputValues), ";型号;M7,");
   EXPECT_EQ(regexes.FixedCount(), compiled) << "the worker's fixed patterns are compiled once";
 }
 
 }  // namespace
-}  // namespace pelgrane::engine::stages
+}  // namespace pelgrane::stages

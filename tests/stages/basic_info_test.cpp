@@ -1,4 +1,4 @@
-#include "engine/basic_info.h"
+#include "stages/basic_info.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "text/charset.h"
 
-namespace pelgrane::engine {
+namespace pelgrane::stages {
 namespace {
 
 std::string G(const std::string& utf8) { return text::Utf8ToGbk(utf8); }
@@ -110,8 +110,8 @@ struct FakeWorld {
   };
   std::vector<Call> pageCalls, getCalls;
   std::string sib, wdetail;
-  ItemFetchers Make() {
-    ItemFetchers f;
+  item::ItemFetchers Make() {
+    item::ItemFetchers f;
     f.pageGet = [this](const std::string& a, const std::string& h) {
       pageCalls.push_back({a, h});
       return sib;
@@ -124,17 +124,17 @@ struct FakeWorld {
   }
 };
 
-EngineEndpoints Hosts() {
-  EngineEndpoints e;
+item::EngineEndpoints Hosts() {
+  item::EngineEndpoints e;
   e.taobaoItemHost = "item.test";
   e.stockDocumentHost = "sib.test";
   e.mobileDetailHost = "m.test:81";
   return e;
 }
 
-ItemContext ContextFor(const std::string& page, const ItemFetchers& fetchers,
-                       const EngineEndpoints& endpoints) {
-  ItemContext c;
+item::ItemContext ContextFor(const std::string& page, const item::ItemFetchers& fetchers,
+                       const item::EngineEndpoints& endpoints) {
+  item::ItemContext c;
   c.itemId = "42";
   c.itemPage = page;
   c.fetchers = &fetchers;
@@ -151,12 +151,12 @@ TEST(ExtractBasicInfoTest, TaobaoItemUsesStockAndMobileDocuments) {
   FakeWorld world;
   world.sib = G("{\"sendCity\":\"黑龙江哈尔滨\",\"stock\":        \"17\"}");
   world.wdetail = "{\"attr\":\"\xE6\xA3\x89\"}";  // UTF-8
-  const ItemFetchers fetchers = world.Make();
-  const EngineEndpoints hosts = Hosts();
+  const item::ItemFetchers fetchers = world.Make();
+  const item::EngineEndpoints hosts = Hosts();
   const std::string page =
       G("<title>Foo-淘宝网</title> item%5f50012& \"current_price\" value= \"19.90\" "
         "\"wholeSibUrl\":\"//sib.test/json/sib.htm?id=42\"");
-  ItemContext c = ContextFor(page, fetchers, hosts);
+  item::ItemContext c = ContextFor(page, fetchers, hosts);
   ExtractBasicInfo(c);
 
   EXPECT_FALSE(c.isTmall);
@@ -185,15 +185,15 @@ TEST(ExtractBasicInfoTest, TaobaoItemUsesStockAndMobileDocuments) {
 
 TEST(ExtractBasicInfoTest, TmallItemReadsItsOwnPageAndSkipsTheStockDocument) {
   FakeWorld world;
-  const ItemFetchers fetchers = world.Make();
-  const EngineEndpoints hosts = Hosts();
+  const item::ItemFetchers fetchers = world.Make();
+  const item::EngineEndpoints hosts = Hosts();
   const std::string page =
       PadTo(G("<title>Bar-tmall.com天猫</title> 天猫Tmall data-catid=\"77\" "
               "\"region\" value=\"上海\" \"promoPrice\":\"9.00\" \"reservePrice\":\"12.50\" "
               "\"quantity\":305,"),
             5200) +
       "\"title\":\"Bar &lt;new&gt;\"";
-  ItemContext c = ContextFor(page, fetchers, hosts);
+  item::ItemContext c = ContextFor(page, fetchers, hosts);
   ExtractBasicInfo(c);
 
   EXPECT_TRUE(c.isTmall);
@@ -210,9 +210,9 @@ TEST(ExtractBasicInfoTest, TmallItemReadsItsOwnPageAndSkipsTheStockDocument) {
 
 TEST(ExtractBasicInfoTest, FailedRequestsLeaveFieldsEmpty) {
   FakeWorld world;  // every answer empty
-  const ItemFetchers fetchers = world.Make();
-  const EngineEndpoints hosts = Hosts();
-  ItemContext c = ContextFor("<html>no markers</html>", fetchers, hosts);
+  const item::ItemFetchers fetchers = world.Make();
+  const item::EngineEndpoints hosts = Hosts();
+  item::ItemContext c = ContextFor("<html>no markers</html>", fetchers, hosts);
   ExtractBasicInfo(c);
   EXPECT_EQ(c.record.title, "");
   EXPECT_EQ(c.record.location_state, "");
@@ -223,4 +223,4 @@ TEST(ExtractBasicInfoTest, FailedRequestsLeaveFieldsEmpty) {
 }
 
 }  // namespace
-}  // namespace pelgrane::engine
+}  // namespace pelgrane::stages

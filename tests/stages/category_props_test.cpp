@@ -11,15 +11,15 @@
 #include <optional>
 #include <vector>
 
-#include "engine/stages/archive_name.h"
-#include "engine/stages/category_cache.h"
-#include "engine/stages/category_props.h"
-#include "engine/stages/compressed_answers.h"
+#include "stages/archive_name.h"
+#include "stages/category_cache.h"
+#include "stages/category_props.h"
+#include "stages/compressed_answers.h"
 #include "support/temp_folder.h"
 #include "text/charset.h"
 #include "world/world_sale_answers.h"
 
-namespace pelgrane::engine::stages {
+namespace pelgrane::stages {
 namespace {
 
 namespace fs = std::filesystem;
@@ -107,11 +107,11 @@ class CategorySourcesTest : public ::testing::Test {
   }
 
   pelgrane::testing::TempFolder folder_;
-  EngineEndpoints endpoints_;
-  ItemFetchers fetchers_;
+  item::EngineEndpoints endpoints_;
+  item::ItemFetchers fetchers_;
   std::mutex lock_;
   std::map<std::string, std::string> memory_;  // the run's; cleared where a case stands for a run of its own
-  ItemContext context_;
+  item::ItemContext context_;
   // Whole seconds: a file time keeps them exactly on every system (Windows keeps 100 ns ticks),
   // so "exactly 30 days old" stays exact once written and read back.
   std::chrono::system_clock::time_point now_ = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
@@ -291,4 +291,4 @@ TEST(ArchiveNameTest, UpperCaseHexThatOnlyTheDaysKeyOpens) {
 }
 
 }  // namespace
-}  // namespace pelgrane::engine::stages
+}  // namespace pelgrane::stages

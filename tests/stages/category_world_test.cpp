@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "engine/network_fetchers.h"
-#include "engine/request_gate.h"
-#include "engine/stages/category_props.h"
+#include "item/engine_lock_hold.h"
 #include "net/network_setup.h"
+#include "stages/category_props.h"
 #include "support/temp_folder.h"
 #include "world/test_world.h"
 #include "world/world_sale_answers.h"
 
-namespace pelgrane::engine::stages {
+namespace pelgrane::stages {
 namespace {
 
 using pelgrane::testing::ReadFile;
@@ -31,15 +31,15 @@ class CategoryWorldTest : public ::testing::Test {
     endpoints_.makerServiceHost = host;
     endpoints_.categoryLookupHost = host;
     endpoints_.makerArchiveSecret = "world-secret";
-    fetchers_ = NetworkFetchers();
+    fetchers_ = engine::NetworkFetchers();
     // The category requests are made under engineLock, marked so that they skip the pause gate;
     // the maker's report, whose answer nobody waits for, after the lock is left.
     fetchers_.serviceGet = [this, inner = fetchers_.serviceGet](const std::string& address) {
-      if (!ThreadHoldsEngineLock()) outsideLock_.push_back(address);
+      if (!item::ThreadHoldsEngineLock()) outsideLock_.push_back(address);
       return inner(address);
     };
     fetchers_.serviceGetComplete = [this, inner = fetchers_.serviceGetComplete](const std::string& address) {
-      if (!ThreadHoldsEngineLock()) outsideLock_.push_back(address);
+      if (!item::ThreadHoldsEngineLock()) outsideLock_.push_back(address);
       return inner(address);
     };
     context_.endpoints = &endpoints_;
@@ -57,10 +57,10 @@ class CategoryWorldTest : public ::testing::Test {
 
   pelgrane::testing::TempFolder folder_;
   std::unique_ptr<world::TestWorld> world_;
-  EngineEndpoints endpoints_;
-  ItemFetchers fetchers_;
+  item::EngineEndpoints endpoints_;
+  item::ItemFetchers fetchers_;
   std::mutex lock_;
-  ItemContext context_;
+  item::ItemContext context_;
   std::vector<std::string> outsideLock_;
 };
 
@@ -71,7 +71,7 @@ TEST_F(CategoryWorldTest, EachSourceOverTheNetwork) {
   EXPECT_EQ(Load("50008055"), ReadFile(sale + "lookup/50008055.txt")) << "from the lookup service";
   const std::string host = world_->HttpHost();
   EXPECT_EQ(outsideLock_, std::vector<std::string>{"http://" + host + "/pkvw_api/mem.php?id=9&cid=50008055"});
-  EXPECT_FALSE(ThreadHoldsEngineLock());
+  EXPECT_FALSE(item::ThreadHoldsEngineLock());
   EXPECT_TRUE(lock_.try_lock()) << "engineLock is released";
   lock_.unlock();
 }
@@ -112,4 +112,4 @@ TEST_F(CategoryWorldTest, AnswersCutShortOrWithErrorStatusAreNeverCached) {
 }
 
 }  // namespace
-}  // namespace pelgrane::engine::stages
+}  // namespace pelgrane::stages

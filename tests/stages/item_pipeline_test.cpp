@@ -1,11 +1,11 @@
-#include "engine/item_pipeline.h"
+#include "stages/item_pipeline.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace pelgrane::engine {
+namespace pelgrane::stages {
 namespace {
 
 TEST(ItemPipelineTest, StandardHasElevenBuiltStagesInOrder) {
@@ -13,8 +13,7 @@ TEST(ItemPipelineTest, StandardHasElevenBuiltStagesInOrder) {
   ASSERT_EQ(pipeline.stages.size(), 11u);
   for (std::size_t i = 0; i < pipeline.stages.size(); ++i) {
     EXPECT_EQ(pipeline.stages[i].order, static_cast<int>(i) + 1);
-    EXPECT_TRUE(pipeline.stages[i].built) << pipeline.stages[i].name;
-    EXPECT_TRUE(pipeline.stages[i].run);
+    EXPECT_TRUE(pipeline.stages[i].run) << pipeline.stages[i].name;
   }
   EXPECT_EQ(pipeline.stages[0].name, "RetrieveItem");
   EXPECT_EQ(pipeline.stages[1].name, "ExtractBasicInfo");
@@ -24,11 +23,11 @@ TEST(ItemPipelineTest, StandardHasElevenBuiltStagesInOrder) {
 
 TEST(ItemPipelineTest, StagesOverAPageWithoutDataFillNothing) {
   const ItemPipeline pipeline = ItemPipeline::Standard();
-  ItemContext context;
+  item::ItemContext context;
   context.itemId = "42";
   context.itemPage = "page";
   context.record.title = "T";
-  const ItemContext before = context;
+  const item::ItemContext before = context;
   ASSERT_TRUE(pipeline.Run(context, 3, kLastStage));
   EXPECT_EQ(context.record.title, before.record.title);
   EXPECT_EQ(context.record.description, "");
@@ -42,9 +41,9 @@ TEST(ItemPipelineTest, RunsTheRangeAndStopsAtTheCheckpoint) {
   ItemPipeline pipeline;
   std::vector<int> ran;
   for (int order = 1; order <= 5; ++order) {
-    pipeline.stages.push_back({order, "s", true, [&ran, order](ItemContext&) { ran.push_back(order); }});
+    pipeline.stages.push_back({order, "s", [&ran, order](item::ItemContext&) { ran.push_back(order); }});
   }
-  ItemContext context;
+  item::ItemContext context;
   EXPECT_TRUE(pipeline.Run(context, 2, 4));
   EXPECT_EQ(ran, (std::vector<int>{2, 3, 4}));
 
@@ -55,4 +54,4 @@ TEST(ItemPipelineTest, RunsTheRangeAndStopsAtTheCheckpoint) {
 }
 
 }  // namespace
-}  // namespace pelgrane::engine
+}  // namespace pelgrane::stages

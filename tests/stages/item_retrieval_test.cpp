@@ -1,14 +1,14 @@
-#include "engine/item_retrieval.h"
+#include "stages/item_retrieval.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/top_request.h"
+#include "stages/top_request.h"
 #include "text/charset.h"
 
-namespace pelgrane::engine {
+namespace pelgrane::stages {
 namespace {
 
 struct Call {
@@ -21,8 +21,8 @@ struct Call {
 struct RecordingFetchers {
   std::vector<Call> calls;
   std::string answer;
-  ItemFetchers Make() {
-    ItemFetchers f;
+  item::ItemFetchers Make() {
+    item::ItemFetchers f;
     f.pageGet = [this](const std::string& a, const std::string& h) {
       calls.push_back({"page", a, h});
       return answer;
@@ -39,8 +39,8 @@ struct RecordingFetchers {
   }
 };
 
-EngineEndpoints TestEndpoints() {
-  EngineEndpoints e;
+item::EngineEndpoints TestEndpoints() {
+  item::EngineEndpoints e;
   e.itemRelayHost = "relay.test:81";
   e.itemAddressPrefix = "http://prefix.test/item?id=";
   e.topGatewayHost = "gw.test";
@@ -122,4 +122,4 @@ TEST(RetrieveItemTest, AnswerIsDecodedAsPageText) {
 }
 
 }  // namespace
-}  // namespace pelgrane::engine
+}  // namespace pelgrane::stages

@@ -5,14 +5,14 @@
 #include <string>
 
 #include "app/live_options.h"
-#include "engine/stages/sale_options.h"
-#include "engine/stages/sale_values.h"
-#include "engine/stages/sku_list.h"
-#include "engine/stages/tmall_custom_values.h"
-#include "engine/worker_regexes.h"
+#include "stages/sale_options.h"
+#include "stages/sale_values.h"
+#include "stages/sku_list.h"
+#include "stages/tmall_custom_values.h"
+#include "item/worker_regexes.h"
 #include "text/charset.h"
 
-namespace pelgrane::engine::stages {
+namespace pelgrane::stages {
 namespace {
 
 std::string G(const std::string& utf8) { return text::Utf8ToGbk(utf8); }
@@ -22,7 +22,7 @@ std::string TmallSku(const std::string& path, const std::string& price, const st
 }
 
 TEST(BuildSkuListTest, TmallEntriesInReversePageOrderWithoutNegativePairs) {
-  WorkerRegexes regexes;
+  item::WorkerRegexes regexes;
   const std::string page = "x = {" + TmallSku("1627207:28320;20509:28314", "10.00", "1") + "," +
                            TmallSku("1627207:28341;-1:-2;20509:28315", "11.00", "0") + "," +
                            TmallSku("1627207:28326", "12.50", "7") + "};";
@@ -32,7 +32,7 @@ TEST(BuildSkuListTest, TmallEntriesInReversePageOrderWithoutNegativePairs) {
 }
 
 TEST(BuildSkuListTest, TaobaoStockFromTheStockDocumentByExactLayout) {
-  WorkerRegexes regexes;
+  item::WorkerRegexes regexes;
   const std::string page =
       "m = {\";1:10;\":  {\"skuId\" : \"1\",\n \"oversold\": \"false\" , \"price\" : \"5.00\",\n \"stock\" : \"3\" },"
       "\";1:11;\":{\"skuId\" : \"2\", \"oversold\":\"false\", \"price\" : \"6.00\", \"stock\" :\"4\"}}";
@@ -58,7 +58,7 @@ std::string TmallLi(const std::string& pv, const std::string& name) {
 }
 
 TEST(CollectSaleValuesTest, StandardAliasAndCustomByPidCount) {
-  WorkerRegexes regexes;
+  item::WorkerRegexes regexes;
   // 20021 occurs exactly once in the data: at most once is a custom value, twice an alias.
   const std::string category =
       kCategory +
@@ -78,7 +78,7 @@ TEST(CollectSaleValuesTest, StandardAliasAndCustomByPidCount) {
 }
 
 TEST(CollectSaleValuesTest, LongNamesCutToEightCharactersOnlyWithTheOption) {
-  WorkerRegexes regexes;
+  item::WorkerRegexes regexes;
   const std::string twenty = G("官方标配套餐组合十字");  // ten characters, 20 bytes
   const std::string sixteen = G("官方标配套餐组合");    // eight characters, 16 bytes
   const std::string mixed = "ab" + G("官方标配套餐组合");  // 18 bytes
@@ -90,7 +90,7 @@ TEST(CollectSaleValuesTest, LongNamesCutToEightCharactersOnlyWithTheOption) {
 }
 
 TEST(CollectSaleValuesTest, PageTextThatBreaksThePatternMatchesNothing) {
-  WorkerRegexes regexes;
+  item::WorkerRegexes regexes;
   // Shown names that are not valid inside a pattern, or make a pathological one.
   const std::string page = TmallLi("1627207:28320", "(((") + TmallLi("1627207:28341", "a{2,1}") +
                            TmallLi("20509:28314", "(.*)*(.*)*(.*)*x");
@@ -110,7 +110,7 @@ TEST(ApplySaleOptionsTest, DropsSkusAndAliasesAsTicked) {
       v.dropSaleProperties = c.xsby;
       v.dropSaleAliases = c.bmby;
     });
-    ItemContext context;
+    item::ItemContext context;
     context.options = &options;
     context.record.skuProps = "s";
     context.record.propAlias = "a";
@@ -121,7 +121,7 @@ TEST(ApplySaleOptionsTest, DropsSkusAndAliasesAsTicked) {
 }
 
 TEST(ConvertTmallCustomValuesTest, TmallColourIdsThenCustomValuesInAllFourTexts) {
-  WorkerRegexes regexes;
+  item::WorkerRegexes regexes;
   CustomValueTexts texts{"1627975:111:Fog;1627207:28341:Night;20509:77:One;",
                          "1627975:111;1627207:28341;20509:77;20509:777;",
                          "1.00:1::1627975:111;20509:77;2.00:1::1627207:28341;20509:777;",
@@ -136,7 +136,7 @@ TEST(ConvertTmallCustomValuesTest, TmallColourIdsThenCustomValuesInAllFourTexts)
 }
 
 TEST(ConvertTmallCustomValuesTest, ColourAndSizeTestsDifferAndMissingStandardsLeaveValues) {
-  WorkerRegexes regexes;
+  item::WorkerRegexes regexes;
   // The same vid ":0" for both: it occurs bare in the data ("parent_pid":0), so the colour
   // counts as known, but no record ends in "vid":0}, so the size is replaced.
   CustomValueTexts known{"1627207:0:A;20509:0:B;", "1627207:0;20509:0;", "", ""};
@@ -152,7 +152,7 @@ TEST(ConvertTmallCustomValuesTest, ColourAndSizeTestsDifferAndMissingStandardsLe
 
 TEST(ConvertTmallCustomValuesTest, RunsOnlyWithTheOption) {
   app::LiveOptions options;
-  ItemContext context;
+  item::ItemContext context;
   context.options = &options;
   context.categoryProps = kCategory;
   context.record.propAlias = "1627975:5:X;";
@@ -172,4 +172,4 @@ TEST(ReplaceIdTest, NeverRewritesPartOfALongerId) {
 }
 
 }  // namespace
-}  // namespace pelgrane::engine::stages
+}  // namespace pelgrane::stages

@@ -1,12 +1,12 @@
-#include "engine/top_request.h"
+#include "stages/top_request.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 
-#include "engine/item_retrieval.h"
+#include "stages/item_retrieval.h"
 
-namespace pelgrane::engine {
+namespace pelgrane::stages {
 namespace {
 
 TEST(TopRequestTest, ItemGetAddressIsSortedSignedAndBlankEncoded) {
@@ -55,4 +55,4 @@ TEST(TopRequestTest, TimestampHasTwoDigitFieldsAndOneBlank) {
 }
 
 }  // namespace
-}  // namespace pelgrane::engine
+}  // namespace pelgrane::stages
