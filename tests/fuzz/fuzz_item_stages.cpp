@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <mutex>
 
-#include "item/item_context.h"
-#include "stages/item_pipeline.h"
 #include "fuzz_support.h"
+#include "item/item_context.h"
 #include "package/render_row.h"
+#include "stages/item_pipeline.h"
 
 using namespace pelgrane;
 

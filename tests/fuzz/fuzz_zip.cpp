@@ -2,8 +2,8 @@
 // plain name, read in memory) and the lookup service's gzip text, both under a size cap.
 #include <cstdint>
 
-#include "stages/compressed_answers.h"
 #include "fuzz_support.h"
+#include "stages/compressed_answers.h"
 
 using namespace pelgrane;
 

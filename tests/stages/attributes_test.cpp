@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "stages/item_pipeline.h"
+#include "item/worker_regexes.h"
 #include "stages/attribute_conversion.h"
 #include "stages/attribute_list.h"
 #include "stages/food_safety.h"
-#include "item/worker_regexes.h"
+#include "stages/item_pipeline.h"
 #include "text/charset.h"
 
 namespace pelgrane::stages {

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "app/live_options.h"
+#include "item/worker_regexes.h"
 #include "stages/sale_options.h"
 #include "stages/sale_values.h"
 #include "stages/sku_list.h"
 #include "stages/tmall_custom_values.h"
-#include "item/worker_regexes.h"
 #include "text/charset.h"
 
 namespace pelgrane::stages {
