@@ -2,7 +2,7 @@
 // Stage 5: the category property data of the item's cid, under engineLock from the cache test
 // to the last file write, so two workers never fetch or write one category file at once (but
 // while a request turned away by a block waits for the run to go on: the lock is let go then,
-// see request_gate.h, and a blocked answer never reaches this stage). What
+// see item/engine_lock_hold.h, and a blocked answer never reaches this stage). What
 // this run already got for the cid comes first, then the cache (category_cache.h), the
 // property tool, the maker's category archive and the lookup service. Only a whole 2xx answer
 // counts as a source's answer and reaches the cache; anything else leads to the next source.
