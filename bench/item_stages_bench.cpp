@@ -11,14 +11,15 @@
 #include <sstream>
 #include <string>
 
-#include "engine/item_pipeline.h"
-#include "engine/worker_regexes.h"
+#include "item/worker_regexes.h"
+#include "stages/item_pipeline.h"
 #include "text/charset.h"
 
 namespace {
 
 using pelgrane::text::Utf8ToGbk;
-namespace engine = pelgrane::engine;
+namespace item = pelgrane::item;
+namespace stages = pelgrane::stages;
 
 constexpr std::size_t kPageSize = 300 * 1024;
 constexpr std::size_t kCategorySize = 50 * 1024;
@@ -122,8 +123,8 @@ std::string DescriptionBody() {
 }
 
 struct MemoryWorld {
-  engine::EngineEndpoints endpoints;
-  engine::ItemFetchers fetchers;
+  item::EngineEndpoints endpoints;
+  item::ItemFetchers fetchers;
   std::string page;
   std::string sib;
   std::string wdetail;   // UTF-8
@@ -182,8 +183,8 @@ struct MemoryWorld {
 // worker's regexes kept. Pictures off (no picture folder) or written into a temporary folder.
 void RunItems(benchmark::State& state, bool tmall, bool pictures) {
   MemoryWorld world(tmall);
-  const engine::ItemPipeline pipeline = engine::ItemPipeline::Standard();
-  engine::WorkerRegexes regexes;
+  const stages::ItemPipeline pipeline = stages::ItemPipeline::Standard();
+  item::WorkerRegexes regexes;
   std::mutex engineLock;
   std::string folder;
   if (pictures) {
@@ -197,7 +198,7 @@ void RunItems(benchmark::State& state, bool tmall, bool pictures) {
   std::size_t descriptionBytes = 0;
   std::size_t skuBytes = 0;
   for (auto _ : state) {
-    engine::ItemContext context;
+    item::ItemContext context;
     context.workerNumber = 1;
     context.jobNumber = 1;
     context.totalJobs = 1;
@@ -208,7 +209,7 @@ void RunItems(benchmark::State& state, bool tmall, bool pictures) {
     context.engineLock = &engineLock;
     context.regexes = &regexes;
     context.pictureFolder = folder;
-    pipeline.Run(context, 1, engine::kLastStage);
+    pipeline.Run(context, 1, stages::kLastStage);
     descriptionBytes = context.record.description.size();
     skuBytes = context.record.skuProps.size();
     benchmark::DoNotOptimize(context.record);

@@ -22,8 +22,8 @@ start=$(date +%s)
 # The whole core suite, each program one CTest test under Wine. What cannot hold on Windows by
 # nature (XDG folders, permission bits, a folder flush after the rename) has a Windows
 # counterpart in the tests' *_windows.cpp files.
-passing=(text_tests net_tests world_tests platform_tests app_tests login_tests package_tests demo_tests collect_tests media_tests
-         engine_tests cli_tests)
+passing=(text_tests net_tests world_tests platform_tests app_tests login_tests package_tests demo_tests collect_tests
+         item_tests media_tests stages_tests engine_tests cli_tests)
 programs=(pelgrane-cli pelgrane-world)
 # The window and its tests once Qt is in the prefix: the window tests on Qt's offscreen platform,
 # the screenshot test on the Windows platform under Wine on an Xvfb screen.

@@ -3,8 +3,8 @@
 // last two characters also choose how an item is retrieved. The secret is never logged.
 #include "app/credentials.h"
 
-namespace pelgrane::engine {
+namespace pelgrane::item {
 
 using CredentialPair = app::CredentialPair;
 
-}  // namespace pelgrane::engine
+}  // namespace pelgrane::item

@@ -22,7 +22,7 @@ namespace pelgrane::app {
 class LiveOptions;
 }
 
-namespace pelgrane::engine {
+namespace pelgrane::item {
 
 class WorkerRegexes;
 
@@ -92,4 +92,4 @@ struct ItemContext {
   std::chrono::system_clock::time_point Now() const;
 };
 
-}  // namespace pelgrane::engine
+}  // namespace pelgrane::item
