@@ -11,6 +11,7 @@
 #include "engine/row_settings.h"
 #include "engine/worker_regexes.h"
 #include "package/render_row.h"
+#include "platform/folders.h"
 #include "platform/utf8_path.h"
 #include "text/charset.h"
 
@@ -41,7 +42,7 @@ DownloadEngine::DownloadEngine(EngineSetup setup) : setup_(std::move(setup)), pa
     };
   }
   gatedFetchers_ = GatedFetchers(setup_.fetchers, std::move(guard));
-  if (!setup_.desktopFolder) setup_.desktopFolder = [] { return DesktopFolder(); };
+  if (!setup_.desktopFolder) setup_.desktopFolder = [] { return platform::DesktopFolder(); };
   if (!setup_.now) setup_.now = [] { return std::chrono::system_clock::now(); };
 }
 

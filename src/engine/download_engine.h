@@ -20,7 +20,7 @@
 #include "app/live_options.h"
 #include "app/notice.h"
 #include "collect/job_list.h"
-#include "item/credential_pair.h"
+#include "app/credentials.h"
 #include "item/endpoints.h"
 #include "item/item_context.h"
 #include "item/item_fetchers.h"
@@ -91,7 +91,7 @@ struct EngineSetup {
   LogLine log;                                // puts the log timestamp in front of each message
   const app::LiveOptions* options = nullptr;  // clean-up options and the package format
   EngineEndpoints endpoints;
-  std::vector<CredentialPair> credentials;
+  std::vector<app::CredentialPair> credentials;
   ItemFetchers fetchers;
   ItemPipeline pipeline = ItemPipeline::Standard();
   std::function<std::filesystem::path()> desktopFolder;         // default: DesktopFolder()
