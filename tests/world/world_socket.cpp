@@ -1,4 +1,4 @@
-// The part of the world's socket calls that reads the same on both systems: httplib.h brings in
+// The socket calls of the world that read the same on both systems: httplib.h brings in
 // each system's socket headers, and socklen_t is int on Windows.
 #include "world/world_socket.h"
 
