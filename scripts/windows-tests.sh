@@ -4,7 +4,7 @@
 # Wine (CTest's emulator is scripts/wine-run.sh), starts the zip's own pelgrane-cli.exe outside
 # the build folder, and compares the demo shop's package with the Linux build's.
 # Without the dependency prefix it prints one line and does nothing (the first
-# scripts/windows-deps.sh run takes hours on two cores; see the README).
+# scripts/windows-deps.sh run takes hours on two cores; see docs/windows.md).
 #   scripts/windows-tests.sh            (BUILD_DIR: the Linux build used for the world and the
 #                                        comparison, default build/)
 set -euo pipefail

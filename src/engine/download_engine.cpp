@@ -21,6 +21,7 @@
 #include "item/item_context.h"
 #include "item/worker_regexes.h"
 #include "package/render_row.h"
+#include "platform/folders.h"
 #include "platform/utf8_path.h"
 
 namespace pelgrane::engine {
@@ -107,7 +108,7 @@ DownloadEngine::Impl::Impl(EngineSetup setup)
     };
   }
   gatedFetchers_ = GatedFetchers(setup_.fetchers, std::move(guard));
-  if (!setup_.desktopFolder) setup_.desktopFolder = [] { return DesktopFolder(); };
+  if (!setup_.desktopFolder) setup_.desktopFolder = [] { return platform::DesktopFolder(); };
   if (!setup_.now) setup_.now = [] { return std::chrono::system_clock::now(); };
 }
 

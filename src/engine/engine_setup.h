@@ -7,12 +7,12 @@
 #include <functional>
 #include <vector>
 
+#include "app/credentials.h"
 #include "app/live_options.h"
 #include "collect/job_list.h"
 #include "engine/block_detection.h"
 #include "engine/engine_front_end.h"
 #include "engine/pacing_settings.h"
-#include "item/credential_pair.h"
 #include "item/endpoints.h"
 #include "item/item_context.h"
 #include "item/item_fetchers.h"
@@ -28,7 +28,7 @@ struct EngineSetup {
   item::LogLine log;                          // puts the log timestamp in front of each message
   const app::LiveOptions* options = nullptr;  // clean-up options and the package format
   item::EngineEndpoints endpoints;
-  std::vector<item::CredentialPair> credentials;
+  std::vector<app::CredentialPair> credentials;
   item::ItemFetchers fetchers;
   stages::ItemPipeline pipeline = stages::ItemPipeline::Standard();
   std::function<std::filesystem::path()> desktopFolder;         // default: DesktopFolder()

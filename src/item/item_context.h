@@ -12,7 +12,7 @@
 
 #include "app/live_options.h"
 
-#include "item/credential_pair.h"
+#include "app/credentials.h"
 #include "item/endpoints.h"
 #include "item/item_fetchers.h"
 #include "item/item_failure.h"
@@ -36,7 +36,7 @@ struct ItemContext {
   int jobNumber = 0;     // 1-based
   int totalJobs = 0;
   std::string itemId;
-  CredentialPair credential;
+  app::CredentialPair credential;
 
   // The record under construction.
   package::ItemRecord record;

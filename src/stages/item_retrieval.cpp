@@ -26,7 +26,7 @@ std::string RelayRequestBody(std::string_view itemId, std::string_view appSecret
   return "_id=" + std::string(itemId) + "&m=" + text::Md5Hex(signedText);
 }
 
-std::string RetrieveItem(const std::string& itemId, const item::CredentialPair& credential,
+std::string RetrieveItem(const std::string& itemId, const app::CredentialPair& credential,
                          const item::EngineEndpoints& endpoints, const item::ItemFetchers& fetchers) {
   std::string bytes;
   switch (RetrievalKindOf(credential.appKey)) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "item/credential_pair.h"
+#include "app/credentials.h"
 #include "item/endpoints.h"
 #include "item/item_context.h"
 #include "item/item_fetchers.h"
@@ -28,7 +28,7 @@ std::string RelayRequestBody(std::string_view itemId, std::string_view appSecret
 
 // The item's main document as GBK page text; empty when the request failed. The answer of
 // every kind is passed on unchanged apart from the page-text decoding.
-std::string RetrieveItem(const std::string& itemId, const item::CredentialPair& credential,
+std::string RetrieveItem(const std::string& itemId, const app::CredentialPair& credential,
                          const item::EngineEndpoints& endpoints, const item::ItemFetchers& fetchers);
 
 // The same for a pipeline context (its item id, credential, endpoints and fetchers).

@@ -1,14 +1,16 @@
-#include "text/utf8_sequence.h"
+#include "platform/utf8_sequence.h"
 
-namespace pelgrane::text {
+namespace pelgrane::platform {
 
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos) {
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos, char32_t& value) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(pos);
   std::size_t length = 0;
   char32_t minimum = 0;
-  char32_t value = 0;
-  if (lead < 0x80) return 1;
+  if (lead < 0x80) {
+    value = lead;
+    return 1;
+  }
   if (lead >= 0xC2 && lead <= 0xDF) { length = 2; minimum = 0x80; value = lead & 0x1F; }
   else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; minimum = 0x800; value = lead & 0x0F; }
   else if (lead >= 0xF0 && lead <= 0xF4) { length = 4; minimum = 0x10000; value = lead & 0x07; }
@@ -21,6 +23,11 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos) {
   }
   if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
   return length;
+}
+
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos) {
+  char32_t value = 0;
+  return Utf8SequenceLength(text, pos, value);
 }
 
 std::size_t Utf8InvalidLength(std::string_view text, std::size_t pos) {
@@ -49,4 +56,4 @@ std::size_t Utf8InvalidLength(std::string_view text, std::size_t pos) {
   return length;
 }
 
-}  // namespace pelgrane::text
+}  // namespace pelgrane::platform

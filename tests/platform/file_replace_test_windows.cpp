@@ -9,21 +9,24 @@
 #include <string>
 #include <vector>
 
-#include "package/file_replace.h"
-#include "package/file_replace_fixture.h"
-#include "package/package_file.h"
+#include "platform/file_replace.h"
 #include "platform/utf8_path.h"
 #include "support/child_process.h"
+#include "support/file_replace_fixture.h"
 
-namespace pelgrane::package {
+namespace pelgrane::platform {
 namespace {
+
+namespace fs = std::filesystem;
+using FileReplaceTest = testing::FileReplaceTest;
+using testing::LargeRows;
 
 // Runs in the child only: writes half of a large package over the fixture's file in the folder
 // named by the last argument, says "ready" and waits to be ended.
 TEST(FileReplaceChild, DISABLED_StallsHalfWayThroughAWrite) {
   const std::vector<std::string> arguments = ::testing::internal::GetArgvs();
-  const fs::path target = platform::PathFromUtf8(arguments.back()) / fs::path(u8"数据包.csv");
-  const std::string bytes = ComposePackageFile(LargeRows(10000), 5);
+  const fs::path target = PathFromUtf8(arguments.back()) / fs::path(u8"数据包.csv");
+  const std::string bytes = LargeRows(10000);
   std::size_t written = 0;
   const WriteSome stalling = [&](int fd, const char* data, std::size_t size) -> ssize_t {
     if (written >= bytes.size() / 2) {
@@ -39,12 +42,12 @@ TEST(FileReplaceChild, DISABLED_StallsHalfWayThroughAWrite) {
 }
 
 TEST_F(FileReplaceTest, TerminatedWriterLeavesTheEarlierFile) {
-  const std::string earlier = ComposePackageFile("|*|earlier|*|\r\n", 5);
+  const std::string earlier = "|*|earlier|*|\r\n";
   Write(target_, earlier);
   pelgrane::testing::ChildProcess writer(
-      PELGRANE_PACKAGE_TESTS, {"--gtest_also_run_disabled_tests",
+      PELGRANE_PLATFORM_TESTS, {"--gtest_also_run_disabled_tests",
                                "--gtest_filter=FileReplaceChild.DISABLED_StallsHalfWayThroughAWrite",
-                               platform::Utf8FromPath(folder_)});
+                               Utf8FromPath(folder_)});
   ASSERT_TRUE(writer.started());
   std::string line;
   while (writer.ReadLine(line) && line != "ready") {
@@ -56,4 +59,4 @@ TEST_F(FileReplaceTest, TerminatedWriterLeavesTheEarlierFile) {
 }
 
 }  // namespace
-}  // namespace pelgrane::package
+}  // namespace pelgrane::platform

@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/default_package.h"
+#include "platform/xdg_folders.h"
 
-namespace pelgrane::engine {
+namespace pelgrane::platform {
 namespace {
 
-TEST(DefaultPackageTest, DesktopFromUserDirsElseHomeDesktop) {
+TEST(DesktopFolderTest, FromUserDirsElseHomeDesktop) {
   const std::filesystem::path home =
       std::filesystem::temp_directory_path() / ("pelgrane-desktop-" + std::to_string(::getpid()));
   std::filesystem::create_directories(home / ".config");
@@ -23,4 +23,4 @@ TEST(DefaultPackageTest, DesktopFromUserDirsElseHomeDesktop) {
 }
 
 }  // namespace
-}  // namespace pelgrane::engine
+}  // namespace pelgrane::platform

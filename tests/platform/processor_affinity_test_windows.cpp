@@ -1,11 +1,11 @@
-#include "app/processor_affinity.h"
+#include "platform/processor_affinity.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <thread>
 
-namespace pelgrane::app {
+namespace pelgrane::platform {
 namespace {
 
 DWORD_PTR ProcessMask() {
@@ -33,4 +33,4 @@ TEST(ProcessorAffinityTest, BindsThreadsThatAlreadyRunAndThreadsStartedLater) {
 }
 
 }  // namespace
-}  // namespace pelgrane::app
+}  // namespace pelgrane::platform

@@ -1,27 +1,28 @@
-// POSIX file replacement: the earlier mode and a link at the path are kept, a file-size limit
-// and a process killed in the middle leave the earlier file byte for byte.
+// POSIX package writes: the earlier mode and a link at the path are kept, and a file-size limit
+// is logged with its reason and leaves the earlier file byte for byte.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "package/file_replace.h"
-#include "package/file_replace_fixture.h"
 #include "package/package_file.h"
 #include "package/package_writer.h"
+#include "support/file_replace_fixture.h"
 #include "text/charset.h"
 
 namespace pelgrane::package {
 namespace {
+
+namespace fs = std::filesystem;
+using FileReplaceTest = testing::FileReplaceTest;
+using testing::LargeRows;
 
 TEST_F(FileReplaceTest, ReplacesWithTheSameBytesAndKeepsTheEarlierMode) {
   Write(target_, "an earlier package that is longer than the new one");
@@ -72,61 +73,6 @@ TEST_F(FileReplaceTest, FileSizeLimitIsReportedThroughTheLogAndKeepsTheEarlierFi
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the write was not reported as failed with its reason";
   EXPECT_EQ(Read(target_), earlier);
   EXPECT_EQ(FolderNames(), std::vector<std::string>{TargetName()});
-}
-
-// Runs a child that writes `rows` to the target; `stallHalfWay` makes it stop after half the
-// bytes and say so through a pipe. The parent kills it with SIGKILL.
-void KillWriterMidway(const fs::path& target, const std::string& rows, bool stallHalfWay) {
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(ready[0]);
-    const std::string bytes = ComposePackageFile(rows, 5);
-    std::size_t written = 0;
-    const WriteSome stalling = [&](int fd, const char* data, std::size_t size) -> ssize_t {
-      if (written >= bytes.size() / 2) {
-        const char one = 1;
-        (void)!::write(ready[1], &one, 1);
-        for (;;) ::pause();
-      }
-      const ssize_t n = ::write(fd, data, std::min(size, bytes.size() / 2 - written));
-      if (n > 0) written += static_cast<std::size_t>(n);
-      return n;
-    };
-    if (!stallHalfWay) {
-      const char one = 1;
-      (void)!::write(ready[1], &one, 1);
-    }
-    ReplaceFileWhole(target, bytes, stallHalfWay ? stalling : WriteSome{});
-    ::_exit(0);
-  }
-  ::close(ready[1]);
-  char one = 0;
-  ASSERT_EQ(::read(ready[0], &one, 1), 1);
-  ::close(ready[0]);
-  if (!stallHalfWay) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-}
-
-TEST_F(FileReplaceTest, KilledWriterLeavesTheEarlierFileOrTheNewOneNeverAMix) {
-  const std::string earlier = ComposePackageFile("|*|earlier|*|\r\n", 5);
-  Write(target_, earlier);
-  const std::string rows = LargeRows(10000);  // about 20 MB
-  KillWriterMidway(target_, rows, true);
-  EXPECT_EQ(Read(target_), earlier);
-
-  // Killed at whatever point the write has reached: one whole file or the other.
-  const std::string later = ComposePackageFile(rows, 5);
-  for (int round = 0; round < 3; ++round) {
-    KillWriterMidway(target_, rows, false);
-    const std::string now = Read(target_);
-    EXPECT_TRUE(now == earlier || now == later) << "round " << round << ": " << now.size()
-                                                << " bytes";
-  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/processor_affinity.h"
+#include "platform/processor_affinity.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-namespace pelgrane::app {
+namespace pelgrane::platform {
 namespace {
 
 cpu_set_t CurrentMask() {
@@ -61,4 +61,4 @@ TEST(ProcessorAffinityTest, BindsThreadsThatAlreadyRunAndThreadsStartedLater) {
 }
 
 }  // namespace
-}  // namespace pelgrane::app
+}  // namespace pelgrane::platform

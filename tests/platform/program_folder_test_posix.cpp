@@ -1,8 +1,8 @@
-#include "app/program_folder.h"
+#include "platform/xdg_folders.h"
 
 #include <gtest/gtest.h>
 
-namespace pelgrane::app {
+namespace pelgrane::platform {
 namespace {
 
 struct FolderCase {
@@ -23,4 +23,4 @@ TEST(ProgramFolder, FollowsHomeThenXdgDataThenDefault) {
 }
 
 }  // namespace
-}  // namespace pelgrane::app
+}  // namespace pelgrane::platform

@@ -1,24 +1,28 @@
-// The package file replaces an earlier one whole or not at all: a write that fails half-way
-// (full disk) leaves the earlier file byte for byte.
+// A file is replaced whole or not at all: a write that fails half-way (full disk) leaves the
+// earlier file byte for byte.
 #include <gtest/gtest.h>
 #include <unistd.h>  // write(); MinGW has it too
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "package/file_replace.h"
-#include "package/file_replace_fixture.h"
-#include "package/package_file.h"
+#include "platform/file_replace.h"
+#include "support/file_replace_fixture.h"
 
-namespace pelgrane::package {
+namespace pelgrane::platform {
 namespace {
 
+namespace fs = std::filesystem;
+using FileReplaceTest = testing::FileReplaceTest;
+using testing::LargeRows;
+
 TEST_F(FileReplaceTest, WriteFailingHalfWayLeavesTheEarlierFileAndNoLeftover) {
-  const std::string earlier = ComposePackageFile("|*|earlier|*|\r\n", 4);
+  const std::string earlier = "|*|earlier|*|\r\n";
   Write(target_, earlier);
-  const std::string bytes = ComposePackageFile(LargeRows(200), 4);
+  const std::string bytes = LargeRows(200);
   // The disk fills up half-way: the first call writes half, the next one fails.
   std::size_t written = 0;
   const WriteSome fullDisk = [&](int fd, const char* data, std::size_t size) -> ssize_t {
@@ -46,4 +50,4 @@ TEST_F(FileReplaceTest, WriteFailingHalfWayLeavesTheEarlierFileAndNoLeftover) {
 }
 
 }  // namespace
-}  // namespace pelgrane::package
+}  // namespace pelgrane::platform

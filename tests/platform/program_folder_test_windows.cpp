@@ -1,4 +1,4 @@
-#include "app/program_folder.h"
+#include "platform/folders.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace pelgrane::app {
+namespace pelgrane::platform {
 namespace {
 
 // Sets PELGRANE_HOME for one test and puts the earlier value back.
@@ -33,8 +33,8 @@ TEST(ProgramFolder, IsTheHomeVariableElseTheExecutablesFolder) {
     HomeVariable::Set(L"");
     const std::filesystem::path folder = ProgramFolder();
     EXPECT_TRUE(folder.is_absolute()) << folder;
-    EXPECT_TRUE(std::filesystem::exists(folder / "app_tests.exe")) << folder;
+    EXPECT_TRUE(std::filesystem::exists(folder / "platform_tests.exe")) << folder;
 }
 
 }  // namespace
-}  // namespace pelgrane::app
+}  // namespace pelgrane::platform
