@@ -14,8 +14,8 @@
 #include <sstream>
 #include <string>
 
-#include "engine/item_pipeline.h"
-#include "engine/worker_regexes.h"
+#include "item/worker_regexes.h"
+#include "stages/item_pipeline.h"
 #include "rules/default_forbidden_words.h"
 #include "rules/record_rules.h"
 #include "rules/rules_file.h"
@@ -24,7 +24,8 @@
 namespace {
 
 using pelgrane::text::Utf8ToGbk;
-namespace engine = pelgrane::engine;
+namespace item = pelgrane::item;
+namespace stages = pelgrane::stages;
 
 constexpr std::size_t kPageSize = 300 * 1024;
 constexpr std::size_t kCategorySize = 50 * 1024;
@@ -128,8 +129,8 @@ std::string DescriptionBody() {
 }
 
 struct MemoryWorld {
-  engine::EngineEndpoints endpoints;
-  engine::ItemFetchers fetchers;
+  item::EngineEndpoints endpoints;
+  item::ItemFetchers fetchers;
   std::string page;
   std::string sib;
   std::string wdetail;   // UTF-8
@@ -204,8 +205,8 @@ pelgrane::rules::RecordRules EveryRule() {
 void RunItems(benchmark::State& state, bool tmall, bool pictures, bool withRules = false) {
   const pelgrane::rules::RecordRules rules = EveryRule();
   MemoryWorld world(tmall);
-  const engine::ItemPipeline pipeline = engine::ItemPipeline::Standard();
-  engine::WorkerRegexes regexes;
+  const stages::ItemPipeline pipeline = stages::ItemPipeline::Standard();
+  item::WorkerRegexes regexes;
   std::mutex engineLock;
   std::string folder;
   if (pictures) {
@@ -219,7 +220,7 @@ void RunItems(benchmark::State& state, bool tmall, bool pictures, bool withRules
   std::size_t descriptionBytes = 0;
   std::size_t skuBytes = 0;
   for (auto _ : state) {
-    engine::ItemContext context;
+    item::ItemContext context;
     context.workerNumber = 1;
     context.jobNumber = 1;
     context.totalJobs = 1;
@@ -230,7 +231,7 @@ void RunItems(benchmark::State& state, bool tmall, bool pictures, bool withRules
     context.engineLock = &engineLock;
     context.regexes = &regexes;
     context.pictureFolder = folder;
-    pipeline.Run(context, 1, engine::kLastStage);
+    pipeline.Run(context, 1, stages::kLastStage);
     if (withRules) benchmark::DoNotOptimize(rules.Apply(context.record));
     descriptionBytes = context.record.description.size();
     skuBytes = context.record.skuProps.size();

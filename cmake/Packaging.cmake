@@ -11,6 +11,24 @@ if(PELGRANE_GUI)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endif()
 
+# The licence as Debian's machine-readable copyright file, made from LICENSE so the two never
+# differ; installed where Debian looks for it (/usr/share/doc/pelgrane/copyright in the .deb).
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE pelgrane_license)
+string(REGEX REPLACE "\n+$" "" pelgrane_license "${pelgrane_license}")
+string(REGEX REPLACE "\n\n" "\n.\n" pelgrane_license "${pelgrane_license}")
+string(REGEX REPLACE "\n" "\n " pelgrane_license "${pelgrane_license}")
+file(WRITE ${PROJECT_BINARY_DIR}/copyright
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: Pelgrane
+
+Files: *
+Copyright: 2026 the Pelgrane developers
+License: Expat
+ ${pelgrane_license}
+")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+install(FILES ${PROJECT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pelgrane)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pelgrane)
 set(CPACK_PACKAGE_VENDOR "Pelgrane")

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The sanitizer stages of CI, after the plain test command: the whole suite under
-# AddressSanitizer + UndefinedBehaviorSanitizer, the network, login and engine tests under
-# ThreadSanitizer, and a short run of every fuzz target. Any finding fails the run.
+# AddressSanitizer + UndefinedBehaviorSanitizer, the network, login, item, stage and engine
+# tests under ThreadSanitizer, and a short run of every fuzz target. Any finding fails the run.
 # Usage: scripts/sanitizer-tests.sh [asan] [tsan] [fuzz]   (all three when none is named)
 # FUZZ_SECONDS sets the time each fuzz target runs (default 25).
 set -euo pipefail
@@ -32,11 +32,11 @@ run_tsan() {
   local build="$here/build-tsan"
   stamp "TSan: build"
   cmake -S "$here" -B "$build" "${common[@]}" -DPELGRANE_SANITIZE=thread
-  cmake --build "$build" --parallel "$jobs" --target net_tests engine_tests login_tests
+  cmake --build "$build" --parallel "$jobs" --target net_tests item_tests stages_tests engine_tests login_tests
   stamp "TSan: tests"
   # Only the programs built here; the test properties carry TSAN_OPTIONS (suppressions,
   # halt_on_error), so a report fails its test.
-  ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900 -L '^(net|engine|login)_tests$'
+  ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900 -L '^(net|item|stages|engine|login)_tests$'
 }
 
 run_fuzz() {

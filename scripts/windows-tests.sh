@@ -4,7 +4,7 @@
 # Wine (CTest's emulator is scripts/wine-run.sh), starts the zip's own pelgrane-cli.exe outside
 # the build folder, and compares the demo shop's package with the Linux build's.
 # Without the dependency prefix it prints one line and does nothing (the first
-# scripts/windows-deps.sh run takes hours on two cores; see the README).
+# scripts/windows-deps.sh run takes hours on two cores; see docs/windows.md).
 #   scripts/windows-tests.sh            (BUILD_DIR: the Linux build used for the world and the
 #                                        comparison, default build/)
 set -euo pipefail
@@ -22,8 +22,8 @@ start=$(date +%s)
 # The whole core suite, each program one CTest test under Wine. What cannot hold on Windows by
 # nature (XDG folders, permission bits, a folder flush after the rename) has a Windows
 # counterpart in the tests' *_windows.cpp files.
-passing=(text_tests net_tests world_tests app_tests package_tests demo_tests collect_tests media_tests
-         engine_tests cli_tests)
+passing=(text_tests net_tests world_tests platform_tests app_tests login_tests package_tests rules_tests demo_tests collect_tests
+         item_tests media_tests stages_tests engine_tests cli_tests)
 programs=(pelgrane-cli pelgrane-world)
 # The window and its tests once Qt is in the prefix: the window tests on Qt's offscreen platform,
 # the screenshot test on the Windows platform under Wine on an Xvfb screen.

@@ -1,5 +1,7 @@
 #include "bench_world.h"
 
+#include <cstdlib>
+
 #include "text/charset.h"
 #include "text/markers.h"
 #include "world/demo_shop.h"
@@ -50,6 +52,23 @@ std::string BasicDeployment(const world::TestWorld& world) {
 }
 
 }  // namespace
+
+std::string ReadRunOptions(int argc, char** argv, RunOptions& options, const OtherOption& other) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (i + 1 >= argc) return "missing value after " + arg;
+    const std::string value = argv[++i];
+    if (arg == "--set") {
+      if (value == "basic") options.set = ItemSet::Basic;
+      else if (value == "mixed") options.set = ItemSet::Mixed;
+      else return "--set takes basic or mixed";
+    } else if (arg == "--items") options.items = std::atoi(value.c_str());
+    else if (arg == "--latency") options.latencyMs = std::atoi(value.c_str());
+    else if (arg == "--fixtures") options.fixtures = value;
+    else if (!other || !other(arg, value)) return "unknown option " + arg;
+  }
+  return {};
+}
 
 BenchWorld::BenchWorld(ItemSet set, int items, const std::string& fixturesDir)
     : set_(set), items_(items), world_(std::make_unique<world::TestWorld>(std::string())) {

@@ -4,6 +4,7 @@
 // mobile detail document; answers made per item id) and the mixed set, the demo shop's Tmall
 // and Taobao items grown to the run's size (SKUs, sale-property pictures, descriptions with
 // pictures, category data), each item with its own id and title.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,20 @@
 namespace pelgrane::bench {
 
 enum class ItemSet { Basic, Mixed };
+
+// The options every harness over this world takes; each harness sets its own defaults.
+struct RunOptions {
+  ItemSet set = ItemSet::Mixed;
+  int items = 0;
+  int latencyMs = 0;
+  std::string fixtures;
+};
+// Another harness's own "--name value" option: false when it knows no such name.
+using OtherOption = std::function<bool(const std::string& name, const std::string& value)>;
+
+// Reads "--set basic|mixed", "--items N", "--latency MS", "--fixtures DIR" and the harness's own
+// options from the command line; what was wrong in words, empty when every option was read.
+std::string ReadRunOptions(int argc, char** argv, RunOptions& options, const OtherOption& other = {});
 
 class BenchWorld {
  public:

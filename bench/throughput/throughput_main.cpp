@@ -33,14 +33,11 @@ namespace {
 
 constexpr int kWorkers = 5;
 
-struct Options {
-  ItemSet set = ItemSet::Basic;
-  int items = 100;
-  int latencyMs = 20;
+struct Options : pelgrane::bench::RunOptions {
+  Options() : RunOptions{ItemSet::Basic, 100, 20, PELGRANE_FIXTURES} {}
   int runs = 1;
   std::string cli = PELGRANE_CLI_EXE;
   std::string curl = "curl";
-  std::string fixtures = PELGRANE_FIXTURES;
   std::string keep;  // when set, the run folder is kept there
 };
 
@@ -113,23 +110,16 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
   Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (i + 1 >= argc) return Usage(("missing value after " + arg).c_str());
-    const std::string value = argv[++i];
-    if (arg == "--set") {
-      if (value == "basic") options.set = ItemSet::Basic;
-      else if (value == "mixed") options.set = ItemSet::Mixed;
-      else return Usage("--set takes basic or mixed");
-    } else if (arg == "--items") options.items = std::atoi(value.c_str());
-    else if (arg == "--latency") options.latencyMs = std::atoi(value.c_str());
-    else if (arg == "--runs") options.runs = std::atoi(value.c_str());
-    else if (arg == "--cli") options.cli = value;
-    else if (arg == "--curl") options.curl = value;
-    else if (arg == "--fixtures") options.fixtures = value;
-    else if (arg == "--keep") options.keep = value;
-    else return Usage(("unknown option " + arg).c_str());
-  }
+  const std::string problem = pelgrane::bench::ReadRunOptions(
+      argc, argv, options, [&options](const std::string& name, const std::string& value) {
+        if (name == "--runs") options.runs = std::atoi(value.c_str());
+        else if (name == "--cli") options.cli = value;
+        else if (name == "--curl") options.curl = value;
+        else if (name == "--keep") options.keep = value;
+        else return false;
+        return true;
+      });
+  if (!problem.empty()) return Usage(problem.c_str());
   if (options.items < 1 || options.items > 1000) return Usage("--items takes 1 to 1000");
   if (options.latencyMs < 0 || options.runs < 1) return Usage("--latency and --runs take positive numbers");
 

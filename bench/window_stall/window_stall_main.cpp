@@ -40,11 +40,8 @@ using pelgrane::ui::MainWindow;
 
 namespace {
 
-struct Options {
-  ItemSet set = ItemSet::Mixed;
-  int items = 1000;
-  int latencyMs = 0;
-  std::string fixtures = PELGRANE_FIXTURES;
+struct Options : pelgrane::bench::RunOptions {
+  Options() : RunOptions{ItemSet::Mixed, 1000, 0, PELGRANE_FIXTURES} {}
 };
 
 int Usage(const char* message) {
@@ -92,18 +89,8 @@ void Phase(const char* name, StallMeter& meter, const std::function<void()>& sta
 
 int main(int argc, char** argv) {
   Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (i + 1 >= argc) return Usage(("missing value after " + arg).c_str());
-    const std::string value = argv[++i];
-    if (arg == "--set") {
-      if (value == "basic") options.set = ItemSet::Basic;
-      else if (value == "mixed") options.set = ItemSet::Mixed;
-      else return Usage("--set takes basic or mixed");
-    } else if (arg == "--items") options.items = std::atoi(value.c_str());
-    else if (arg == "--latency") options.latencyMs = std::atoi(value.c_str());
-    else if (arg == "--fixtures") options.fixtures = value;
-    else return Usage(("unknown option " + arg).c_str());
+  if (const std::string problem = pelgrane::bench::ReadRunOptions(argc, argv, options); !problem.empty()) {
+    return Usage(problem.c_str());
   }
   if (options.items < 2 || options.items > 1000) return Usage("--items takes 2 to 1000");
   if (options.latencyMs < 0) return Usage("--latency takes a positive number");

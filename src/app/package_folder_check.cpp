@@ -4,28 +4,19 @@
 #include <string>
 #include <utility>
 
+#include "platform/utf8_sequence.h"
 #include "text/charset.h"
-#include "text/utf8_sequence.h"
 
 namespace pelgrane::app {
 
 namespace {
 
-char32_t CodePoint(std::string_view sequence) {
-    const auto lead = static_cast<unsigned char>(sequence[0]);
-    if (sequence.size() == 1) return lead;
-    char32_t value = lead & (0xFF >> (sequence.size() + 1));
-    for (std::size_t i = 1; i < sequence.size(); ++i) {
-        value = (value << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3F);
-    }
-    return value;
-}
-
 // "U+00F1" for a character, "0xE9" for a byte that is no UTF-8 at all.
 std::string CharacterLabel(std::string_view sequence, bool wellFormed) {
     char label[16];
-    if (wellFormed) {
-        std::snprintf(label, sizeof label, "U+%04X", static_cast<unsigned>(CodePoint(sequence)));
+    char32_t value = 0;
+    if (wellFormed && platform::Utf8SequenceLength(sequence, 0, value) != 0) {
+        std::snprintf(label, sizeof label, "U+%04X", static_cast<unsigned>(value));
     } else {
         std::snprintf(label, sizeof label, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(sequence[0])));
     }
@@ -36,9 +27,9 @@ std::string CharacterLabel(std::string_view sequence, bool wellFormed) {
 // well-formed UTF-8; nothing when every character does.
 std::optional<std::pair<std::string_view, bool>> FirstNonGbkCharacter(std::string_view path) {
     for (std::size_t pos = 0; pos < path.size();) {
-        const std::size_t length = text::Utf8SequenceLength(path, pos);
+        const std::size_t length = platform::Utf8SequenceLength(path, pos);
         const bool wellFormed = length != 0;
-        const std::string_view character = path.substr(pos, wellFormed ? length : text::Utf8InvalidLength(path, pos));
+        const std::string_view character = path.substr(pos, wellFormed ? length : platform::Utf8InvalidLength(path, pos));
         pos += character.size();
         if (!wellFormed || text::GbkToUtf8(text::Utf8ToGbk(character)) != character) {
             return std::make_pair(character, wellFormed);

@@ -6,7 +6,6 @@
 #include "app/live_options.h"
 #include "app/operation_log.h"
 #include "app/out_path.h"
-#include "app/program_folder.h"
 #include "app/save_path.h"
 #include "app/startup.h"
 #include "app/version_check.h"
@@ -26,6 +25,7 @@
 #include "login/saved_login.h"
 #include "net/network_setup.h"
 #include "net/wait_hook.h"
+#include "platform/folders.h"
 #include "platform/utf8_path.h"
 #include "rules/changes_list.h"
 #include "rules/default_forbidden_words.h"
@@ -99,7 +99,7 @@ int CliSession::Run() {
   net::InitializeNetwork();
 
   const std::filesystem::path home =
-      arguments_.home.empty() ? app::ProgramFolder() : std::filesystem::absolute(platform::PathFromUtf8(arguments_.home));
+      arguments_.home.empty() ? platform::ProgramFolder() : std::filesystem::absolute(platform::PathFromUtf8(arguments_.home));
   app::StartupResult startup = app::StartCore(home);
   for (const std::string& problem : startup.problems) console_.WriteError(problem);
   // Logging in needs no credentials: it goes on where a run could not.

@@ -47,7 +47,7 @@ std::vector<long> SplitStatusList(std::string_view text) {
   return statuses;
 }
 
-BlockKind DetectBlock(const BlockMarkers& markers, std::string_view requested, const AnswerFacts& facts,
+BlockKind DetectBlock(const BlockMarkers& markers, std::string_view requested, const item::AnswerFacts& facts,
                       std::string_view body) {
   if (std::find(markers.statuses.begin(), markers.statuses.end(), facts.status) != markers.statuses.end()) {
     return BlockKind::BlockingStatus;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "item/item_fetchers.h"
+#include "item/answer_facts.h"
 
 namespace pelgrane::engine {
 
@@ -32,7 +32,7 @@ std::vector<long> SplitStatusList(std::string_view text);
 
 // `requested` is the address the request was sent to: an address that itself names the login
 // page (someone asked for it on purpose) is not a redirect to it.
-BlockKind DetectBlock(const BlockMarkers& markers, std::string_view requested, const AnswerFacts& facts,
+BlockKind DetectBlock(const BlockMarkers& markers, std::string_view requested, const item::AnswerFacts& facts,
                       std::string_view body);
 
 // The host of an address ("item.taobao.com", "127.0.0.1:8080"); the address itself when it has none.

@@ -4,7 +4,7 @@
 
 #include "app/deployment_settings.h"
 #include "engine/block_detection.h"
-#include "engine/host_pacing.h"
+#include "engine/pacing_settings.h"
 
 namespace pelgrane::engine {
 

@@ -5,9 +5,6 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/folders.h"
-#include "platform/xdg_folders.h"
-
 namespace pelgrane::engine {
 
 // The save-path box's hint text (GBK): while it shows, the next run uses the default package.
@@ -28,10 +25,5 @@ struct PackageLocation {
 // Desktop folder + "Korvel生成数据包/csv" + time number + ".csv".
 PackageLocation DefaultPackageLocation(const std::filesystem::path& desktopFolder,
                                        std::chrono::system_clock::time_point now);
-
-// The desktop folder as this system names it (platform/folders.h); the XDG rule of POSIX as a
-// plain function of HOME and XDG_CONFIG_HOME.
-using platform::DesktopFolder;
-using platform::DesktopFolderFrom;
 
 }  // namespace pelgrane::engine

@@ -1,7 +1,13 @@
 #include "engine/download_engine.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
 #include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "app/package_folder_check.h"
 #include "engine/default_package.h"
@@ -9,11 +15,15 @@
 #include "engine/picture_leftovers.h"
 #include "engine/request_gate.h"
 #include "engine/row_settings.h"
-#include "engine/worker_regexes.h"
+#include "engine/run_end.h"
+#include "engine/run_gate.h"
+#include "engine/run_journal.h"
+#include "item/item_context.h"
+#include "item/worker_regexes.h"
 #include "package/render_row.h"
-#include "text/md5_hex.h"
+#include "platform/folders.h"
 #include "platform/utf8_path.h"
-#include "text/charset.h"
+#include "text/md5_hex.h"
 
 namespace pelgrane::engine {
 
@@ -32,38 +42,88 @@ std::string PictureFolderPath(const std::string& folder) {
 
 }  // namespace
 
-DownloadEngine::DownloadEngine(EngineSetup setup) : setup_(std::move(setup)), pacing_(setup_.pacing) {
+// The run's state behind the commands. Its locks: engineLock_ (the tally in end_ and the
+// category memory; a stage holds it around the category data), the gate's pause lock (taken
+// under engineLock_ at a request's gate, never the other way round), stateMutex_ (running_) and
+// workersMutex_ (the worker threads), each of the last two taken alone.
+class DownloadEngine::Impl {
+ public:
+  explicit Impl(EngineSetup setup);
+
+  void SetListingRules(std::shared_ptr<const rules::RecordRules> rules);
+  StartOutcome StartGeneration(const SavePathBox& box);
+  bool StopAll();
+  StopOutcome StopCommand(const std::function<StopAnswer()>& ask);
+  StopOutcome StopAfterBlock();
+  StopOutcome StopCommandInBackground(const std::function<StopAnswer()>& ask);
+  bool Running() const;
+  void WaitUntilIdle();
+  void JoinWorkers();
+  void JoinStopper();
+
+  RunGate& Gate() { return gate_; }
+  const RunGate& Gate() const { return gate_; }
+  const RunEnd& End() const { return end_; }
+  const RunTarget& Target() const { return target_; }
+
+ private:
+  void RunWorker(int workerNumber);
+  // The journal beside the package: claims it, asks the front end about an earlier one, starts
+  // this run's. False when the run is not to start (the front end refused, or another program
+  // holds the journal: `notice` says so); a journal that cannot be written leaves a warning in
+  // `notice` and the run goes on without one.
+  bool OpenJournal(const JournalKey& key, std::vector<JournalRow>& restored, std::optional<app::Notice>& notice);
+  bool RequestStop();                  // StopAll without the join
+  void FinishStop(StopAnswer answer);  // after Yes or No and a successful RequestStop
+  void EndRun();
+  void Log(const std::string& message) const;
+
+  EngineSetup setup_;
+  item::ItemFetchers gatedFetchers_;  // setup_.fetchers behind the run's gate; what the stages get
+  RunTarget target_;  // written by StartGeneration before the workers start, read-only afterwards
+  std::shared_ptr<const rules::RecordRules> listingRules_;  // for the next run; the window thread's
+
+  mutable std::mutex engineLock_;
+  std::map<std::string, std::string> categoryMemory_;  // the run's complete category answers by cid; under engineLock_
+
+  RunJournal journal_;
+  std::atomic<int> finishedItems_{0};  // items run to their end, for the front end's progress
+  RunGate gate_;
+  RunEnd end_;
+
+  // Run state and the worker threads (window thread, plus the finishing worker for running_).
+  mutable std::mutex stateMutex_;
+  std::condition_variable idle_;
+  bool running_ = false;
+  std::mutex workersMutex_;
+  std::vector<std::thread> workers_;
+  std::thread stopper_;  // a background stop; started and joined on the front end's thread
+};
+
+DownloadEngine::Impl::Impl(EngineSetup setup)
+    : setup_(std::move(setup)), gate_(setup_, journal_), end_(setup_, target_, engineLock_, journal_, gate_) {
   RequestGuard guard;
-  guard.before = [this](const std::string& address) { return RequestGate(address); };
+  guard.before = [this](const std::string& address) { return gate_.RequestGate(address); };
   const BlockMarkers& markers = setup_.blockMarkers;
   if (!markers.loginAddresses.empty() || !markers.pageMarkers.empty() || !markers.statuses.empty()) {
-    guard.blocked = [this](const std::string& address, std::string_view body, const AnswerFacts& facts) {
-      return AnswerBlocked(address, body, facts);
+    guard.blocked = [this](const std::string& address, std::string_view body, const item::AnswerFacts& facts) {
+      return gate_.AnswerBlocked(address, body, facts);
     };
   }
   gatedFetchers_ = GatedFetchers(setup_.fetchers, std::move(guard));
-  if (!setup_.desktopFolder) setup_.desktopFolder = [] { return DesktopFolder(); };
+  if (!setup_.desktopFolder) setup_.desktopFolder = [] { return platform::DesktopFolder(); };
   if (!setup_.now) setup_.now = [] { return std::chrono::system_clock::now(); };
 }
 
-DownloadEngine::~DownloadEngine() {
-  if (Running() && !StopAll()) WaitUntilIdle();
-  JoinWorkers();
-  JoinStopper();
-}
-
-std::string DownloadEngine::PauseCaption() { return text::Utf8ToGbk("暂停"); }
-std::string DownloadEngine::ResumeCaption() { return text::Utf8ToGbk("继续"); }
-
-void DownloadEngine::Log(const std::string& message) const {
+void DownloadEngine::Impl::Log(const std::string& message) const {
   if (setup_.log) setup_.log(message);
 }
 
-void DownloadEngine::SetListingRules(std::shared_ptr<const rules::RecordRules> rules) {
+void DownloadEngine::Impl::SetListingRules(std::shared_ptr<const rules::RecordRules> rules) {
   if (!Running()) listingRules_ = std::move(rules);
 }
 
-StartOutcome DownloadEngine::StartGeneration(const SavePathBox& box) {
+StartOutcome DownloadEngine::Impl::StartGeneration(const SavePathBox& box) {
   if (Running() || setup_.jobList == nullptr) return {};
   JoinWorkers();  // the previous run's threads have ended or are about to
   JoinStopper();
@@ -78,16 +138,17 @@ StartOutcome DownloadEngine::StartGeneration(const SavePathBox& box) {
     location = DefaultPackageLocation(desktop, setup_.now());
     if (setup_.frontEnd.showSavePath) setup_.frontEnd.showSavePath(location.packagePath);
   }
-  packagePath_ = location.packagePath;
-  packageFolder_ = location.packageFolder;
-  packageBaseName_ = location.packageBaseName;
-  pictureFolder_ = PictureFolderPath(packageFolder_ + packageBaseName_);
+  target_.packagePath = location.packagePath;
+  target_.packageFolder = location.packageFolder;
+  target_.packageBaseName = location.packageBaseName;
+  target_.pictureFolder = PictureFolderPath(target_.packageFolder + target_.packageBaseName);
+  target_.listingRules = listingRules_;
   // The descriptions will name their pictures by this folder's path, in GBK: a folder they
   // cannot name is refused before anything is made. Without description pictures nothing names it.
   const bool descriptionsNameFolder =
       setup_.options == nullptr || setup_.options->Mirrored().downloadDescriptionPictures;
   if (descriptionsNameFolder) {
-    if (auto problem = app::PictureFolderProblem(pictureFolder_)) {
+    if (auto problem = app::PictureFolderProblem(target_.pictureFolder)) {
       return {false, std::move(problem)};
     }
   }
@@ -101,10 +162,10 @@ StartOutcome DownloadEngine::StartGeneration(const SavePathBox& box) {
   }
   std::vector<std::string> jobIds;
   for (std::size_t row = 0; row < list.RowCount(); ++row) jobIds.push_back(list.Cell(row, collect::JobColumn::Id));
-  formatVersion_ = setup_.options != nullptr ? setup_.options->Mirrored().formatVersion : 5;
+  target_.formatVersion = setup_.options != nullptr ? setup_.options->Mirrored().formatVersion : 5;
   // The folders first: the journal goes beside the package, and an --out into a folder that
   // does not exist yet must still get one.
-  const std::string& pictureFolder = pictureFolder_;
+  const std::string& pictureFolder = target_.pictureFolder;
   std::error_code folderError;  // a folder that cannot be made shows when the journal or the file is written
   const bool pictureFolderWasThere = std::filesystem::exists(platform::PathFromUtf8(pictureFolder), folderError);
   std::filesystem::create_directories(platform::PathFromUtf8(pictureFolder), folderError);
@@ -115,7 +176,7 @@ StartOutcome DownloadEngine::StartGeneration(const SavePathBox& box) {
                                     setup_.options != nullptr ? setup_.options->Mirrored() : app::MirroredSettings{},
                                     setup_.endpoints.tmallDetailHost);
   // Rows made under other listing rules would not belong with this run's.
-  if (listingRules_) key.rowSettings += "\nrules " + text::Md5Hex(listingRules_->Rules().fingerprint);
+  if (target_.listingRules) key.rowSettings += "\nrules " + text::Md5Hex(target_.listingRules->Rules().fingerprint);
   std::vector<JournalRow> restored;
   std::optional<app::Notice> journalNotice;
   if (!OpenJournal(key, restored, journalNotice)) {
@@ -124,163 +185,39 @@ StartOutcome DownloadEngine::StartGeneration(const SavePathBox& box) {
   }
   Log(PrepareRunMessage());
 
-  totalJobs_ = static_cast<int>(list.RowCount());
+  target_.totalJobs = static_cast<int>(list.RowCount());
   {
     std::lock_guard<std::mutex> lock(engineLock_);
-    nextJob_ = 0;
-    succeeded_ = 0;
-    failed_ = 0;
-    finishedWorkers_ = 0;
-    finishing_ = false;
-    packageRows_.clear();
-    succeededRows_.clear();
-    itemChanges_.clear();
     categoryMemory_.clear();
-    jobSucceeded_.assign(jobIds.size(), 0);
-    jobFailures_.assign(jobIds.size(), ItemFailure{});
-    // What the earlier run finished counts as done in this one, as if it had just succeeded.
-    for (const JournalRow& row : restored) {
-      packageRows_ += row.row;
-      ++succeeded_;
-      succeededRows_.push_back(row.jobRow);
-      jobSucceeded_[row.jobRow] = 1;
-    }
   }
+  end_.Begin(jobIds.size(), restored);
   // From here on the selection marks this run's successes only; what the user had selected,
   // or an earlier run left selected, has nothing to do with it.
   list.ClearSelection();
   for (const JournalRow& row : restored) list.SelectRow(row.jobRow);
   if (!restored.empty()) Log(ResumeRunMessage(static_cast<int>(restored.size()), static_cast<int>(jobIds.size())));
 
-  stopRequested_ = false;
   finishedItems_ = static_cast<int>(restored.size());
-  {
-    std::lock_guard<std::mutex> lock(pauseMutex_);
-    paused_ = false;
-    pausedByBlock_ = false;
-  }
-  pacing_.Reset();
-  if (setup_.frontEnd.setPauseCaption) setup_.frontEnd.setPauseCaption(PauseCaption());
+  gate_.Reset();
+  if (setup_.frontEnd.setPauseCaption) setup_.frontEnd.setPauseCaption(RunGate::PauseCaption());
   {
     std::lock_guard<std::mutex> lock(stateMutex_);
     running_ = true;
   }
   // Before the workers exist, so that a run finishing at once cannot be overtaken by it.
   if (setup_.frontEnd.setGenerating) setup_.frontEnd.setGenerating(true);
-  if (setup_.frontEnd.progress) setup_.frontEnd.progress(finishedItems_.load(), totalJobs_);
+  if (setup_.frontEnd.progress) setup_.frontEnd.progress(finishedItems_.load(), target_.totalJobs);
 
   std::lock_guard<std::mutex> lock(workersMutex_);
   for (int worker = 1; worker <= kWorkerCount; ++worker) {
-    workers_.emplace_back(&DownloadEngine::RunWorker, this, worker);
+    workers_.emplace_back(&Impl::RunWorker, this, worker);
   }
   return {true, journalNotice};
 }
 
-std::string DownloadEngine::TogglePause() {
-  bool nowPaused = false;
-  {
-    std::lock_guard<std::mutex> lock(pauseMutex_);
-    paused_ = !paused_;
-    pausedByBlock_ = false;
-    nowPaused = paused_;
-  }
-  pauseChanged_.notify_all();
-  if (nowPaused) journal_.Sync();  // a pause may last long
-  const std::string caption = nowPaused ? ResumeCaption() : PauseCaption();
-  if (setup_.frontEnd.setPauseCaption) setup_.frontEnd.setPauseCaption(caption);
-  return caption;
-}
-
-void DownloadEngine::Resume() {
-  {
-    std::lock_guard<std::mutex> lock(pauseMutex_);
-    if (!paused_) return;
-    paused_ = false;
-    pausedByBlock_ = false;
-  }
-  pauseChanged_.notify_all();
-  if (setup_.frontEnd.setPauseCaption) setup_.frontEnd.setPauseCaption(PauseCaption());
-}
-
-bool DownloadEngine::PausedByBlock() const {
-  std::lock_guard<std::mutex> lock(pauseMutex_);
-  return paused_ && pausedByBlock_;
-}
-
-bool DownloadEngine::Checkpoint() {
-  std::unique_lock<std::mutex> lock(pauseMutex_);
-  pauseChanged_.wait(lock, [this] { return !paused_ || stopRequested_.load(); });
-  return !stopRequested_.load();
-}
-
-bool DownloadEngine::RequestGate(const std::string& address) {
-  // Waiting paused while holding engineLock would hold up every other worker's job taking:
-  // under the lock only the stop check, but a paused run is waited for with the lock let go.
-  if (ThreadHoldsEngineLock()) {
-    {
-      std::lock_guard<std::mutex> lock(pauseMutex_);
-      if (!paused_ || stopRequested_.load()) return !stopRequested_.load();
-    }
-    return LetGoEngineLockWhile([this] { return Checkpoint(); });
-  }
-  if (!Checkpoint()) return false;
-  const HostPacing::Clock::time_point now = HostPacing::Clock::now();
-  const HostPacing::Clock::time_point slot = pacing_.ReserveSlot(address, now);
-  if (slot <= now) return true;
-  // The host's turn: a stop ends the wait at once, a pause pressed meanwhile holds it after.
-  {
-    std::unique_lock<std::mutex> lock(pauseMutex_);
-    if (pauseChanged_.wait_until(lock, slot, [this] { return stopRequested_.load(); })) return false;
-  }
-  return Checkpoint();
-}
-
-bool DownloadEngine::AnswerBlocked(const std::string& address, std::string_view body, const AnswerFacts& facts) {
-  const BlockKind kind = DetectBlock(setup_.blockMarkers, address, facts, body);
-  if (kind == BlockKind::None) {
-    pacing_.NoteCleanAnswer(address);
-    return false;
-  }
-  EnterBlock(address, kind, facts.status);
-  // Never an answer, also under engineLock (where it would be cached as category data): the
-  // gate sends it again once the run goes on, or not at all once it is stopped.
-  return true;
-}
-
-void DownloadEngine::EnterBlock(const std::string& address, BlockKind kind, long status) {
-  {
-    std::lock_guard<std::mutex> lock(pauseMutex_);
-    if (stopRequested_.load()) return;
-    // Answers that were on their way when the block began are the same block: they slow the
-    // host down no further.
-    const bool joinsBlock = paused_ && pausedByBlock_;
-    if (joinsBlock) return;
-    // The slow-down is in force before the pause is: a resume right after it (the command
-    // line's, or a quick "继续") must not let requests out at the old pace.
-    pacing_.NoteBlock(address);
-    paused_ = true;
-    pausedByBlock_ = true;
-    const int blockingStatus = kind == BlockKind::BlockingStatus ? static_cast<int>(status) : 0;
-    lastBlock_ = {FailureReason::Blocked, HostOf(address), blockingStatus};
-  }
-  journal_.Sync();  // a block's wait may last long
-  const std::string host = HostOf(address);
-  Log(BlockedMessage(host, kind, status));
-  if (setup_.frontEnd.setPauseCaption) setup_.frontEnd.setPauseCaption(ResumeCaption());
-  if (setup_.frontEnd.blocked) setup_.frontEnd.blocked(host);
-}
-
-bool DownloadEngine::TakeJob(int& job) {
-  std::lock_guard<std::mutex> lock(engineLock_);
-  while (nextJob_ < totalJobs_ && jobSucceeded_[static_cast<std::size_t>(nextJob_)] != 0) ++nextJob_;
-  if (nextJob_ >= totalJobs_) return false;
-  job = ++nextJob_;
-  return true;
-}
-
-bool DownloadEngine::OpenJournal(const JournalKey& key, std::vector<JournalRow>& restored,
-                                 std::optional<app::Notice>& notice) {
-  const std::string journalPath = JournalPathFor(packagePath_);
+bool DownloadEngine::Impl::OpenJournal(const JournalKey& key, std::vector<JournalRow>& restored,
+                                       std::optional<app::Notice>& notice) {
+  const std::string journalPath = JournalPathFor(target_.packagePath);
   const platform::LockOutcome claim = journal_.Claim(platform::PathFromUtf8(journalPath));
   if (claim == platform::LockOutcome::Busy) {
     Log(JournalBusyMessage(journalPath));
@@ -326,38 +263,38 @@ bool DownloadEngine::OpenJournal(const JournalKey& key, std::vector<JournalRow>&
   return true;
 }
 
-void DownloadEngine::RunWorker(int workerNumber) {
+void DownloadEngine::Impl::RunWorker(int workerNumber) {
   struct StopFlagBinding {
-    const ItemFetchers& fetchers;
-    StopFlagBinding(const ItemFetchers& f, const std::atomic<bool>* flag) : fetchers(f) {
+    const item::ItemFetchers& fetchers;
+    StopFlagBinding(const item::ItemFetchers& f, const std::atomic<bool>* flag) : fetchers(f) {
       if (fetchers.bindStopFlag) fetchers.bindStopFlag(flag);
     }
     ~StopFlagBinding() {
       if (fetchers.bindStopFlag) fetchers.bindStopFlag(nullptr);
     }
-  } binding(setup_.fetchers, &stopRequested_);
+  } binding(setup_.fetchers, gate_.StopFlag());
 
-  const StageCheckpoint checkpoint = [this] { return Checkpoint(); };
+  const stages::StageCheckpoint checkpoint = [this] { return gate_.Checkpoint(); };
   const int pairCount = static_cast<int>(setup_.credentials.size());
   collect::JobList& list = *setup_.jobList;
   int credentialCursor = 0;
   int lastJob = 0;
-  WorkerRegexes regexes;  // compiled once for all of this worker's items
+  item::WorkerRegexes regexes;  // compiled once for all of this worker's items
 
   for (;;) {
-    if (!Checkpoint()) return;
+    if (!gate_.Checkpoint()) return;
     // Each worker walks the credential list on its own: pairs 1, 2, …, n, 1, 2, …
     if (credentialCursor == pairCount) credentialCursor = 0;
     ++credentialCursor;
     int job = 0;
-    if (!TakeJob(job)) break;
+    if (!end_.TakeJob(job)) break;
     lastJob = job;
 
     const std::size_t row = static_cast<std::size_t>(job - 1);
-    ItemContext context;
+    item::ItemContext context;
     context.workerNumber = workerNumber;
     context.jobNumber = job;
-    context.totalJobs = totalJobs_;
+    context.totalJobs = target_.totalJobs;
     context.itemId = list.Cell(row, collect::JobColumn::Id);
     if (credentialCursor <= pairCount) context.credential = setup_.credentials[credentialCursor - 1];
     context.endpoints = &setup_.endpoints;
@@ -365,86 +302,62 @@ void DownloadEngine::RunWorker(int workerNumber) {
     context.log = setup_.log;
     context.engineLock = &engineLock_;
     context.categoryMemory = &categoryMemory_;
-    context.pictureFolder = pictureFolder_;
-    context.formatVersion = formatVersion_;
+    context.pictureFolder = target_.pictureFolder;
+    context.formatVersion = target_.formatVersion;
     context.regexes = &regexes;
     context.notePicture = [this](const std::string& name) { journal_.AppendPicture(name); };
     context.options = setup_.options;
     context.categoryCacheFolder = setup_.categoryCacheFolder;
     context.now = setup_.now;
 
-    Log(StartDownloadMessage(workerNumber, job, totalJobs_, list.Cell(row, collect::JobColumn::Title)));
-    if (!setup_.pipeline.Run(context, kRetrievalStage, kRetrievalStage, checkpoint)) return;
-    Log(StartBasicInfoMessage(workerNumber, job, totalJobs_));
-    if (!setup_.pipeline.Run(context, kRetrievalStage + 1, kLastBasicStage, checkpoint)) return;
-    Log(BasicInfoDoneMessage(workerNumber, job, totalJobs_));
-    if (!setup_.pipeline.Run(context, kLastBasicStage + 1, kLastStage, checkpoint)) return;
+    Log(StartDownloadMessage(workerNumber, job, target_.totalJobs, list.Cell(row, collect::JobColumn::Title)));
+    if (!setup_.pipeline.Run(context, stages::kRetrievalStage, stages::kRetrievalStage, checkpoint)) return;
+    Log(StartBasicInfoMessage(workerNumber, job, target_.totalJobs));
+    if (!setup_.pipeline.Run(context, stages::kRetrievalStage + 1, stages::kLastBasicStage, checkpoint)) return;
+    Log(BasicInfoDoneMessage(workerNumber, job, target_.totalJobs));
+    if (!setup_.pipeline.Run(context, stages::kLastBasicStage + 1, stages::kLastStage, checkpoint)) return;
 
     rules::ItemChanges changes;
-    if (listingRules_ && !context.record.title.empty()) changes = listingRules_->Apply(context.record);
+    if (target_.listingRules && !context.record.title.empty()) changes = target_.listingRules->Apply(context.record);
     std::string packageRow =
-        package::RenderRow(context.record, formatVersion_, setup_.endpoints.tmallDetailHost);
+        package::RenderRow(context.record, target_.formatVersion, setup_.endpoints.tmallDetailHost);
     if (!context.record.title.empty()) {
-      {
-        std::lock_guard<std::mutex> lock(engineLock_);
-        if (stopRequested_.load()) return;  // stopped: the item is abandoned
-        packageRows_ += packageRow;
-        ++succeeded_;
-        succeededRows_.push_back(row);
-        jobSucceeded_[row] = 1;
-        if (!changes.fields.empty()) itemChanges_.push_back(std::move(changes));
-      }
+      if (!end_.NoteSucceeded(row, packageRow, std::move(changes))) return;  // stopped: the item is abandoned
       list.SelectRow(row);
       journal_.Append(JournalRow{row, context.itemId, std::move(packageRow)});
     } else {
-      std::lock_guard<std::mutex> lock(engineLock_);
-      jobFailures_[row] = UntitledItemFailure(context.failure);
+      end_.NoteFailed(row, item::UntitledItemFailure(context.failure));
     }
-    Log(ItemDoneMessage(workerNumber, job, totalJobs_));
+    Log(ItemDoneMessage(workerNumber, job, target_.totalJobs));
     const int finished = ++finishedItems_;
-    if (setup_.frontEnd.progress) setup_.frontEnd.progress(finished, totalJobs_);
+    if (setup_.frontEnd.progress) setup_.frontEnd.progress(finished, target_.totalJobs);
   }
 
-  bool last = false;
-  {
-    std::lock_guard<std::mutex> lock(engineLock_);
-    if (stopRequested_.load()) return;  // a stopped worker does not count
-    ++finishedWorkers_;
-    if (finishedWorkers_ == kWorkerCount) {
-      failed_ = totalJobs_ - succeeded_;
-      finishing_ = true;
-      last = true;
-    }
+  if (end_.LeaveWorker()) {
+    end_.Finish(workerNumber, lastJob);
+    EndRun();
   }
-  if (last) FinishRun(workerNumber, lastJob);
 }
 
-bool DownloadEngine::StopAll() {
+bool DownloadEngine::Impl::StopAll() {
   if (!RequestStop()) return false;
   JoinWorkers();
   journal_.Close();  // the run was cut short: its journal lets it go on later
   return true;
 }
 
-bool DownloadEngine::RequestStop() {
+bool DownloadEngine::Impl::RequestStop() {
   // The flag goes up before engineLock is taken: a worker may hold that lock across a request
   // (the category data), and only the flag ends that request. A worker that sees the flag
   // before counting itself as finished never finishes the run; if the last one counted itself
   // first, the finish stands and the flag is harmless, as no worker makes requests any more.
-  stopRequested_ = true;
-  // Paused workers are woken before engineLock is taken: one that waits at a request's pause
-  // gate while holding that lock (a stage that did not say so) lets it go only after waking.
-  {
-    std::lock_guard<std::mutex> lock(pauseMutex_);  // no worker misses the wake-up
-  }
-  pauseChanged_.notify_all();
-  std::lock_guard<std::mutex> lock(engineLock_);
-  if (finishing_) return false;
-  finishing_ = true;  // a second stop (or the engine's end) now waits for this one
-  return true;
+  // Paused workers are woken before engineLock is taken too: one that waits at a request's
+  // pause gate while holding that lock (a stage that did not say so) lets it go only after waking.
+  gate_.Stop();
+  return end_.ClaimStop();
 }
 
-void DownloadEngine::JoinWorkers() {
+void DownloadEngine::Impl::JoinWorkers() {
   std::vector<std::thread> threads;
   {
     std::lock_guard<std::mutex> lock(workersMutex_);
@@ -460,11 +373,11 @@ void DownloadEngine::JoinWorkers() {
   }
 }
 
-void DownloadEngine::JoinStopper() {
+void DownloadEngine::Impl::JoinStopper() {
   if (stopper_.joinable()) stopper_.join();
 }
 
-void DownloadEngine::EndRun() {
+void DownloadEngine::Impl::EndRun() {
   if (setup_.frontEnd.setGenerating) setup_.frontEnd.setGenerating(false);
   {
     std::lock_guard<std::mutex> lock(stateMutex_);
@@ -473,33 +386,78 @@ void DownloadEngine::EndRun() {
   idle_.notify_all();
 }
 
-bool DownloadEngine::Running() const {
+bool DownloadEngine::Impl::Running() const {
   std::lock_guard<std::mutex> lock(stateMutex_);
   return running_;
 }
 
-void DownloadEngine::WaitUntilIdle() {
+void DownloadEngine::Impl::WaitUntilIdle() {
   std::unique_lock<std::mutex> lock(stateMutex_);
   idle_.wait(lock, [this] { return !running_; });
 }
 
-int DownloadEngine::TotalJobs() const { return totalJobs_; }
-
-int DownloadEngine::Succeeded() const {
-  std::lock_guard<std::mutex> lock(engineLock_);
-  return succeeded_;
+StopOutcome DownloadEngine::Impl::StopCommand(const std::function<StopAnswer()>& ask) {
+  if (!Running()) return StopOutcome::NotRunning;
+  const StopAnswer answer = ask ? ask() : StopAnswer::Cancel;
+  if (answer == StopAnswer::Cancel) return StopOutcome::Continued;
+  // The run may have finished on its own while the question was open: the finish stands.
+  if (!RequestStop()) return StopOutcome::FinishedMeanwhile;
+  FinishStop(answer);
+  return answer == StopAnswer::No ? StopOutcome::Stopped : StopOutcome::StoppedAndWritten;
 }
 
-int DownloadEngine::Failed() const {
-  std::lock_guard<std::mutex> lock(engineLock_);
-  return failed_;
+StopOutcome DownloadEngine::Impl::StopAfterBlock() {
+  gate_.SetGivingUpOnBlock(true);
+  const StopOutcome outcome = StopCommand([] { return StopAnswer::Yes; });
+  gate_.SetGivingUpOnBlock(false);
+  return outcome;
 }
 
-std::string DownloadEngine::PackageRows() const {
-  std::lock_guard<std::mutex> lock(engineLock_);
-  return packageRows_;
+StopOutcome DownloadEngine::Impl::StopCommandInBackground(const std::function<StopAnswer()>& ask) {
+  if (!Running()) return StopOutcome::NotRunning;
+  const StopAnswer answer = ask ? ask() : StopAnswer::Cancel;
+  if (answer == StopAnswer::Cancel) return StopOutcome::Continued;
+  if (!RequestStop()) return StopOutcome::FinishedMeanwhile;
+  JoinStopper();  // an earlier stop's thread, past its EndRun
+  stopper_ = std::thread([this, answer] { FinishStop(answer); });
+  return answer == StopAnswer::No ? StopOutcome::Stopped : StopOutcome::StoppedAndWritten;
 }
 
-std::string DownloadEngine::PackagePath() const { return packagePath_; }
+void DownloadEngine::Impl::FinishStop(StopAnswer answer) {
+  JoinWorkers();
+  end_.AfterStop(answer == StopAnswer::Yes);
+  EndRun();
+}
+
+DownloadEngine::DownloadEngine(EngineSetup setup) : impl_(std::make_unique<Impl>(std::move(setup))) {}
+
+DownloadEngine::~DownloadEngine() {
+  if (Running() && !StopAll()) WaitUntilIdle();
+  impl_->JoinWorkers();
+  impl_->JoinStopper();
+}
+
+void DownloadEngine::SetListingRules(std::shared_ptr<const rules::RecordRules> rules) {
+  impl_->SetListingRules(std::move(rules));
+}
+StartOutcome DownloadEngine::StartGeneration(const SavePathBox& box) { return impl_->StartGeneration(box); }
+std::string DownloadEngine::TogglePause() { return impl_->Gate().TogglePause(); }
+void DownloadEngine::Resume() { impl_->Gate().Resume(); }
+bool DownloadEngine::PausedByBlock() const { return impl_->Gate().PausedByBlock(); }
+bool DownloadEngine::StopAll() { return impl_->StopAll(); }
+StopOutcome DownloadEngine::StopCommand(const std::function<StopAnswer()>& ask) { return impl_->StopCommand(ask); }
+StopOutcome DownloadEngine::StopAfterBlock() { return impl_->StopAfterBlock(); }
+StopOutcome DownloadEngine::StopCommandInBackground(const std::function<StopAnswer()>& ask) {
+  return impl_->StopCommandInBackground(ask);
+}
+bool DownloadEngine::Running() const { return impl_->Running(); }
+void DownloadEngine::WaitUntilIdle() { impl_->WaitUntilIdle(); }
+int DownloadEngine::TotalJobs() const { return impl_->Target().totalJobs; }
+int DownloadEngine::Succeeded() const { return impl_->End().Succeeded(); }
+int DownloadEngine::Failed() const { return impl_->End().Failed(); }
+std::string DownloadEngine::PackageRows() const { return impl_->End().PackageRows(); }
+std::string DownloadEngine::PackagePath() const { return impl_->Target().packagePath; }
+std::string DownloadEngine::PauseCaption() { return RunGate::PauseCaption(); }
+std::string DownloadEngine::ResumeCaption() { return RunGate::ResumeCaption(); }
 
 }  // namespace pelgrane::engine

@@ -6,25 +6,25 @@ namespace pelgrane::engine {
 
 std::string FailedListPathFor(const std::string& packagePath) { return packagePath + ".failed.txt"; }
 
-std::string FailureReasonName(FailureReason reason) {
+std::string FailureReasonName(item::FailureReason reason) {
   switch (reason) {
-    case FailureReason::RetrievalEmpty: return "没有取到宝贝页面";
-    case FailureReason::TimedOut: return "宝贝页面等了太久没有打开（超时）";
-    case FailureReason::ItemNotFound: return "宝贝已下架或不存在";
-    case FailureReason::NoTitle: return "宝贝页面里没有标题（可能已下架或要求登录）";
-    case FailureReason::Blocked: return "淘宝要求验证或登录，宝贝没有下载";
-    case FailureReason::Stopped: return "任务被停止，宝贝没有下载完";
-    case FailureReason::None: break;
+    case item::FailureReason::RetrievalEmpty: return "没有取到宝贝页面";
+    case item::FailureReason::TimedOut: return "宝贝页面等了太久没有打开（超时）";
+    case item::FailureReason::ItemNotFound: return "宝贝已下架或不存在";
+    case item::FailureReason::NoTitle: return "宝贝页面里没有标题（可能已下架或要求登录）";
+    case item::FailureReason::Blocked: return "淘宝要求验证或登录，宝贝没有下载";
+    case item::FailureReason::Stopped: return "任务被停止，宝贝没有下载完";
+    case item::FailureReason::None: break;
   }
   return "原因不明";
 }
 
-std::string FailureReasonText(const ItemFailure& failure) {
+std::string FailureReasonText(const item::ItemFailure& failure) {
   std::string text = FailureReasonName(failure.reason);
   if (failure.host.empty()) return text;
   if (failure.status != 0) return text + "（" + failure.host + " 回答 HTTP " + std::to_string(failure.status) + "）";
   // A login or verification page is an answer, only not the item.
-  if (failure.reason == FailureReason::Blocked) return text + "（网站 " + failure.host + "）";
+  if (failure.reason == item::FailureReason::Blocked) return text + "（网站 " + failure.host + "）";
   return text + "（" + failure.host + " 没有回答）";
 }
 
@@ -41,8 +41,8 @@ std::string FailedListFile(const std::vector<FailedItem>& items) {
   return file;
 }
 
-std::vector<std::pair<FailureReason, int>> FailureCounts(const std::vector<FailedItem>& items) {
-  std::vector<std::pair<FailureReason, int>> counts;
+std::vector<std::pair<item::FailureReason, int>> FailureCounts(const std::vector<FailedItem>& items) {
+  std::vector<std::pair<item::FailureReason, int>> counts;
   for (const FailedItem& item : items) {
     auto found = std::find_if(counts.begin(), counts.end(),
                               [&](const auto& count) { return count.first == item.failure.reason; });

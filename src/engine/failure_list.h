@@ -12,21 +12,21 @@ namespace pelgrane::engine {
 struct FailedItem {
   std::string id;
   std::string title;  // UTF-8, as the job list had it
-  ItemFailure failure;
+  item::ItemFailure failure;
 };
 
 // "<package>.failed.txt" for a package path (UTF-8).
 std::string FailedListPathFor(const std::string& packagePath);
 
 // The reason in words a shop owner understands (UTF-8), without and with the host and status.
-std::string FailureReasonName(FailureReason reason);
-std::string FailureReasonText(const ItemFailure& failure);
+std::string FailureReasonName(item::FailureReason reason);
+std::string FailureReasonText(const item::ItemFailure& failure);
 
 // The file: a byte-order mark (Notepad then reads UTF-8), then "id<TAB>title<TAB>reason" and
 // CR LF for each item.
 std::string FailedListFile(const std::vector<FailedItem>& items);
 
 // How many items failed for each reason, in the order of the reasons.
-std::vector<std::pair<FailureReason, int>> FailureCounts(const std::vector<FailedItem>& items);
+std::vector<std::pair<item::FailureReason, int>> FailureCounts(const std::vector<FailedItem>& items);
 
 }  // namespace pelgrane::engine

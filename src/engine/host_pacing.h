@@ -10,13 +10,9 @@
 #include <string>
 #include <string_view>
 
-namespace pelgrane::engine {
+#include "engine/pacing_settings.h"
 
-struct PacingSettings {
-  std::chrono::milliseconds minimumInterval{0};  // per host; 0: off
-  std::chrono::milliseconds slowdownStart{3000};  // the interval right after a block; 0: no slow-down
-  int cleanAnswersPerHalving = 10;               // clean answers from the host that halve the slow-down
-};
+namespace pelgrane::engine {
 
 class HostPacing {
  public:

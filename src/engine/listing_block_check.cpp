@@ -11,7 +11,9 @@ collect::ListingBlockCheck ListingBlockCheck(BlockMarkers markers) {
   return [markers = std::move(markers)](const std::string& address,
                                         const std::string& bytes) -> std::optional<collect::ListingBlock> {
     const collect::CollectAnswerFacts answer = collect::LastCollectAnswer();
-    const AnswerFacts facts{answer.status, answer.finalAddress};
+    item::AnswerFacts facts;
+    facts.status = static_cast<int>(answer.status);
+    facts.finalAddress = answer.finalAddress;
     const BlockKind kind = DetectBlock(markers, address, facts, bytes);
     if (kind == BlockKind::None) return std::nullopt;
     const std::string host = HostOf(address);

@@ -3,47 +3,40 @@
 #include <optional>
 #include <utility>
 
+#include "item/answer_facts.h"
 #include "item/item_failure.h"
 #include "net/com_http_fetch.h"
 #include "net/page_request.h"
 #include "net/service_request.h"
 #include "net/wait_hook.h"
-#include "platform/thread_exit.h"
 
 namespace pelgrane::engine {
 
 namespace {
 
-// Each worker makes one request at a time, so the latest one's facts are the thread's own.
-struct LastAnswerSlot {
-  AnswerFacts facts;
-};
-AnswerFacts& LastAnswer() { return platform::ThreadOwned<LastAnswerSlot>().facts; }
-
 // The answer's facts for block detection and its status for an item's failure reason.
 std::string NoteServiceAnswer(const std::string& address, net::ServiceAnswer answer) {
-  NoteAnswerStatus(address, static_cast<int>(answer.status));
-  LastAnswer() = AnswerFacts{answer.status, std::move(answer.finalAddress)};
+  item::NoteAnswerFacts(address, static_cast<int>(answer.status), std::move(answer.finalAddress));
   return std::move(answer.body);
 }
 
 }  // namespace
 
-ItemFetchers NetworkFetchers(const FetchDeadlines& deadlines) {
-  ItemFetchers fetchers;
+item::ItemFetchers NetworkFetchers(const FetchDeadlines& deadlines) {
+  item::ItemFetchers fetchers;
   fetchers.pageGet = [deadlines](const std::string& address, const std::string& headerText) {
     net::PageRequestOptions options;
     options.headers = headerText;
     if (deadlines.pageSeconds > 0) options.timeoutSeconds = deadlines.pageSeconds;
     std::string headers;
     options.responseHeaders = &headers;
-    AnswerFacts facts;
-    options.responseStatus = &facts.status;
-    options.finalAddress = &facts.finalAddress;
+    std::string finalAddress;
+    options.finalAddress = &finalAddress;
     std::string body = net::PageRequest(address, options);
-    // A missed deadline gives a message in place of the page.
-    NoteAnswerStatus(address, StatusOfHeaders(headers), headers.empty() && body == net::TimeoutMessage());
-    LastAnswer() = std::move(facts);
+    // The status of the last status line the raw headers kept (the final answer's, as libcurl
+    // reports it); a missed deadline gives a message in place of the page.
+    item::NoteAnswerFacts(address, item::StatusOfHeaders(headers), std::move(finalAddress),
+                          headers.empty() && body == net::TimeoutMessage());
     return body;
   };
   fetchers.serviceGet = [deadlines](const std::string& address) {
@@ -71,15 +64,14 @@ ItemFetchers NetworkFetchers(const FetchDeadlines& deadlines) {
   fetchers.comGet = [deadlines](const std::string& address) {
     net::ComFetchOptions options;
     options.timeoutSeconds = deadlines.pictureSeconds;
-    LastAnswer() = {};
+    item::ClearAnswerFacts();  // a picture's answer tells nothing beyond its bytes
     return net::ComHttpFetch(address, options);
   };
-  fetchers.lastAnswer = [] { return LastAnswer(); };
   return fetchers;
 }
 
-EngineEndpoints EndpointsFrom(const app::DeploymentSettings& deployment) {
-  EngineEndpoints endpoints;
+item::EngineEndpoints EndpointsFrom(const app::DeploymentSettings& deployment) {
+  item::EngineEndpoints endpoints;
   endpoints.taobaoItemHost = deployment.taobaoItemHost;
   endpoints.tmallDetailHost = deployment.tmallDetailHost;
   endpoints.stockDocumentHost = deployment.stockDocumentHost;

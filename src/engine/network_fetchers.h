@@ -19,8 +19,8 @@ struct FetchDeadlines {
 // PageRequest for page GETs, ServiceRequest for service GETs and form POSTs, ComHttpFetch for
 // description pictures; each worker's
 // requests end soon after its run is stopped.
-ItemFetchers NetworkFetchers(const FetchDeadlines& deadlines = {});
+item::ItemFetchers NetworkFetchers(const FetchDeadlines& deadlines = {});
 
-EngineEndpoints EndpointsFrom(const app::DeploymentSettings& deployment);
+item::EngineEndpoints EndpointsFrom(const app::DeploymentSettings& deployment);
 
 }  // namespace pelgrane::engine

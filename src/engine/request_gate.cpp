@@ -5,33 +5,27 @@
 #include <string>
 #include <utility>
 
+#include "item/answer_facts.h"
+#include "item/engine_lock_hold.h"
+
 namespace pelgrane::engine {
 
-namespace {
-
-thread_local int tEngineLockDepth = 0;
-thread_local EngineLockHold* tInnermostHold = nullptr;
-
-}  // namespace
-
-ItemFetchers GatedFetchers(const ItemFetchers& inner, RequestGuard guard) {
+item::ItemFetchers GatedFetchers(const item::ItemFetchers& inner, RequestGuard guard) {
   auto shared = std::make_shared<const RequestGuard>(std::move(guard));
-  auto lastAnswer = inner.lastAnswer;
   auto pass = [shared](const std::string& address) { return !shared->before || shared->before(address); };
   // Sends the request until its answer is no block; a refused gate ends it with `failed`.
-  auto guarded = [shared, pass, lastAnswer](const std::string& address, auto send, auto failed, auto bodyOf) {
+  auto guarded = [shared, pass](const std::string& address, auto send, auto failed, auto bodyOf) {
     if (!pass(address)) return failed;
     for (;;) {
       auto answer = send();
       if (!shared->blocked) return answer;
-      const AnswerFacts facts = lastAnswer ? lastAnswer() : AnswerFacts{};
-      if (!shared->blocked(address, bodyOf(answer), facts)) return answer;
+      if (!shared->blocked(address, bodyOf(answer), item::LastAnswerFacts())) return answer;
       // Waited for with engineLock let go, so that the run's pause holds this request too.
-      if (!LetGoEngineLockWhile([&] { return pass(address); })) return failed;
+      if (!item::LetGoEngineLockWhile([&] { return pass(address); })) return failed;
     }
   };
   const auto text = [](const std::string& body) { return std::string_view(body); };
-  ItemFetchers gated;
+  item::ItemFetchers gated;
   if (inner.pageGet) {
     gated.pageGet = [guarded, text, next = inner.pageGet](const std::string& address, const std::string& headerText) {
       return guarded(address, [&] { return next(address, headerText); }, std::string(), text);
@@ -63,43 +57,7 @@ ItemFetchers GatedFetchers(const ItemFetchers& inner, RequestGuard guard) {
     };
   }
   gated.bindStopFlag = inner.bindStopFlag;
-  gated.lastAnswer = inner.lastAnswer;
   return gated;
-}
-
-
-EngineLockHold::EngineLockHold(std::mutex& engineLock) : lock_(engineLock), outer_(tInnermostHold) {
-  ++tEngineLockDepth;
-  tInnermostHold = this;
-}
-
-EngineLockHold::~EngineLockHold() {
-  --tEngineLockDepth;
-  tInnermostHold = outer_;
-}
-
-bool EngineLockHold::LetGoWhile(const std::function<bool()>& wait) {
-  // Marked as not holding it, so that the gate waits for a pause as it does anywhere else.
-  struct LetGo {
-    EngineLockHold& hold;
-    explicit LetGo(EngineLockHold& h) : hold(h) {
-      hold.lock_.unlock();
-      --tEngineLockDepth;
-      tInnermostHold = hold.outer_;
-    }
-    ~LetGo() {
-      hold.lock_.lock();
-      ++tEngineLockDepth;
-      tInnermostHold = &hold;
-    }
-  } letGo(*this);
-  return wait();
-}
-
-bool ThreadHoldsEngineLock() { return tEngineLockDepth > 0; }
-
-bool LetGoEngineLockWhile(const std::function<bool()>& wait) {
-  return tInnermostHold != nullptr ? tInnermostHold->LetGoWhile(wait) : wait();
 }
 
 }  // namespace pelgrane::engine

@@ -1,9 +1,9 @@
-// The two ends of a run: the normal finish on the last worker, and "停止".
+#include "engine/run_end.h"
+
 #include <filesystem>
 #include <utility>
 #include <vector>
 
-#include "engine/download_engine.h"
 #include "engine/engine_log_lines.h"
 #include "package/description_fields.h"
 #include "package/description_links.h"
@@ -58,13 +58,93 @@ std::string WriteChangesList(const std::string& packagePath, const std::vector<r
 
 }  // namespace
 
-std::vector<FailedItem> DownloadEngine::FailedItems() const {
-  // Never run, or abandoned on the way: the stop is why, or the block it gave up on.
-  ItemFailure undone{FailureReason::Stopped, {}, 0};
-  if (stopAfterBlock_.load()) {
-    std::lock_guard<std::mutex> lock(pauseMutex_);
-    if (lastBlock_.reason == FailureReason::Blocked) undone = lastBlock_;
+RunEnd::RunEnd(const EngineSetup& setup, const RunTarget& target, std::mutex& engineLock, RunJournal& journal,
+               const RunGate& gate)
+    : setup_(setup), target_(target), journal_(journal), gate_(gate), engineLock_(engineLock) {}
+
+void RunEnd::Log(const std::string& message) const {
+  if (setup_.log) setup_.log(message);
+}
+
+void RunEnd::Begin(std::size_t jobCount, const std::vector<JournalRow>& restored) {
+  std::lock_guard<std::mutex> lock(engineLock_);
+  nextJob_ = 0;
+  succeeded_ = 0;
+  failed_ = 0;
+  finishedWorkers_ = 0;
+  finishing_ = false;
+  packageRows_.clear();
+  succeededRows_.clear();
+  itemChanges_.clear();
+  jobSucceeded_.assign(jobCount, 0);
+  jobFailures_.assign(jobCount, item::ItemFailure{});
+  for (const JournalRow& row : restored) {
+    packageRows_ += row.row;
+    ++succeeded_;
+    succeededRows_.push_back(row.jobRow);
+    jobSucceeded_[row.jobRow] = 1;
   }
+}
+
+bool RunEnd::TakeJob(int& job) {
+  std::lock_guard<std::mutex> lock(engineLock_);
+  while (nextJob_ < target_.totalJobs && jobSucceeded_[static_cast<std::size_t>(nextJob_)] != 0) ++nextJob_;
+  if (nextJob_ >= target_.totalJobs) return false;
+  job = ++nextJob_;
+  return true;
+}
+
+bool RunEnd::NoteSucceeded(std::size_t jobRow, const std::string& packageRow, rules::ItemChanges changes) {
+  std::lock_guard<std::mutex> lock(engineLock_);
+  if (gate_.StopRequested()) return false;
+  packageRows_ += packageRow;
+  ++succeeded_;
+  succeededRows_.push_back(jobRow);
+  jobSucceeded_[jobRow] = 1;
+  if (!changes.fields.empty()) itemChanges_.push_back(std::move(changes));
+  return true;
+}
+
+void RunEnd::NoteFailed(std::size_t jobRow, const item::ItemFailure& failure) {
+  std::lock_guard<std::mutex> lock(engineLock_);
+  jobFailures_[jobRow] = failure;
+}
+
+bool RunEnd::LeaveWorker() {
+  std::lock_guard<std::mutex> lock(engineLock_);
+  if (gate_.StopRequested()) return false;
+  ++finishedWorkers_;
+  if (finishedWorkers_ != kWorkerCount) return false;
+  failed_ = target_.totalJobs - succeeded_;
+  finishing_ = true;
+  return true;
+}
+
+bool RunEnd::ClaimStop() {
+  std::lock_guard<std::mutex> lock(engineLock_);
+  if (finishing_) return false;
+  finishing_ = true;  // a second stop (or the engine's end) now waits for this one
+  return true;
+}
+
+int RunEnd::Succeeded() const {
+  std::lock_guard<std::mutex> lock(engineLock_);
+  return succeeded_;
+}
+
+int RunEnd::Failed() const {
+  std::lock_guard<std::mutex> lock(engineLock_);
+  return failed_;
+}
+
+std::string RunEnd::PackageRows() const {
+  std::lock_guard<std::mutex> lock(engineLock_);
+  return packageRows_;
+}
+
+std::vector<FailedItem> RunEnd::FailedItems() const {
+  // Never run, or abandoned on the way: the stop is why, or the block it gave up on.
+  const item::ItemFailure undone = gate_.UndoneFailure();
   std::vector<FailedItem> items;
   std::lock_guard<std::mutex> lock(engineLock_);
   for (std::size_t row = 0; row < jobSucceeded_.size(); ++row) {
@@ -75,13 +155,13 @@ std::vector<FailedItem> DownloadEngine::FailedItems() const {
       item.title = text::GbkToUtf8(setup_.jobList->Cell(row, collect::JobColumn::Title));
     }
     item.failure = jobFailures_[row];
-    if (item.failure.reason == FailureReason::None) item.failure = undone;
+    if (item.failure.reason == item::FailureReason::None) item.failure = undone;
     items.push_back(std::move(item));
   }
   return items;
 }
 
-void DownloadEngine::FinishRun(int workerNumber, int lastJob) {
+void RunEnd::Finish(int workerNumber, int lastJob) {
   // The other four workers have left their loops: nothing else writes the rows now.
   if (setup_.frontEnd.clearPastedAddresses) setup_.frontEnd.clearPastedAddresses();
   const app::LiveOptionValues options =
@@ -91,22 +171,21 @@ void DownloadEngine::FinishRun(int workerNumber, int lastJob) {
   if (options.dropPromoTables && Contains(rows, "TABLE", true)) {
     Log(PromoTablesStartMessage());
     // Tables go from the description fields only, like links below.
-    rows = package::CleanDescriptionFields(rows, formatVersion_, package::RemovePromoTables);
+    rows = package::CleanDescriptionFields(rows, target_.formatVersion, package::RemovePromoTables);
     Log(PromoTablesDoneMessage());
   }
   if (options.linkHandling != app::LinkHandling::Leave && Contains(rows, "href", true)) {
     Log(LinksStartMessage());
-    rows = ProcessLinks(rows, formatVersion_, options);
+    rows = ProcessLinks(rows, target_.formatVersion, options);
     Log(LinksDoneMessage());
   }
-  Log(RunDoneMessage(workerNumber, lastJob, totalJobs_, Succeeded(), Failed()));
+  Log(RunDoneMessage(workerNumber, lastJob, target_.totalJobs, Succeeded(), Failed()));
   WritePackageAndReport(std::move(rows));
-  EndRun();
 }
 
-bool DownloadEngine::WritePackageAndReport(std::string rows) {
+bool RunEnd::WritePackageAndReport(std::string rows) {
   const package::PackageWriteOutcome outcome =
-      package::WritePackage(rows, formatVersion_, platform::PathFromUtf8(packagePath_), setup_.log);
+      package::WritePackage(rows, target_.formatVersion, platform::PathFromUtf8(target_.packagePath), setup_.log);
   const bool written = outcome.written;
   int succeeded = 0;
   int failed = 0;
@@ -128,9 +207,9 @@ bool DownloadEngine::WritePackageAndReport(std::string rows) {
     journal_.Close();
   }
   std::vector<FailedItem> failedItems = FailedItems();
-  std::string failedListPath = WriteFailedList(packagePath_, failedItems);
+  std::string failedListPath = WriteFailedList(target_.packagePath, failedItems);
   // The list goes with the package it describes: an unwritten package leaves the earlier one's.
-  std::string changesListPath = written ? WriteChangesList(packagePath_, changes) : std::string();
+  std::string changesListPath = written ? WriteChangesList(target_.packagePath, changes) : std::string();
   const rules::ChangeCounts counts = rules::CountChanges(changes);
   if (written) {
     if (setup_.frontEnd.showSavePathHint) setup_.frontEnd.showSavePathHint();
@@ -140,53 +219,24 @@ bool DownloadEngine::WritePackageAndReport(std::string rows) {
     if (setup_.jobList != nullptr) setup_.jobList->DeleteRows(std::move(succeededRows));
   }
   if (setup_.frontEnd.openReport) {
-    setup_.frontEnd.openReport(RunReport{totalJobs_, succeeded, failed, packageFolder_, written, packagePath_,
-                                         outcome.reason, outcome.warning, std::move(failedItems),
-                                         std::move(failedListPath), listingRules_, counts.itemsChanged,
-                                         counts.wordsFound, std::move(changesListPath)});
+    setup_.frontEnd.openReport(RunReport{target_.totalJobs, succeeded, failed, target_.packageFolder, written,
+                                         target_.packagePath, outcome.reason, outcome.warning,
+                                         std::move(failedItems), std::move(failedListPath), target_.listingRules,
+                                         counts.itemsChanged, counts.wordsFound, std::move(changesListPath)});
   }
   return written;
 }
 
-StopOutcome DownloadEngine::StopCommand(const std::function<StopAnswer()>& ask) {
-  if (!Running()) return StopOutcome::NotRunning;
-  const StopAnswer answer = ask ? ask() : StopAnswer::Cancel;
-  if (answer == StopAnswer::Cancel) return StopOutcome::Continued;
-  // The run may have finished on its own while the question was open: the finish stands.
-  if (!RequestStop()) return StopOutcome::FinishedMeanwhile;
-  FinishStop(answer);
-  return answer == StopAnswer::No ? StopOutcome::Stopped : StopOutcome::StoppedAndWritten;
-}
-
-StopOutcome DownloadEngine::StopAfterBlock() {
-  stopAfterBlock_ = true;
-  const StopOutcome outcome = StopCommand([] { return StopAnswer::Yes; });
-  stopAfterBlock_ = false;
-  return outcome;
-}
-
-StopOutcome DownloadEngine::StopCommandInBackground(const std::function<StopAnswer()>& ask) {
-  if (!Running()) return StopOutcome::NotRunning;
-  const StopAnswer answer = ask ? ask() : StopAnswer::Cancel;
-  if (answer == StopAnswer::Cancel) return StopOutcome::Continued;
-  if (!RequestStop()) return StopOutcome::FinishedMeanwhile;
-  JoinStopper();  // an earlier stop's thread, past its EndRun
-  stopper_ = std::thread([this, answer] { FinishStop(answer); });
-  return answer == StopAnswer::No ? StopOutcome::Stopped : StopOutcome::StoppedAndWritten;
-}
-
-void DownloadEngine::FinishStop(StopAnswer answer) {
-  JoinWorkers();
-  if (answer == StopAnswer::No) {
+void RunEnd::AfterStop(bool write) {
+  if (!write) {
     journal_.Remove();
-    EndRun();
     return;
   }
 
   // The workers are joined: the rows, the count and the selection are final.
   {
     std::lock_guard<std::mutex> lock(engineLock_);
-    failed_ = totalJobs_ - succeeded_;
+    failed_ = target_.totalJobs - succeeded_;
   }
   const app::LiveOptionValues options =
       setup_.options != nullptr ? setup_.options->Values() : app::LiveOptionValues{};
@@ -194,11 +244,10 @@ void DownloadEngine::FinishStop(StopAnswer answer) {
   std::string rows = PackageRows();
   if (options.linkHandling != app::LinkHandling::Leave && Contains(rows, "href", false)) {
     Log(LinksStartMessage());
-    rows = ProcessLinks(rows, formatVersion_, options);
+    rows = ProcessLinks(rows, target_.formatVersion, options);
     Log(LinksDoneMessage());
   }
   WritePackageAndReport(std::move(rows));
-  EndRun();
 }
 
 }  // namespace pelgrane::engine

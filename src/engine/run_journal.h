@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/journal_difference.h"
 #include "platform/locked_file.h"
 
 namespace pelgrane::engine {
@@ -40,15 +41,6 @@ struct JournalContents {
   std::vector<JournalRow> rows;       // in the order written, each job row at most once
   std::vector<std::string> pictures;  // names (without ".tbi") of the pictures its runs wrote
   int skippedLines = 0;               // torn or damaged lines that were left out
-};
-
-// Why a journal cannot be gone on with.
-enum class JournalDifference {
-  None,           // it can
-  Damaged,        // no journal of this version (no header, job list or key)
-  JobList,        // of another job list
-  RowSettings,    // written with another layout or other options that shape a row
-  PictureFolder,  // written for a package in another place (moved since)
 };
 
 // "<package>.journal" for a package path (UTF-8).

@@ -6,7 +6,7 @@
 
 namespace pelgrane::engine {
 
-LogLine OperationLogSink(app::OperationLog& log, const app::Clock& clock) {
+item::LogLine OperationLogSink(app::OperationLog& log, const app::Clock& clock) {
   return [&log, &clock](const std::string& message) { log.AppendLog(app::LogTimestamp(clock) + message); };
 }
 
@@ -20,7 +20,7 @@ EngineSetup StandardEngineSetup(const app::DeploymentSettings& deployment, colle
   setup.endpoints = EndpointsFrom(deployment);
   setup.credentials = deployment.credentialList;
   setup.fetchers = NetworkFetchers();
-  setup.pipeline = ItemPipeline::Standard();
+  setup.pipeline = stages::ItemPipeline::Standard();
   setup.now = [&clock] { return clock.Now(); };
   if (!deployment.programFolder.empty()) setup.categoryCacheFolder = deployment.programFolder / "options";
   const BlockingSettings blocking = BlockingSettingsFrom(deployment);

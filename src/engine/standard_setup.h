@@ -12,7 +12,7 @@ namespace pelgrane::engine {
 
 // Every message goes to `log` as LogTimestamp(clock) + message. The references must outlive
 // the engine.
-LogLine OperationLogSink(app::OperationLog& log, const app::Clock& clock = app::DefaultClock());
+item::LogLine OperationLogSink(app::OperationLog& log, const app::Clock& clock = app::DefaultClock());
 
 EngineSetup StandardEngineSetup(const app::DeploymentSettings& deployment, collect::JobList& jobList,
                                 app::OperationLog& log, const app::LiveOptions& options,

@@ -3,7 +3,7 @@
 // A host may carry a port ("127.0.0.1:8080").
 #include <string>
 
-namespace pelgrane::engine {
+namespace pelgrane::item {
 
 struct EngineEndpoints {
   std::string taobaoItemHost;     // Referer of the stock document request
@@ -19,4 +19,4 @@ struct EngineEndpoints {
   std::string makerArchiveSecret;  // keys the archive file name (stages/archive_name.h)
 };
 
-}  // namespace pelgrane::engine
+}  // namespace pelgrane::item

@@ -1,6 +1,6 @@
 #include "item/item_context.h"
 
-namespace pelgrane::engine {
+namespace pelgrane::item {
 
 std::string ItemContext::PageGet(const std::string& address, const std::string& headerText) const {
   if (fetchers == nullptr || !fetchers->pageGet) return {};
@@ -47,4 +47,4 @@ std::chrono::system_clock::time_point ItemContext::Now() const {
   return now ? now() : std::chrono::system_clock::now();
 }
 
-}  // namespace pelgrane::engine
+}  // namespace pelgrane::item

@@ -12,7 +12,7 @@
 
 #include "app/live_options.h"
 
-#include "item/credential_pair.h"
+#include "app/credentials.h"
 #include "item/endpoints.h"
 #include "item/item_fetchers.h"
 #include "item/item_failure.h"
@@ -22,7 +22,7 @@ namespace pelgrane::app {
 class LiveOptions;
 }
 
-namespace pelgrane::engine {
+namespace pelgrane::item {
 
 class WorkerRegexes;
 
@@ -36,7 +36,7 @@ struct ItemContext {
   int jobNumber = 0;     // 1-based
   int totalJobs = 0;
   std::string itemId;
-  CredentialPair credential;
+  app::CredentialPair credential;
 
   // The record under construction.
   package::ItemRecord record;
@@ -92,4 +92,4 @@ struct ItemContext {
   std::chrono::system_clock::time_point Now() const;
 };
 
-}  // namespace pelgrane::engine
+}  // namespace pelgrane::item

@@ -1,32 +1,6 @@
 #include "item/item_failure.h"
 
-#include "platform/thread_exit.h"
-
-namespace pelgrane::engine {
-
-namespace {
-
-struct LastAnswerSlot {
-  AnswerStatus status;
-};
-AnswerStatus& LastAnswer() { return platform::ThreadOwned<LastAnswerSlot>().status; }
-
-// "http://host:port/path" → "host:port".
-std::string HostOf(std::string_view address) {
-  const std::size_t scheme = address.find("://");
-  if (scheme != std::string_view::npos) address.remove_prefix(scheme + 3);
-  return std::string(address.substr(0, address.find_first_of("/?#")));
-}
-
-}  // namespace
-
-void NoteAnswerStatus(std::string_view address, int status, bool timedOut) {
-  LastAnswer() = {HostOf(address), status, timedOut};
-}
-
-AnswerStatus LastAnswerStatus() { return LastAnswer(); }
-
-void ClearAnswerStatus() { LastAnswer() = {}; }
+namespace pelgrane::item {
 
 namespace {
 
@@ -34,7 +8,7 @@ bool SaysNotFound(int status) { return status == 404 || status == 410; }
 
 }  // namespace
 
-ItemFailure RetrievalFailure(bool pageEmpty, const AnswerStatus& answer) {
+ItemFailure RetrievalFailure(bool pageEmpty, const AnswerFacts& answer) {
   ItemFailure failure{FailureReason::None, answer.host, answer.status};
   if (answer.timedOut) {
     failure.reason = FailureReason::TimedOut;
@@ -70,4 +44,4 @@ int StatusOfHeaders(std::string_view headers) {
   return status;
 }
 
-}  // namespace pelgrane::engine
+}  // namespace pelgrane::item

@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace pelgrane::engine {
+#include "item/answer_facts.h"
+
+namespace pelgrane::item {
 
 enum class FailureReason {
   None,
@@ -22,25 +24,13 @@ struct ItemFailure {
   int status = 0;    // its HTTP status; 0 when no answer arrived or none applies
 };
 
-// The last answer to a request on this thread: the network fetchers note it, the stage that
-// judges the answer reads it. A test's fetchers note nothing, and the answer then has no
-// host and status 0.
-struct AnswerStatus {
-  std::string host;
-  int status = 0;
-  bool timedOut = false;
-};
-void NoteAnswerStatus(std::string_view address, int status, bool timedOut = false);
-AnswerStatus LastAnswerStatus();
-void ClearAnswerStatus();
-
 // What the retrieval stage's answer says about the item: ItemNotFound, TimedOut or
 // RetrievalEmpty when no page came, None when one did; with the answer's host and status.
-ItemFailure RetrievalFailure(bool pageEmpty, const AnswerStatus& answer);
+ItemFailure RetrievalFailure(bool pageEmpty, const AnswerFacts& answer);
 // Why an item whose stages ran through has no title, given what its retrieval noted.
 ItemFailure UntitledItemFailure(const ItemFailure& retrieval);
 
 // The status code of the last status line in a raw response header text; 0 when none.
 int StatusOfHeaders(std::string_view headers);
 
-}  // namespace pelgrane::engine
+}  // namespace pelgrane::item

@@ -1,20 +1,14 @@
 #pragma once
 // The requests the item stages make, as injected callables: the engine wires them to the
 // network layer, tests to recorded answers. Each returns the response bytes, empty on any
-// failure (absence is empty text; nothing throws).
+// failure (absence is empty text; nothing throws). What the bytes cannot tell (status, final
+// address) the fetchers note on their thread (item/answer_facts.h).
 #include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
 
-namespace pelgrane::engine {
-
-// What the bytes of an answer cannot tell: its status and the address it finally came from
-// after redirects (empty when unknown or when no answer came).
-struct AnswerFacts {
-  long status = 0;
-  std::string finalAddress;
-};
+namespace pelgrane::item {
 
 struct ItemFetchers {
   // Page request GET with extra header lines (each ended by CR LF; may be empty), 60 s.
@@ -35,9 +29,6 @@ struct ItemFetchers {
   std::function<void(const std::atomic<bool>* stopFlag)> bindStopFlag;
   // ComHttpFetch GET with its defaults (15 s per phase, no cookies): description pictures.
   std::function<std::string(const std::string& address)> comGet;
-  // The facts of the calling thread's latest request made through these fetchers; missing
-  // where nobody can tell (recorded answers), and then only the bytes are judged.
-  std::function<AnswerFacts()> lastAnswer;
 };
 
-}  // namespace pelgrane::engine
+}  // namespace pelgrane::item

@@ -128,7 +128,7 @@ LoginOutcome BrowserLogin::Run() {
     }
     if (answer.ok) {
       cookies = CookiesFromAnswer(answer.result);
-      if (request_.cookieNames.empty() ? false : HasLoginCookie(cookies, request_.cookieNames, request_.domains)) {
+      if (!request_.cookieNames.empty() && HasLoginCookie(cookies, request_.cookieNames, request_.domains)) {
         // The site sets the rest of its cookies on the redirects right after: take those too.
         Sleep(std::chrono::milliseconds(1000));
         const DevToolsAnswer later = connection.Call("Storage.getCookies", {}, kCallLimit);

@@ -22,14 +22,14 @@ std::string TaobaoSubtitle(std::string_view itemPage) {
   return text::TrimBlanks(text::TextBetween(itemPage, "subtitle\">", "</p>"));
 }
 
-std::string TmallDescription(const engine::ItemContext& context) {
+std::string TmallDescription(const item::ItemContext& context) {
   // The page writes the address without its scheme ("//…").
   const std::string address = text::TrimBlanks(text::TextBetween(context.itemPage, "descUrl\":\"", "\""));
   const std::string document = context.ServiceGet("http:" + address);  // GBK as it comes
   return text::TextBetween(document, "var desc='", "';");
 }
 
-std::string TaobaoDescription(const engine::ItemContext& context) {
+std::string TaobaoDescription(const item::ItemContext& context) {
   const std::string document = text::Utf8ToGbk(
       context.ServiceGet(TaobaoDescriptionAddress(context.Endpoints().mobileDetailHost, context.itemId)));
   return text::TextBetween(document, "tfsContent : '", "',");
@@ -64,7 +64,7 @@ void NormaliseDescriptionAddresses(std::string& description, std::string& wirele
   wirelessDescription = text::ReplaceText(wirelessDescription, "https://", "http://");
 }
 
-void FetchDescription(engine::ItemContext& context) {
+void FetchDescription(item::ItemContext& context) {
   const int n = context.workerNumber, k = context.jobNumber, total = context.totalJobs;
   package::ItemRecord& record = context.record;
   context.Log(DescriptionStartMessage(n, k, total));

@@ -23,6 +23,6 @@ std::string WrapMobileDescription(std::string_view mobileDocument);
 void NormaliseDescriptionAddresses(std::string& description, std::string& wirelessDescription);
 
 // The whole stage: fills description, wireless_desc and subtitle, with its two log lines.
-void FetchDescription(engine::ItemContext& context);
+void FetchDescription(item::ItemContext& context);
 
 }  // namespace pelgrane::media

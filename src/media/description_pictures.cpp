@@ -71,7 +71,7 @@ bool FollowsAddressCharacter(std::string_view text, std::size_t boundary, std::s
 }
 
 struct PassContext {
-  engine::ItemContext& context;
+  item::ItemContext& context;
   const PicturePlace& folder;
   int policy;
 };
@@ -87,7 +87,7 @@ std::string LocalReference(const PicturePlace& folder, const std::string& name, 
 // A picture counts as obtained only once its file is written: the description must not point
 // at a file that is not there. A failed write is logged and then handled like a failed
 // download. (Without a picture folder nothing is written.)
-bool StorePicture(const engine::ItemContext& context, const PicturePlace& folder, const DescriptionPicture& picture,
+bool StorePicture(const item::ItemContext& context, const PicturePlace& folder, const DescriptionPicture& picture,
                   int i, int m) {
   if (IsFailedPicture(picture.bytes)) return false;
   if (context.pictureFolder.empty() || app::WriteWholeFile(folder.disk / picture.name, picture.bytes)) return true;
@@ -97,7 +97,7 @@ bool StorePicture(const engine::ItemContext& context, const PicturePlace& folder
 }
 
 void RunPass(const PassContext& pass, const PassRule& rule, std::string& target) {
-  engine::ItemContext& context = pass.context;
+  item::ItemContext& context = pass.context;
   const int n = context.workerNumber, k = context.jobNumber, total = context.totalJobs;
   text::RegexPattern pattern;
   pattern.Create(rule.pattern);
@@ -139,7 +139,7 @@ void RunPass(const PassContext& pass, const PassRule& rule, std::string& target)
 
 }  // namespace
 
-DescriptionPicture FetchDescriptionPicture(const engine::ItemContext& context, std::string_view address) {
+DescriptionPicture FetchDescriptionPicture(const item::ItemContext& context, std::string_view address) {
   const std::string url = "http://" + text::ReplaceText(address, "amp;", "");
   const std::string digits = text::Md5Hex(address, true);
   DescriptionPicture picture;
@@ -199,7 +199,7 @@ std::string RewriteAddresses(std::string_view text, const std::vector<AddressRew
   return out;
 }
 
-void LocaliseDescriptionPictures(engine::ItemContext& context) {
+void LocaliseDescriptionPictures(item::ItemContext& context) {
   const app::MirroredSettings settings =
       context.options != nullptr ? context.options->Mirrored() : app::MirroredSettings{};
   if (!settings.downloadDescriptionPictures) return;

@@ -18,7 +18,7 @@ struct DescriptionPicture {
 
 // `address` is the picture address as found, without its "http://". ComHttpFetch first; when the
 // name comes out longer than 20 characters (TIFF or not recognised), once more by ServiceRequest.
-DescriptionPicture FetchDescriptionPicture(const engine::ItemContext& context, std::string_view address);
+DescriptionPicture FetchDescriptionPicture(const item::ItemContext& context, std::string_view address);
 
 // One rewrite of a picture address: every occurrence of `address` (letter case ignored) that
 // stands whole becomes `replacement` (empty: removed).
@@ -38,6 +38,6 @@ std::string RewriteAddresses(std::string_view text, const std::vector<AddressRew
 // Passes over <IMG … src=""http://…""> in the description, <img>http://…</img> in the mobile
 // description and background=""http://…"" in the description, in that order. Does nothing
 // unless description pictures are to be downloaded.
-void LocaliseDescriptionPictures(engine::ItemContext& context);
+void LocaliseDescriptionPictures(item::ItemContext& context);
 
 }  // namespace pelgrane::media

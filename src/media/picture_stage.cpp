@@ -5,7 +5,7 @@
 
 namespace pelgrane::media {
 
-void AcquirePictures(engine::ItemContext& context) {
+void AcquirePictures(item::ItemContext& context) {
   LocaliseDescriptionPictures(context);
   FetchMainPictures(context);
   FetchSalePropertyPictures(context);

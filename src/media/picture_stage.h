@@ -4,6 +4,6 @@
 
 namespace pelgrane::media {
 
-void AcquirePictures(engine::ItemContext& context);
+void AcquirePictures(item::ItemContext& context);
 
 }  // namespace pelgrane::media

@@ -20,7 +20,7 @@ namespace {
 constexpr char kSalePicturePattern[] =
     "<li data-value=\"(.*?)\".*?>\\s*?<a.*?style=\"background:url\\((.*?jpg)_.*? center no-repeat;\">";
 
-std::string NewTbiName(const engine::ItemContext& context) {
+std::string NewTbiName(const item::ItemContext& context) {
   const auto now = context.now ? context.now() : std::chrono::system_clock::now();
   return TbiPictureName(NextPictureMillis(PictureClockMillis(now)), context.record.title, context.record.num_id);
 }
@@ -34,7 +34,7 @@ struct TbiPicture {
 
 // Writes the picture's file; false (and a log line) when it cannot be written. Without a
 // picture folder nothing is written.
-bool WriteTbi(const engine::ItemContext& context, const TbiPicture& picture, const std::string& bytes) {
+bool WriteTbi(const item::ItemContext& context, const TbiPicture& picture, const std::string& bytes) {
   if (!context.pictureFolder.empty() && context.notePicture) context.notePicture(picture.name);
   if (context.pictureFolder.empty() ||
       app::WriteWholeFile(platform::PathFromUtf8(context.pictureFolder) / platform::PathFromUtf8(picture.name + ".tbi"), bytes)) {
@@ -49,7 +49,7 @@ bool WriteTbi(const engine::ItemContext& context, const TbiPicture& picture, con
 // that failed, or a file that could not be written, is logged and handled by the description
 // pictures' failure policy: 2 drops the picture, 3 asks once more and drops it if it fails again,
 // 1 (and any other value) keeps it listed with what came, as it was.
-bool StoreTbi(const engine::ItemContext& context, const TbiPicture& picture, int policy) {
+bool StoreTbi(const item::ItemContext& context, const TbiPicture& picture, int policy) {
   const int n = context.workerNumber, k = context.jobNumber, total = context.totalJobs;
   const auto log = [&](PictureFailure what) {
     context.Log(PictureFailureMessage(n, k, total, picture.kind, what, picture.i, picture.count));
@@ -73,7 +73,7 @@ bool StoreTbi(const engine::ItemContext& context, const TbiPicture& picture, int
   return true;
 }
 
-int FailurePolicy(const engine::ItemContext& context) {
+int FailurePolicy(const item::ItemContext& context) {
   return (context.options != nullptr ? context.options->Mirrored() : app::MirroredSettings{}).pictureFailurePolicy;
 }
 
@@ -104,7 +104,7 @@ std::string TbiPictureName(long long millis, std::string_view title, std::string
   return text::Md5Hex(std::to_string(millis) + std::string(title) + std::string(itemId));
 }
 
-void FetchMainPictures(engine::ItemContext& context) {
+void FetchMainPictures(item::ItemContext& context) {
   const int n = context.workerNumber, k = context.jobNumber, total = context.totalJobs;
   package::ItemRecord& record = context.record;
   record.picture.clear();
@@ -131,7 +131,7 @@ void FetchMainPictures(engine::ItemContext& context) {
   context.Log(MainPicturesDoneMessage(n, k, total));
 }
 
-void FetchSalePropertyPictures(engine::ItemContext& context) {
+void FetchSalePropertyPictures(item::ItemContext& context) {
   const int n = context.workerNumber, k = context.jobNumber, total = context.totalJobs;
   package::ItemRecord& record = context.record;
   context.Log(SalePicturesStartMessage(n, k, total));

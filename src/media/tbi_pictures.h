@@ -23,10 +23,10 @@ long long NextPictureMillis(long long millis);
 std::string TbiPictureName(long long millis, std::string_view title, std::string_view itemId);
 
 // Clears `picture`, then one entry and one .tbi file per gallery picture of the page.
-void FetchMainPictures(engine::ItemContext& context);
+void FetchMainPictures(item::ItemContext& context);
 
 // Appends one entry and one .tbi file per sale value with a picture; the entry form follows the
 // version radio buttons as they stand now.
-void FetchSalePropertyPictures(engine::ItemContext& context);
+void FetchSalePropertyPictures(item::ItemContext& context);
 
 }  // namespace pelgrane::media

@@ -1,6 +1,7 @@
 #include "net/header_lines.h"
 
 #include "text/gbk_search.h"
+#include "text/header_line.h"
 
 namespace pelgrane::net {
 namespace {
@@ -15,19 +16,6 @@ std::string_view LineName(std::string_view line) {
 
 }  // namespace
 
-std::string HeaderValue(std::string_view value) {
-  std::string kept;
-  kept.reserve(value.size());
-  for (const char c : value) {
-    if (c != '\r' && c != '\n') kept += c;
-  }
-  return kept;
-}
-
-std::string HeaderLine(std::string_view name, std::string_view value) {
-  return std::string(name) + ": " + HeaderValue(value) + "\r\n";
-}
-
 bool HeaderTextHas(std::string_view headerText, std::string_view name) {
   return text::FindText(headerText, name, 0, true) != text::npos;
 }
@@ -41,7 +29,7 @@ std::vector<std::string> SplitHeaderText(std::string_view headerText) {
     std::string_view line = headerText.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (!line.empty()) {
-      std::string kept = HeaderValue(line);
+      std::string kept = text::HeaderValue(line);
       const std::size_t colon = kept.find(':');
       if (colon != std::string::npos && kept.find_first_not_of(" \t", colon + 1) == std::string::npos) {
         kept = kept.substr(0, colon) + ";";  // libcurl's spelling of a header with an empty value

@@ -1,20 +1,12 @@
 #pragma once
-// From an engine's header text ("Name: value\r\n" lines) to the header lines libcurl sends,
-// and back out of the headers libcurl would add on its own: the server must see what the
-// engine composed and nothing else.
+// From a caller's header text ("Name: value\r\n" lines, see text/header_line.h) to the header
+// lines libcurl sends, and back out of the headers libcurl would add on its own: the server
+// must see what the caller composed and nothing else.
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace pelgrane::net {
-
-// A value as it may stand in a request head: every CR and LF removed. Values come from
-// outside (page text, addresses, item ids, cookies); a line break in one would start a header
-// line of its own.
-std::string HeaderValue(std::string_view value);
-
-// "Name: value\r\n" for an engine's header text, the value passed through HeaderValue.
-std::string HeaderLine(std::string_view name, std::string_view value);
 
 // True when `name` occurs anywhere in the header text, letter case ignored.
 bool HeaderTextHas(std::string_view headerText, std::string_view name);

@@ -7,6 +7,7 @@
 #include "net/transfer_wait.h"
 #include "text/charset.h"
 #include "text/gbk_search.h"
+#include "text/header_line.h"
 
 namespace pelgrane::net {
 namespace {
@@ -40,14 +41,14 @@ std::optional<PreparedRequest> PreparePageRequest(std::string_view address, cons
     const std::size_t word = text::FindText(h, "RefererNo");
     if (word != text::npos) h.erase(word, 9);
   } else if (!HeaderTextHas(h, "Referer")) {
-    h += HeaderLine("Referer", a.substr(0, a.find('#')));  // a fragment is never sent, here neither
+    h += text::HeaderLine("Referer", a.substr(0, a.find('#')));  // a fragment is never sent, here neither
   }
   if (!HeaderTextHas(h, "Accept-Language")) h += "Accept-Language: zh-cn\r\n";
 
   const bool post = options.method == 1;
   transfer.method = post ? "POST" : "GET";
   if (!post) {
-    if (!options.cookie.empty()) h += HeaderLine("Cookie", options.cookie) + "\r\n";
+    if (!options.cookie.empty()) h += text::HeaderLine("Cookie", options.cookie) + "\r\n";
   } else {
     transfer.sendBody = true;
     transfer.body = options.postBody;
@@ -56,7 +57,7 @@ std::optional<PreparedRequest> PreparePageRequest(std::string_view address, cons
       if (!HeaderTextHas(h, "Content-Length")) {
         h += "Content-Length: " + std::to_string(options.postBody.size()) + "\r\n";
       }
-      if (!options.cookie.empty()) h += HeaderLine("Cookie", options.cookie) + "\r\n";
+      if (!options.cookie.empty()) h += text::HeaderLine("Cookie", options.cookie) + "\r\n";
     }
   }
   transfer.headerLines = SplitHeaderText(h);

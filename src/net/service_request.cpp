@@ -8,6 +8,7 @@
 #include "net/response_cookies.h"
 #include "net/transfer_wait.h"
 #include "text/gbk_search.h"
+#include "text/header_line.h"
 
 namespace pelgrane::net {
 namespace {
@@ -48,7 +49,7 @@ std::optional<PreparedRequest> PrepareServiceRequest(std::string_view address, c
 
   std::string h = options.headers;
   if (!HeaderTextHas(h, "Accept: ")) h += kServiceRequestAccept;
-  if (!HeaderTextHas(h, "Referer: ")) h += HeaderLine("Referer", address.substr(0, address.find('#')));
+  if (!HeaderTextHas(h, "Referer: ")) h += text::HeaderLine("Referer", address.substr(0, address.find('#')));
   if (!HeaderTextHas(h, "Accept-Language: ")) h += "Accept-Language: zh-cn\r\n";
   if (post) {
     transfer.sendBody = true;
@@ -69,9 +70,9 @@ std::optional<PreparedRequest> PrepareServiceRequest(std::string_view address, c
   const bool cookieGiven = !IsBlank(options.cookie);
   transfer.useCookieStore = !cookieGiven || options.storeCookies;
   if (cookieGiven && transfer.useCookieStore) {
-    transfer.storeCookie = HeaderValue(options.cookie);  // merged into the store's Cookie line
+    transfer.storeCookie = text::HeaderValue(options.cookie);  // merged into the store's Cookie line
   } else if (cookieGiven) {
-    lines.insert(lines.begin(), "Cookie: " + HeaderValue(options.cookie));
+    lines.insert(lines.begin(), "Cookie: " + text::HeaderValue(options.cookie));
   }
   SuppressAddedHeaders(lines, transfer.sendBody);
   transfer.headerLines = std::move(lines);

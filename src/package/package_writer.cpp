@@ -7,15 +7,15 @@
 namespace pelgrane::package {
 
 PackageWriteOutcome WritePackageFile(std::string_view packageRows, int formatVersion,
-                                     const std::filesystem::path& packagePath, const SyncFolder& syncFolder) {
-  const FileReplaceOutcome outcome =
-      ReplaceFileWhole(packagePath, ComposePackageFile(packageRows, formatVersion), {}, syncFolder);
+                                     const std::filesystem::path& packagePath, const platform::SyncFolder& syncFolder) {
+  const platform::FileReplaceOutcome outcome =
+      platform::ReplaceFileWhole(packagePath, ComposePackageFile(packageRows, formatVersion), {}, syncFolder);
   return {outcome.replaced, outcome.reason, outcome.warning};
 }
 
 PackageWriteOutcome WritePackage(std::string_view packageRows, int formatVersion,
                                  const std::filesystem::path& packagePath, const PackageLogLine& log,
-                                 const SyncFolder& syncFolder) {
+                                 const platform::SyncFolder& syncFolder) {
   const PackageWriteOutcome outcome = WritePackageFile(packageRows, formatVersion, packagePath, syncFolder);
   const std::string shownPath = text::Utf8ToGbk(platform::Utf8FromPath(packagePath));
   if (!log) return outcome;

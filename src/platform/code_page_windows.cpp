@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/utf8_sequence.h"
+
 namespace pelgrane::platform {
 
 namespace {
@@ -19,26 +21,6 @@ bool IsMultiByte(Encoding encoding) { return encoding == Encoding::Gbk || encodi
 // passes through on its way to GBK, which has no private use characters on either system.)
 bool OutsideGlibcGbk(UINT codePage, wchar_t unit) {
   return codePage == 936 && unit >= 0xE000 && unit <= 0xF8FF;
-}
-
-std::size_t Utf8Length(std::string_view text, std::size_t pos, char32_t& value) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(pos);
-  std::size_t length = 0;
-  char32_t minimum = 0;
-  if (lead < 0x80) { value = lead; return 1; }
-  if (lead >= 0xC2 && lead <= 0xDF) { length = 2; minimum = 0x80; value = lead & 0x1F; }
-  else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; minimum = 0x800; value = lead & 0x0F; }
-  else if (lead >= 0xF0 && lead <= 0xF4) { length = 4; minimum = 0x10000; value = lead & 0x07; }
-  else return 0;
-  if (pos + length > text.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const unsigned char next = byte(pos + i);
-    if ((next & 0xC0) != 0x80) return 0;
-    value = (value << 6) | (next & 0x3F);
-  }
-  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  return length;
 }
 
 void AppendUtf16(std::u32string& out, const wchar_t* text, int size) {
@@ -80,7 +62,7 @@ std::u32string Decode(std::string_view input, Encoding from, const InvalidStep& 
     std::size_t length = 0;
     char32_t value = 0;
     if (from == Encoding::Utf8) {
-      length = Utf8Length(input, pos, value);
+      length = Utf8SequenceLength(input, pos, value);
       if (length != 0) out += value;
     } else if (from == Encoding::Utf32Le) {
       if (pos + 4 <= input.size()) {

@@ -8,13 +8,15 @@
 #include "text/gbk_search.h"
 #include "platform/code_page.h"
 #include "platform/conversion_data.h"
-#include "text/utf8_sequence.h"
+#include "platform/utf8_sequence.h"
 
 namespace pelgrane::text {
 namespace {
 
 using platform::ConvertEncoding;
 using platform::Encoding;
+using platform::Utf8InvalidLength;
+using platform::Utf8SequenceLength;
 constexpr Encoding kGbk = Encoding::Gbk;
 constexpr Encoding kBig5 = Encoding::Big5;
 

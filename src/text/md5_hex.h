@@ -1,4 +1,5 @@
 #pragma once
+// MD5 digests as hex text: the open-platform request signature and the picture file names.
 #include <string>
 #include <string_view>
 

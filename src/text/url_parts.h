@@ -1,4 +1,6 @@
 #pragma once
+// An address taken apart into host, path and port (plain text work, no URL library): the login
+// takes the marketplace's cookie domains from the hosts in deployment.ini with it.
 #include <string>
 #include <string_view>
 

@@ -5,11 +5,11 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "app/processor_affinity.h"
 #include "app/startup.h"
 #include "login/saved_login.h"
 #include "app/version_check.h"
 #include "net/network_setup.h"
+#include "platform/processor_affinity.h"
 #include "ui/collect_tab.h"
 #include "ui/qt_text.h"
 #include "ui/splash_window.h"
@@ -70,7 +70,7 @@ DesktopStart StartDesktop(const std::filesystem::path& programFolder, const Wind
   start.window->show();
 
   // Every thread, the workers started later included, shares the first processor.
-  if (!app::BindProcessToFirstProcessor()) std::fprintf(stderr, "pelgrane: could not bind to the first processor\n");
+  if (!platform::BindProcessToFirstProcessor()) std::fprintf(stderr, "pelgrane: could not bind to the first processor\n");
   if (const auto notice = app::CheckLatestVersion(deployment.latestVersion)) {
     if (dialogs.showNotice) dialogs.showNotice(start.window.get(), *notice);
   }

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/program_folder.h"
 #include "app/version_check.h"
 #include "login/saved_login.h"
 #include "net/wait_hook.h"
 #include "platform/console.h"
+#include "platform/folders.h"
 #include "ui/desktop_startup.h"
 #include "ui/event_loop_wait.h"
 #include "ui/launch_options.h"
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   net::ScopedCancelFlag cancel(ui::ProgramEndingFlag());
 
   const ui::WindowDialogs dialogs = ui::StandardDialogs();
-  ui::DesktopStart start = ui::StartDesktop(app::ProgramFolder(), dialogs, launch.options);
+  ui::DesktopStart start = ui::StartDesktop(platform::ProgramFolder(), dialogs, launch.options);
   if (!start.window) return 1;
   // "确 定" ends the program at once, whatever is running.
   QObject::connect(start.window.get(), &ui::MainWindow::exitConfirmed, &application, [] {
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   });
   const int status = QApplication::exec();
   start.window.reset();
-  if (const std::string problem = login::SaveLogin(app::ProgramFolder()); !problem.empty()) {
+  if (const std::string problem = login::SaveLogin(platform::ProgramFolder()); !problem.empty()) {
     std::fprintf(stderr, "pelgrane: %s\n", problem.c_str());
   }
   return status;

@@ -210,8 +210,11 @@ TEST_F(CliRunTest, InterruptStopsTheRunAndWritesWhatIsComplete) {
   world_->SetLatency(std::chrono::milliseconds(400));
   ConsoleOutput console(out_, err_, false);
   CliSession session(Arguments(), console);
+  // Mid-run: once the first item's request has reached the world (a fixed delay could land
+  // before a slow start-up under an emulator had begun the run at all).
   std::thread interrupter([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    world_->WaitForRequests(1, std::chrono::seconds(30));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     session.Interrupt();
   });
   const auto started = std::chrono::steady_clock::now();

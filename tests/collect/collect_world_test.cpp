@@ -440,6 +440,8 @@ struct HostileShopCase {
   world::Misbehaviour misbehaviour;
 };
 
+void PrintTo(const HostileShopCase& c, std::ostream* out) { *out << c.name; }
+
 class HostileShop : public CollectWorld, public ::testing::WithParamInterface<HostileShopCase> {};
 
 TEST_P(HostileShop, ListingEndsAndAddsOnlyWholeRows) {

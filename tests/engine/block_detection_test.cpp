@@ -16,10 +16,22 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// What a fetcher notes of an answer besides its bytes, as far as the block check reads it.
+struct Facts {
+  int status = 0;
+  std::string finalAddress;
+  item::AnswerFacts Noted() const {
+    item::AnswerFacts facts;
+    facts.status = status;
+    facts.finalAddress = finalAddress;
+    return facts;
+  }
+};
+
 struct DetectCase {
   const char* name;
   std::string requested;
-  AnswerFacts facts;
+  Facts facts;
   std::string body;
   BlockKind expected;
 };
@@ -45,7 +57,7 @@ TEST(DetectBlock, DefaultMarkersTellBlocksFromOrdinaryAnswers) {
       {"NoAnswerAtAll", item, {}, "", BlockKind::None},
   };
   for (const DetectCase& c : cases) {
-    EXPECT_EQ(DetectBlock(defaults.markers, c.requested, c.facts, c.body), c.expected) << c.name;
+    EXPECT_EQ(DetectBlock(defaults.markers, c.requested, c.facts.Noted(), c.body), c.expected) << c.name;
   }
 }
 
@@ -65,7 +77,7 @@ TEST(DetectBlock, MarkersMatchInThePagesOwnEncoding) {
       {"OrdinaryGbkPage", "", {200, ""}, gbkPage + text::Utf8ToGbk("<title>宝贝-淘宝网</title>"), BlockKind::None},
   };
   for (const DetectCase& c : cases) {
-    EXPECT_EQ(DetectBlock(markers, c.requested, c.facts, c.body), c.expected) << c.name;
+    EXPECT_EQ(DetectBlock(markers, c.requested, c.facts.Noted(), c.body), c.expected) << c.name;
   }
 }
 
@@ -75,7 +87,7 @@ TEST(DetectBlock, EmptyMarkersTurnEachCheckOff) {
   deployment.verificationMarkers = " | ";
   deployment.blockingStatuses = "";
   const BlockMarkers markers = BlockingSettingsFrom(deployment).markers;
-  EXPECT_EQ(DetectBlock(markers, "http://a/", {429, "https://login.taobao.com/"}, "x5secdata"), BlockKind::None);
+  EXPECT_EQ(DetectBlock(markers, "http://a/", Facts{429, "https://login.taobao.com/"}.Noted(), "x5secdata"), BlockKind::None);
 }
 
 TEST(BlockingSettings, ListsAndNumbersAsWrittenInTheFile) {

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "app/clock.h"
+#include "platform/folders.h"
+#include "platform/utf8_path.h"
 #include "text/charset.h"
 
 namespace pelgrane::engine {
@@ -30,6 +35,13 @@ TEST(DefaultPackageTest, LocationOnTheDesktop) {
   EXPECT_EQ(location.packageBaseName, "csv1455757507");
   EXPECT_EQ(text::GbkToUtf8(SavePathHintText()),
             "点‘更改’可设置数据包保存位置，如不设置，默认保存在桌面！");
+}
+
+// The system's own desktop folder (the known Desktop folder on Windows) holds the package folder.
+TEST(DefaultPackageTest, LocationInThisSystemsDesktopFolder) {
+  const std::filesystem::path desktop = platform::DesktopFolder();
+  const PackageLocation location = DefaultPackageLocation(desktop, std::chrono::system_clock::now());
+  EXPECT_EQ(location.packageFolder, platform::Utf8FromPath(desktop) + "/Korvel生成数据包/");
 }
 
 }  // namespace

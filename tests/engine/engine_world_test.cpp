@@ -10,13 +10,13 @@
 
 #include "app/log_timestamp.h"
 #include "app/operation_log.h"
-#include "engine/item_retrieval.h"
 #include "engine/network_fetchers.h"
 #include "engine_harness.h"
 #include "net/network_setup.h"
 #include "package/csv_headers.h"
 #include "package/package_file.h"
 #include "package/render_row.h"
+#include "stages/item_retrieval.h"
 #include "text/gbk_search.h"
 #include "text/markers.h"
 #include "text/md5_hex.h"
@@ -82,7 +82,7 @@ class EngineWorldTest : public EngineHarness {
       signedText += secret;
       const bool good = req.get_param_value("sign") == text::AsciiUpper(text::Md5Hex(signedText)) &&
                         req.get_param_value("method") == "taobao.item.get" &&
-                        req.get_param_value("fields") == kItemGetFields && !req.has_param("session");
+                        req.get_param_value("fields") == stages::kItemGetFields && !req.has_param("session");
       Count("top", good);
       if (good) {
         res.set_content(ItemDocument(std::stoi(req.get_param_value("num_iid")), stockHost), "text/xml");

@@ -157,7 +157,7 @@ TEST_F(FailureListWorldTest, ItemsAStopCutShortAreListedAsStopped) {
   ASSERT_EQ(report.failed, 3);
   const auto counts = FailureCounts(report.failedItems);
   ASSERT_EQ(counts.size(), 1u);
-  EXPECT_EQ(counts[0].first, FailureReason::Stopped);
+  EXPECT_EQ(counts[0].first, item::FailureReason::Stopped);
   EXPECT_EQ(counts[0].second, 3);
   EXPECT_NE(ReadFile(box.packagePath + ".failed.txt").find("201\trow201\t任务被停止，宝贝没有下载完\r\n"),
             std::string::npos);
@@ -182,7 +182,7 @@ TEST_F(FailureListWorldTest, AnUnwrittenPackageListsOnlyTheItemsThatFailed) {
   ASSERT_EQ(report.failed, 2);
   int counted = 0;
   for (const auto& [reason, count] : FailureCounts(report.failedItems)) {
-    EXPECT_TRUE(reason == FailureReason::ItemNotFound || reason == FailureReason::NoTitle) << static_cast<int>(reason);
+    EXPECT_TRUE(reason == item::FailureReason::ItemNotFound || reason == item::FailureReason::NoTitle) << static_cast<int>(reason);
     counted += count;
   }
   EXPECT_EQ(counted, report.failed);

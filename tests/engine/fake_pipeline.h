@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "item/item_fetchers.h"
-#include "engine/item_pipeline.h"
+#include "stages/item_pipeline.h"
 
 namespace pelgrane::engine::testing {
 
@@ -21,8 +21,8 @@ inline thread_local const std::atomic<bool>* tStopFlag = nullptr;
 inline bool StopFlagRaised() { return tStopFlag != nullptr && tStopFlag->load(); }
 
 // Fetchers that only bind the stop flag, as the network fetchers do.
-inline ItemFetchers StopAwareFetchers() {
-  ItemFetchers fetchers;
+inline item::ItemFetchers StopAwareFetchers() {
+  item::ItemFetchers fetchers;
   fetchers.bindStopFlag = [](const std::atomic<bool>* flag) { tStopFlag = flag; };
   return fetchers;
 }
@@ -41,16 +41,16 @@ struct FakeItems {
   std::mutex mutex;
   std::map<std::thread::id, std::vector<std::string>> keysByThread;  // app keys in order
 
-  ItemPipeline Pipeline() {
-    ItemPipeline pipeline;
-    for (int order = 1; order <= kLastStage; ++order) {
-      pipeline.stages.push_back({order, "fake", true, [this, order](ItemContext& c) { Run(order, c); }});
+  stages::ItemPipeline Pipeline() {
+    stages::ItemPipeline pipeline;
+    for (int order = 1; order <= stages::kLastStage; ++order) {
+      pipeline.stages.push_back({order, "fake", [this, order](item::ItemContext& c) { Run(order, c); }});
     }
     return pipeline;
   }
 
  private:
-  void Run(int order, ItemContext& c) {
+  void Run(int order, item::ItemContext& c) {
     if (stageDelay.count() > 0) std::this_thread::sleep_for(stageDelay);
     if (order == 1) {
       std::lock_guard<std::mutex> lock(mutex);

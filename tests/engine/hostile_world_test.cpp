@@ -112,6 +112,10 @@ struct MatrixCase {
   std::size_t service;
   std::size_t behaviour;
 };
+// Named as the test is (`ItemDocument_NoAnswer`), not as the bytes of two indices.
+void PrintTo(const MatrixCase& c, std::ostream* out) {
+  *out << kServices[c.service].name << "_" << kBehaviours[c.behaviour].name;
+}
 
 std::vector<MatrixCase> AllCases() {
   std::vector<MatrixCase> cases;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/request_gate.h"
+#include "item/answer_facts.h"
+#include "item/engine_lock_hold.h"
 
 namespace pelgrane::engine {
 namespace {
@@ -20,10 +22,11 @@ const std::string kVerification = "<html>x5secdata</html>";
 struct FakeFetchers {
   int blockedAnswers = 0;
   std::vector<std::string> sent;
-  ItemFetchers Fetchers() {
-    ItemFetchers fetchers;
+  item::ItemFetchers Fetchers() {
+    item::ItemFetchers fetchers;
     const auto answer = [this](const std::string& what) {
       sent.push_back(what);
+      item::NoteAnswerFacts("http://asked.test/", 200, "http://final.test/" + std::to_string(sent.size()));
       return static_cast<int>(sent.size()) <= blockedAnswers ? kVerification : std::string("ok");
     };
     fetchers.pageGet = [answer](const std::string& address, const std::string&) { return answer("page " + address); };
@@ -33,7 +36,6 @@ struct FakeFetchers {
     };
     fetchers.servicePost = [answer](const std::string& address, const std::string&) { return answer("post " + address); };
     fetchers.comGet = [answer](const std::string& address) { return answer("picture " + address); };
-    fetchers.lastAnswer = [] { return AnswerFacts{200, "http://final.test/"}; };
     return fetchers;
   }
 };
@@ -46,7 +48,7 @@ struct GuardLog {
   RequestGuard Guard() {
     RequestGuard guard;
     guard.before = [this](const std::string&) { return gatePasses++ < refuseAfter; };
-    guard.blocked = [this](const std::string&, std::string_view body, const AnswerFacts& facts) {
+    guard.blocked = [this](const std::string&, std::string_view body, const item::AnswerFacts& facts) {
       ++judged;
       lastFinalAddress = facts.finalAddress;
       return body == kVerification;
@@ -58,28 +60,28 @@ struct GuardLog {
 TEST(GatedFetchers, BlockedAnswersAreSentAgainPicturesAreNotJudged) {
   struct Case {
     const char* name;
-    std::function<std::string(const ItemFetchers&)> call;
+    std::function<std::string(const item::ItemFetchers&)> call;
     bool judged;
   };
   const std::vector<Case> cases = {
-      {"PageGet", [](const ItemFetchers& f) { return f.pageGet("a", ""); }, true},
-      {"ServiceGet", [](const ItemFetchers& f) { return f.serviceGet("a"); }, true},
-      {"ServiceGetComplete", [](const ItemFetchers& f) { return f.serviceGetComplete("a").value_or("none"); }, true},
-      {"ServicePost", [](const ItemFetchers& f) { return f.servicePost("a", "b"); }, true},
-      {"Picture", [](const ItemFetchers& f) { return f.comGet("a"); }, false},
-      {"PictureByService", [](const ItemFetchers& f) { return f.pictureGet("a"); }, false},
+      {"PageGet", [](const item::ItemFetchers& f) { return f.pageGet("a", ""); }, true},
+      {"ServiceGet", [](const item::ItemFetchers& f) { return f.serviceGet("a"); }, true},
+      {"ServiceGetComplete", [](const item::ItemFetchers& f) { return f.serviceGetComplete("a").value_or("none"); }, true},
+      {"ServicePost", [](const item::ItemFetchers& f) { return f.servicePost("a", "b"); }, true},
+      {"Picture", [](const item::ItemFetchers& f) { return f.comGet("a"); }, false},
+      {"PictureByService", [](const item::ItemFetchers& f) { return f.pictureGet("a"); }, false},
   };
   for (const Case& c : cases) {
     FakeFetchers fake;
     fake.blockedAnswers = 2;
     GuardLog log;
-    const ItemFetchers gated = GatedFetchers(fake.Fetchers(), log.Guard());
+    const item::ItemFetchers gated = GatedFetchers(fake.Fetchers(), log.Guard());
     const std::string answer = c.call(gated);
     if (c.judged) {
       EXPECT_EQ(answer, "ok") << c.name;
       EXPECT_EQ(fake.sent.size(), 3u) << c.name << ": sent again after each block";
       EXPECT_EQ(log.gatePasses, 3) << c.name << ": through the gate each time";
-      EXPECT_EQ(log.lastFinalAddress, "http://final.test/") << c.name;
+      EXPECT_EQ(log.lastFinalAddress, "http://final.test/3") << c.name << ": the facts of the answer judged";
     } else {
       EXPECT_EQ(answer, kVerification) << c.name;
       EXPECT_EQ(fake.sent.size(), 1u) << c.name;
@@ -89,13 +91,13 @@ TEST(GatedFetchers, BlockedAnswersAreSentAgainPicturesAreNotJudged) {
 }
 
 TEST(GatedFetchers, RefusedGateSendsNothingByAnyFetcher) {
-  const std::vector<std::pair<const char*, std::function<std::string(const ItemFetchers&)>>> calls = {
-      {"PageGet", [](const ItemFetchers& f) { return f.pageGet("a", ""); }},
-      {"ServiceGet", [](const ItemFetchers& f) { return f.serviceGet("a"); }},
-      {"ServiceGetComplete", [](const ItemFetchers& f) { return f.serviceGetComplete("a").value_or(""); }},
-      {"ServicePost", [](const ItemFetchers& f) { return f.servicePost("a", "b"); }},
-      {"Picture", [](const ItemFetchers& f) { return f.comGet("a"); }},
-      {"PictureByService", [](const ItemFetchers& f) { return f.pictureGet("a"); }},
+  const std::vector<std::pair<const char*, std::function<std::string(const item::ItemFetchers&)>>> calls = {
+      {"PageGet", [](const item::ItemFetchers& f) { return f.pageGet("a", ""); }},
+      {"ServiceGet", [](const item::ItemFetchers& f) { return f.serviceGet("a"); }},
+      {"ServiceGetComplete", [](const item::ItemFetchers& f) { return f.serviceGetComplete("a").value_or(""); }},
+      {"ServicePost", [](const item::ItemFetchers& f) { return f.servicePost("a", "b"); }},
+      {"Picture", [](const item::ItemFetchers& f) { return f.comGet("a"); }},
+      {"PictureByService", [](const item::ItemFetchers& f) { return f.pictureGet("a"); }},
   };
   for (const auto& [name, call] : calls) {
     FakeFetchers fake;
@@ -119,7 +121,7 @@ TEST(GatedFetchers, BlockUnderEngineLockWaitsWithTheLockLetGo) {
         engineLock.unlock();
       }
     }).join();
-    return free && !ThreadHoldsEngineLock();
+    return free && !item::ThreadHoldsEngineLock();
   };
   for (const bool stopped : {false, true}) {
     FakeFetchers fake;
@@ -130,10 +132,10 @@ TEST(GatedFetchers, BlockUnderEngineLockWaitsWithTheLockLetGo) {
       freeAtGate.push_back(lockFree());
       return !stopped || freeAtGate.size() == 1;
     };
-    guard.blocked = [](const std::string&, std::string_view body, const AnswerFacts&) { return body == kVerification; };
-    const ItemFetchers gated = GatedFetchers(fake.Fetchers(), guard);
+    guard.blocked = [](const std::string&, std::string_view body, const item::AnswerFacts&) { return body == kVerification; };
+    const item::ItemFetchers gated = GatedFetchers(fake.Fetchers(), guard);
     {
-      EngineLockHold hold(engineLock);
+      item::EngineLockHold hold(engineLock);
       EXPECT_EQ(gated.serviceGetComplete("a"), stopped ? std::nullopt : std::optional<std::string>("ok")) << stopped;
       EXPECT_FALSE(lockFree()) << "held again once the request is over";
     }
@@ -147,7 +149,7 @@ TEST(GatedFetchers, RefusedGateSendsNothingAlsoWhileRetrying) {
   fake.blockedAnswers = 5;
   GuardLog log;
   log.refuseAfter = 2;  // stopped while the block lasts
-  const ItemFetchers gated = GatedFetchers(fake.Fetchers(), log.Guard());
+  const item::ItemFetchers gated = GatedFetchers(fake.Fetchers(), log.Guard());
   EXPECT_EQ(gated.pageGet("a", ""), "");
   EXPECT_EQ(fake.sent.size(), 2u);
   EXPECT_EQ(gated.serviceGetComplete("a"), std::nullopt);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "engine/run_journal.h"
 #include "engine_harness.h"
 #include "fake_pipeline.h"
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <mutex>
 
-#include "item/item_context.h"
-#include "engine/item_pipeline.h"
 #include "fuzz_support.h"
+#include "item/item_context.h"
 #include "package/render_row.h"
+#include "stages/item_pipeline.h"
 
 using namespace pelgrane;
 
@@ -32,8 +32,8 @@ Part PartFor(const std::string& address) {
   return kOther;
 }
 
-engine::EngineEndpoints FuzzEndpoints() {
-  engine::EngineEndpoints endpoints;
+item::EngineEndpoints FuzzEndpoints() {
+  item::EngineEndpoints endpoints;
   endpoints.taobaoItemHost = "item.fuzz";
   endpoints.tmallDetailHost = "detail.fuzz";
   endpoints.stockDocumentHost = "sib.fuzz";
@@ -52,8 +52,8 @@ engine::EngineEndpoints FuzzEndpoints() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto parts = fuzz::SplitParts(data, size, kPartCount);
-  static const engine::EngineEndpoints endpoints = FuzzEndpoints();
-  engine::ItemFetchers fetchers;
+  static const item::EngineEndpoints endpoints = FuzzEndpoints();
+  item::ItemFetchers fetchers;
   auto answer = [&parts](const std::string& address) { return parts[PartFor(address)]; };
   fetchers.pageGet = [&answer](const std::string& address, const std::string&) { return answer(address); };
   fetchers.serviceGet = answer;
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fetchers.comGet = answer;
 
   std::mutex engineLock;
-  engine::ItemContext context;
+  item::ItemContext context;
   context.workerNumber = 1;
   context.jobNumber = 1;
   context.totalJobs = 1;
@@ -74,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   context.now = [] { return std::chrono::system_clock::time_point(std::chrono::hours(490000)); };
   // No picture folder and no category cache folder: nothing is written to disk.
 
-  static const engine::ItemPipeline pipeline = engine::ItemPipeline::Standard();
-  pipeline.Run(context, engine::kRetrievalStage, engine::kLastStage);
+  static const stages::ItemPipeline pipeline = stages::ItemPipeline::Standard();
+  pipeline.Run(context, stages::kRetrievalStage, stages::kLastStage);
 
   for (int version : {4, 5}) {
     fuzz::CheckPackageFile(package::RenderRow(context.record, version, endpoints.tmallDetailHost), 1, version);

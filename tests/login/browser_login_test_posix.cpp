@@ -12,6 +12,7 @@
 #include "login/browser_user.h"
 #include "net/cookie_store.h"
 #include "net/page_request.h"
+#include "support/stored_cookies.h"
 #include "support/temp_folder.h"
 #include "world/login_page.h"
 #include "world/test_world.h"
@@ -37,15 +38,6 @@ class BrowserLoginTest : public ::testing::Test {
     request.cookieNames = {"unb", "_nk_"};
     request.domains = MarketplaceDomains({world_.HttpHost(), world_.HttpsHost()});
     return request;
-  }
-
-  // The lines of the shared store holding `name`.
-  static std::vector<std::string> StoredCookie(const std::string& name) {
-    std::vector<std::string> found;
-    for (const std::string& line : net::ExportCookies()) {
-      if (line.find("\t" + name + "\t") != std::string::npos) found.push_back(line);
-    }
-    return found;
   }
 
   testing::TempFolder folder_;
@@ -94,11 +86,11 @@ TEST_F(BrowserLoginTest, TheUserLogsInAndTheMarketplacesCookiesReachTheStore) {
   EXPECT_NE(result.message.find("3 个 Cookie"), std::string::npos) << result.message;
   EXPECT_EQ(result.message.find("session-7f3a9c"), std::string::npos);
   // Domain, path, the HttpOnly mark and the expiry came over; the second site's cookie did not.
-  EXPECT_EQ(StoredCookie("cookie2"), std::vector<std::string>{"#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t0\tcookie2\tsession-7f3a9c"});
-  ASSERT_EQ(StoredCookie("unb").size(), 1u);
-  EXPECT_EQ(StoredCookie("unb")[0].rfind("#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t", 0), 0u) << StoredCookie("unb")[0];
-  EXPECT_EQ(StoredCookie("_nk_").size(), 1u);
-  EXPECT_TRUE(StoredCookie("othersite").empty());
+  EXPECT_EQ(testing::StoredCookieLines("cookie2"), std::vector<std::string>{"#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t0\tcookie2\tsession-7f3a9c"});
+  ASSERT_EQ(testing::StoredCookieLines("unb").size(), 1u);
+  EXPECT_EQ(testing::StoredCookieLines("unb")[0].rfind("#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t", 0), 0u) << testing::StoredCookieLines("unb")[0];
+  EXPECT_EQ(testing::StoredCookieLines("_nk_").size(), 1u);
+  EXPECT_TRUE(testing::StoredCookieLines("othersite").empty());
 
   // The store's cookies go with the next request to the marketplace.
   world_.ClearRequests();
@@ -113,7 +105,7 @@ TEST_F(BrowserLoginTest, TheUserLogsInAndTheMarketplacesCookiesReachTheStore) {
   net::ClearCookies();
   const LoginOutcome again = BrowserLogin(Request()).Run();
   EXPECT_EQ(again.end, LoginEnd::LoggedIn) << again.message;
-  EXPECT_EQ(StoredCookie("unb").size(), 1u);
+  EXPECT_EQ(testing::StoredCookieLines("unb").size(), 1u);
 }
 
 TEST_F(BrowserLoginTest, ABrowserClosedWithoutALoginChangesNothing) {

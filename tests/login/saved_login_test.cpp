@@ -8,6 +8,7 @@
 #include "login/saved_login.h"
 #include "net/cookie_store.h"
 #include "platform/private_file.h"
+#include "platform/utf8_path.h"
 #include "support/owner_only_file.h"
 #include "support/temp_folder.h"
 
@@ -67,7 +68,8 @@ TEST_F(SavedLoginTest, AFileOthersMayReadIsRefusedWholeAndTheProblemNamesTheFix)
     const std::vector<std::string> problems = LoadSavedLogin(home_.path());
     ASSERT_EQ(problems.size(), 1u) << way.name;
     EXPECT_NE(problems[0].find("cookies.txt"), std::string::npos) << problems[0];
-    EXPECT_NE(problems[0].find(platform::MakePrivateCommand("")), std::string::npos) << problems[0];
+    const std::string fix = platform::MakePrivateCommand("'" + platform::Utf8FromPath(file) + "'");
+    EXPECT_NE(problems[0].find(fix), std::string::npos) << problems[0];
     EXPECT_EQ(problems[0].find("secret-value"), std::string::npos);
     EXPECT_TRUE(net::ExportCookies().empty()) << way.name;
 

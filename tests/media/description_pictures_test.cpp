@@ -34,9 +34,9 @@ class DescriptionPicturesTest : public ::testing::Test {
   // Runs the passes on the item "连衣裙 A/B" with the given texts; answers from `fakes`.
   void Run(const std::string& description, const std::string& wireless = "<wapDesc></wapDesc>",
            const std::string& title = G("连衣裙 A/B")) {
-    const engine::ItemFetchers fetchers = fakes.Make();
-    const engine::EngineEndpoints hosts;
-    engine::ItemContext context = ContextFor(fakes, fetchers, hosts, &options);
+    const item::ItemFetchers fetchers = fakes.Make();
+    const item::EngineEndpoints hosts;
+    item::ItemContext context = ContextFor(fakes, fetchers, hosts, &options);
     context.pictureFolder = platform::Utf8FromPath(pictures);  // as the engine hands it over
     context.record.title = title;
     context.record.description = description;

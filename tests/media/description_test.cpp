@@ -17,8 +17,8 @@ using testing::G;
 const std::string kWdesc = "http://m.test:81/cache/wdesc/5.0?id=42";
 const std::string kMdesc = "http://m.test:81/cache/mdesc/5.0?id=42";
 
-engine::EngineEndpoints Hosts() {
-  engine::EngineEndpoints e;
+item::EngineEndpoints Hosts() {
+  item::EngineEndpoints e;
   e.mobileDetailHost = "m.test:81";
   return e;
 }
@@ -30,9 +30,9 @@ struct DescriptionRun {
 };
 
 DescriptionRun RunStage(bool isTmall, const std::string& page, FakeFetchers& fakes) {
-  const engine::ItemFetchers fetchers = fakes.Make();
-  const engine::EngineEndpoints hosts = Hosts();
-  engine::ItemContext context = ContextFor(fakes, fetchers, hosts, nullptr);
+  const item::ItemFetchers fetchers = fakes.Make();
+  const item::EngineEndpoints hosts = Hosts();
+  item::ItemContext context = ContextFor(fakes, fetchers, hosts, nullptr);
   context.isTmall = isTmall;
   context.itemPage = page;
   FetchDescription(context);

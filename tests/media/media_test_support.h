@@ -23,8 +23,8 @@ struct FakeFetchers {
   std::vector<std::string> comCalls, serviceCalls;
   std::vector<std::string> logLines;  // UTF-8
 
-  engine::ItemFetchers Make() {
-    engine::ItemFetchers f;
+  item::ItemFetchers Make() {
+    item::ItemFetchers f;
     f.comGet = [this](const std::string& a) { return Answer(a, com, comLater, comCalls); };
     f.serviceGet = [this](const std::string& a) { return Answer(a, service, serviceLater, serviceCalls); };
     return f;
@@ -41,9 +41,9 @@ struct FakeFetchers {
 };
 
 // A context for job 2 of 7 on worker 3, logging into `fakes.logLines`.
-inline engine::ItemContext ContextFor(FakeFetchers& fakes, const engine::ItemFetchers& fetchers,
-                                      const engine::EngineEndpoints& endpoints, const app::LiveOptions* options) {
-  engine::ItemContext c;
+inline item::ItemContext ContextFor(FakeFetchers& fakes, const item::ItemFetchers& fetchers,
+                                      const item::EngineEndpoints& endpoints, const app::LiveOptions* options) {
+  item::ItemContext c;
   c.workerNumber = 3;
   c.jobNumber = 2;
   c.totalJobs = 7;

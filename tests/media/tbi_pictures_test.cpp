@@ -35,8 +35,8 @@ std::vector<std::string> Entries(const std::string& column) {
 
 class TbiPicturesTest : public ::testing::Test {
  protected:
-  engine::ItemContext Context(const engine::ItemFetchers& fetchers, bool isTmall, const std::string& page) {
-    engine::ItemContext c = ContextFor(fakes, fetchers, hosts, &options);
+  item::ItemContext Context(const item::ItemFetchers& fetchers, bool isTmall, const std::string& page) {
+    item::ItemContext c = ContextFor(fakes, fetchers, hosts, &options);
     c.pictureFolder = temp.path().string();
     c.isTmall = isTmall;
     c.itemPage = page;
@@ -53,7 +53,7 @@ class TbiPicturesTest : public ::testing::Test {
   }
 
   pelgrane::testing::TempFolder temp;
-  engine::EngineEndpoints hosts;
+  item::EngineEndpoints hosts;
   app::LiveOptions options;
   app::FakeClock clock{std::chrono::system_clock::time_point(std::chrono::hours(400000))};
   FakeFetchers fakes;
@@ -83,8 +83,8 @@ TEST_F(TbiPicturesTest, MainPicturesOfBothKindsAndFormats) {
     fakes = FakeFetchers();
     for (const std::string& a : c.addresses) fakes.service[a] = "bytes of " + a;
     fakes.service["http://img.test/2.jpg"] = "";  // written even when empty
-    const engine::ItemFetchers fetchers = fakes.Make();
-    engine::ItemContext context = Context(fetchers, c.isTmall, c.page);
+    const item::ItemFetchers fetchers = fakes.Make();
+    item::ItemContext context = Context(fetchers, c.isTmall, c.page);
     context.formatVersion = c.formatVersion;
     context.record.picture = "stale";
     FetchMainPictures(context);
@@ -126,8 +126,8 @@ TEST_F(TbiPicturesTest, SalePicturesFollowTheRadioButtonsAsTheyStand) {
   for (const auto& c : cases) {
     fakes = FakeFetchers();
     fakes.service["http://img.test/red.jpg"] = "red";
-    const engine::ItemFetchers fetchers = fakes.Make();
-    engine::ItemContext context = Context(fetchers, false, page);
+    const item::ItemFetchers fetchers = fakes.Make();
+    item::ItemContext context = Context(fetchers, false, page);
     context.formatVersion = c.radio == app::FormatChoice::Version4 ? 5 : 4;  // saved choice differs
     options.Update([&](app::LiveOptionValues& v) { v.formatChoice = c.radio; });
     context.record.picture = "M:1:0:|;";
@@ -175,8 +175,8 @@ TEST_F(TbiPicturesTest, FailedPicturesAreLoggedAndFollowThePolicy) {
     fakes.service["http://img.test/2.jpg"] = "b2";
     fakes.service["http://img.test/3.jpg"] = "b3";
     options.SetMirrored({true, c.policy, 5});
-    const engine::ItemFetchers fetchers = fakes.Make();
-    engine::ItemContext context = Context(fetchers, false, page);
+    const item::ItemFetchers fetchers = fakes.Make();
+    item::ItemContext context = Context(fetchers, false, page);
     FetchMainPictures(context);
 
     const std::vector<std::string> entries = Entries(context.record.picture);
@@ -206,8 +206,8 @@ TEST_F(TbiPicturesTest, SalePicturesFollowThePolicyAndUnwritableFilesFail) {
   const std::string blkDeleted = " 线程：3  第:2/7 个宝贝 销售属性图片 字节集为0 已经删除 2/2\r\n";
   options.SetMirrored({true, 2, 5});
   fakes.service["http://img.test/red.jpg"] = "red";
-  const engine::ItemFetchers fetchers = fakes.Make();
-  engine::ItemContext context = Context(fetchers, false, page);
+  const item::ItemFetchers fetchers = fakes.Make();
+  item::ItemContext context = Context(fetchers, false, page);
   FetchSalePropertyPictures(context);
   std::vector<std::string> entries = Entries(context.record.picture);
   ASSERT_EQ(entries.size(), 1u);
@@ -222,8 +222,8 @@ TEST_F(TbiPicturesTest, SalePicturesFollowThePolicyAndUnwritableFilesFail) {
     fakes.service["http://img.test/red.jpg"] = "red";
     fakes.service["http://img.test/blk.jpg"] = "blk";
     options.SetMirrored({true, policy, 5});
-    const engine::ItemFetchers moreFetchers = fakes.Make();
-    engine::ItemContext unwritable = Context(moreFetchers, false, page);
+    const item::ItemFetchers moreFetchers = fakes.Make();
+    item::ItemContext unwritable = Context(moreFetchers, false, page);
     unwritable.pictureFolder = (temp.path() / "in-the-way" / "pictures").string();
     FetchSalePropertyPictures(unwritable);
     entries = Entries(unwritable.record.picture);
@@ -243,8 +243,8 @@ TEST_F(TbiPicturesTest, AMainPictureSearchGivenUpKeepsThePicturesFoundBefore) {
   std::string page = "<img data-src=\"//img.test/1.jpg_50x50.jpg\">";
   while (page.size() < 120 * 1024) page += "<img data-src=\"x";
   fakes.service["http://img.test/1.jpg"] = "b1";
-  const engine::ItemFetchers fetchers = fakes.Make();
-  engine::ItemContext context = Context(fetchers, false, page);
+  const item::ItemFetchers fetchers = fakes.Make();
+  item::ItemContext context = Context(fetchers, false, page);
   FetchMainPictures(context);
   const std::vector<std::string> entries = Entries(context.record.picture);
   ASSERT_EQ(entries.size(), 1u);

@@ -11,6 +11,7 @@
 #include "net/response_cookies.h"
 #include "net/service_request.h"
 #include "net/set_cookie_line.h"
+#include "text/header_line.h"
 
 namespace pelgrane::net {
 namespace {
@@ -198,7 +199,7 @@ TEST(HeaderGuard, NoInputStartsAHeaderLine) {
     EXPECT_EQ(prepared->transfer.storeCookie.find_first_of("\r\n"), std::string::npos);
     EXPECT_EQ(prepared->transfer.url.find_first_of("\r\n"), std::string::npos);
   }
-  EXPECT_EQ(HeaderLine("Referer", "a\r\nb\rc\nd"), "Referer: abcd\r\n");
+  EXPECT_EQ(text::HeaderLine("Referer", "a\r\nb\rc\nd"), "Referer: abcd\r\n");
 }
 
 // An address refers to itself without its fragment, as the fragment is never sent.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "package/package_file.h"
+#include "platform/file_replace.h"
 #include "platform/utf8_path.h"
 #include "text/charset.h"
 #include "write_package_fixture.h"
@@ -19,7 +20,7 @@ namespace {
 // second run would write them twice).
 TEST_F(WritePackageTest, FolderThatCannotBeFlushedAfterTheRenameIsAWarning) {
   const std::filesystem::path path = folder_ / "p.csv";
-  const SyncFolder failing = [](int) {
+  const platform::SyncFolder failing = [](int) {
     errno = EIO;
     return -1;
   };

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "package/package_file.h"
+#include "platform/file_replace.h"
 #include "platform/windows_error_text.h"
 #include "text/charset.h"
 #include "write_package_fixture.h"
@@ -17,7 +18,7 @@ namespace {
 TEST_F(WritePackageTest, TheMoveFlushesTheFolderSoNoFlushWarningArises) {
   const std::filesystem::path path = folder_ / "p.csv";
   int folderFlushes = 0;
-  const SyncFolder failing = [&folderFlushes](int) {
+  const platform::SyncFolder failing = [&folderFlushes](int) {
     ++folderFlushes;
     return -1;
   };

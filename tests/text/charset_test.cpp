@@ -105,6 +105,8 @@ struct DecodeCase {
   std::string expected;
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
+
 class DecodePageTextTest : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodePageTextTest, DecidesCharsetByDeclaration) {

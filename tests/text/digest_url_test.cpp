@@ -24,6 +24,8 @@ struct UrlCase {
   int port;
 };
 
+void PrintTo(const UrlCase& c, std::ostream* out) { *out << c.address; }
+
 class UrlPartsTest : public ::testing::TestWithParam<UrlCase> {};
 
 TEST_P(UrlPartsTest, SplitsAddress) {

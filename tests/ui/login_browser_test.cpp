@@ -6,6 +6,7 @@
 #include <QWebEngineView>
 
 #include "net/cookie_store.h"
+#include "support/stored_cookies.h"
 #include "net/network_setup.h"
 #include "net/page_request.h"
 #include "net/wait_hook.h"
@@ -17,16 +18,7 @@
 
 namespace pelgrane::ui::testing {
 
-namespace {
-
-bool StoreHolds(const std::string& name) {
-  for (const std::string& line : net::ExportCookies()) {
-    if (line.find("\t" + name + "\t") != std::string::npos) return true;
-  }
-  return false;
-}
-
-}  // namespace
+using pelgrane::testing::StoreHolds;
 
 class LoginBrowserTest : public QObject {
   Q_OBJECT

@@ -10,6 +10,7 @@
 #include "login/browser_cookies.h"
 #include "login/browser_user.h"
 #include "net/cookie_store.h"
+#include "support/stored_cookies.h"
 #include "support/temp_folder.h"
 #include "ui/external_login_pane.h"
 #include "ui/login_browser_window.h"
@@ -19,16 +20,7 @@
 #include "world/test_world.h"
 
 namespace pelgrane::ui::testing {
-namespace {
-
-bool StoreHolds(const std::string& name) {
-  for (const std::string& line : net::ExportCookies()) {
-    if (line.find("\t" + name + "\t") != std::string::npos) return true;
-  }
-  return false;
-}
-
-}  // namespace
+using pelgrane::testing::StoreHolds;
 
 class LoginWaitTest : public QObject {
   Q_OBJECT

@@ -137,7 +137,7 @@ class ScreenshotTest : public QObject {
   void reportWithFailures() {
     ScriptedDialogs dialogs;
     const WindowDialogs answers = dialogs.Dialogs();
-    using engine::FailureReason;
+    using item::FailureReason;
     const std::vector<engine::FailedItem> failed = {
         {"520000000104", "2024秋冬新款加厚羊毛针织开衫女宽松外套", {FailureReason::ItemNotFound, "item.taobao.com", 404}},
         {"520000000117", "纯棉印花短袖T恤男夏季半袖", {FailureReason::NoTitle, "item.taobao.com", 200}},

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "world/world_socket_address.h"
+
 namespace pelgrane::world {
 namespace {
 
@@ -17,14 +19,6 @@ void StartSockets() {
     WSADATA data;
     if (WSAStartup(MAKEWORD(2, 2), &data) != 0) throw std::runtime_error("test world: WSAStartup failed");
   });
-}
-
-sockaddr_in LoopbackAddress(int port) {
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<u_short>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return addr;
 }
 
 // Sockets are inheritable by default on Windows; a child process started by a test must not
@@ -37,20 +31,6 @@ Socket NewTcpSocket() {
 void SetNonBlocking(Socket socket) {
   u_long yes = 1;
   ::ioctlsocket(socket, FIONBIO, &yes);
-}
-
-void AddressOf(const sockaddr_storage& addr, std::string& ip, int& port) {
-  char text[INET6_ADDRSTRLEN] = {};
-  if (addr.ss_family == AF_INET) {
-    const auto& a = reinterpret_cast<const sockaddr_in&>(addr);
-    inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
-    port = ntohs(a.sin_port);
-  } else if (addr.ss_family == AF_INET6) {
-    const auto& a = reinterpret_cast<const sockaddr_in6&>(addr);
-    inet_ntop(AF_INET6, &a.sin6_addr, text, sizeof text);
-    port = ntohs(a.sin6_port);
-  }
-  ip = text;
 }
 
 }  // namespace
@@ -164,18 +144,6 @@ WakeUp::~WakeUp() {
 void WakeUp::Signal() {
   const char one = 1;
   ::send(writeEnd_, &one, 1, 0);
-}
-
-void PeerAddressOf(Socket socket, std::string& ip, int& port) {
-  sockaddr_storage addr{};
-  int len = sizeof addr;
-  if (::getpeername(socket, reinterpret_cast<sockaddr*>(&addr), &len) == 0) AddressOf(addr, ip, port);
-}
-
-void LocalAddressOf(Socket socket, std::string& ip, int& port) {
-  sockaddr_storage addr{};
-  int len = sizeof addr;
-  if (::getsockname(socket, reinterpret_cast<sockaddr*>(&addr), &len) == 0) AddressOf(addr, ip, port);
 }
 
 }  // namespace pelgrane::world
