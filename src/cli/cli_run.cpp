@@ -16,8 +16,8 @@
 #include "collect/job_list.h"
 #include "collect/list_file.h"
 #include "collect/program_collect_environment.h"
-#include "engine/completion_report_text.h"
 #include "engine/blocking_settings.h"
+#include "engine/completion_report_text.h"
 #include "engine/download_engine.h"
 #include "engine/failure_list.h"
 #include "engine/listing_block_check.h"
@@ -50,7 +50,8 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 // Why a journal cannot be gone on with, after "the journal <path> ".
 std::string JournalDifferenceText(const engine::JournalFound& found) {
   switch (found.difference) {
-    case engine::JournalDifference::JobList: return "is of another job list";
+    case engine::JournalDifference::JobList:
+      return "is of another job list";
     case engine::JournalDifference::RowSettings:
       return "was written with other settings (the package layout or the sale and picture options); "
              "run with the settings it had and --resume to go on with it";
@@ -58,7 +59,8 @@ std::string JournalDifferenceText(const engine::JournalFound& found) {
       return "was written for the picture folder " + found.recordedPictureFolder +
              " (the package was moved since); move it back and add --resume to go on with it";
     case engine::JournalDifference::None:
-    case engine::JournalDifference::Damaged: break;
+    case engine::JournalDifference::Damaged:
+      break;
   }
   return "is damaged or of an older version";
 }
@@ -95,8 +97,9 @@ void CliSession::GiveUpOnBlock() {
 int CliSession::Run() {
   net::InitializeNetwork();
 
-  const std::filesystem::path home =
-      arguments_.home.empty() ? platform::ProgramFolder() : std::filesystem::absolute(platform::PathFromUtf8(arguments_.home));
+  const std::filesystem::path home = arguments_.home.empty()
+                                         ? platform::ProgramFolder()
+                                         : std::filesystem::absolute(platform::PathFromUtf8(arguments_.home));
   app::StartupResult startup = app::StartCore(home);
   for (const std::string& problem : startup.problems) console_.WriteError(problem);
   // Logging in needs no credentials: it goes on where a run could not.
@@ -147,7 +150,8 @@ int CliSession::Run() {
     collect::ListSource source;
     collect::CollectEnvironment environment = collect::ProgramCollectEnvironment(log, jobList, deployment);
     const engine::BlockingSettings blocking = engine::BlockingSettingsFrom(deployment);
-    ListingBackOff backOff(blocking.retry, interrupted_, [this](const std::string& line) { console_.WriteError(line); });
+    ListingBackOff backOff(blocking.retry, interrupted_,
+                           [this](const std::string& line) { console_.WriteError(line); });
     environment.blockOf = engine::ListingBlockCheck(blocking.markers);
     environment.waitOutBlock = [&backOff](const std::string& host, int attempt) { return backOff.Wait(host, attempt); };
     bool rangeRefused = false;

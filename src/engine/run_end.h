@@ -21,10 +21,10 @@ namespace pelgrane::engine {
 struct RunTarget {
   int totalJobs = 0;
   int formatVersion = 5;
-  std::string packagePath;      // UTF-8
-  std::string packageFolder;    // UTF-8
+  std::string packagePath;    // UTF-8
+  std::string packageFolder;  // UTF-8
   std::string packageBaseName;
-  std::string pictureFolder;    // absolute, as the picture stages and the journal's key take it
+  std::string pictureFolder;  // absolute, as the picture stages and the journal's key take it
 };
 
 class RunEnd {
@@ -63,7 +63,7 @@ class RunEnd {
   std::string PackageRows() const;
 
  private:
-  std::vector<FailedItem> FailedItems() const;  // once the workers are done
+  std::vector<FailedItem> FailedItems() const;   // once the workers are done
   bool WritePackageAndReport(std::string rows);  // the rows after the clean-up
   void Log(const std::string& message) const;
 

@@ -128,7 +128,8 @@ void CompletionReportWindow::CheckPackageFile() {
 
 void CompletionReportWindow::ShowFailureList() {
   if (failureList_ == nullptr) {
-    failureList_ = new FailureListWindow(failedItems_, failedListPath_.empty() ? QString() : FromPath(failedListPath_), this);
+    failureList_ =
+        new FailureListWindow(failedItems_, failedListPath_.empty() ? QString() : FromPath(failedListPath_), this);
     connect(failureList_, &FailureListWindow::helpRequested, this, [this] { OpenWebAddress(failureHelpAddress_); });
     connect(failureList_, &QObject::destroyed, this, [this] { failureList_ = nullptr; });
   }
