@@ -15,10 +15,10 @@
 #include <string>
 
 #include "item/worker_regexes.h"
-#include "stages/item_pipeline.h"
 #include "rules/default_forbidden_words.h"
 #include "rules/record_rules.h"
 #include "rules/rules_file.h"
+#include "stages/item_pipeline.h"
 #include "text/charset.h"
 
 namespace {
@@ -47,8 +47,8 @@ std::string PageFiller(std::size_t size) {
   std::string filler;
   for (int n = 0; filler.size() < size; ++n) {
     filler += "<div class=\"tb-shop-rec\"><a href=\"//shop.mem/item.htm?spm=a1z10." + std::to_string(n) +
-              "\" target=\"_blank\"><span>" + text + "</span></a><em>129.00</em><b>" +
-              std::to_string(n * 7 % 1000) + "</b></div>\n";
+              "\" target=\"_blank\"><span>" + text + "</span></a><em>129.00</em><b>" + std::to_string(n * 7 % 1000) +
+              "</b></div>\n";
   }
   filler.resize(size);
   filler.back() = '\n';
@@ -97,8 +97,8 @@ std::string CategoryData(const std::string& json) {
              ",\"is_key_prop\":false,\"is_sale_prop\":false,\"must\":false,\"multi\":false,\"status\":\"normal\"},";
     for (int v = 0; v < 2; ++v) {
       values += "{\"name_alias\":\"取值" + std::to_string(v) + "\",\"pid\":" + pid + ",\"prop_name\":\"" + name +
-                "\",\"sort_order\":" + std::to_string(v + 1) + ",\"status\":\"normal\",\"vid\":" +
-                std::to_string(41000000 + 2 * n + v) + "},";
+                "\",\"sort_order\":" + std::to_string(v + 1) +
+                ",\"status\":\"normal\",\"vid\":" + std::to_string(41000000 + 2 * n + v) + "},";
     }
   }
   std::string data = json;
@@ -116,11 +116,21 @@ std::string DescriptionBody() {
   for (int n = 0; n < kDescriptionPictures; ++n) {
     const std::string address = "//" + kPictureHost + "/media/pic/" + std::to_string(n) + "/" + names[n % 6];
     switch (n % 5) {
-      case 0: body += "<img src=\"" + address + "_.webp\" />"; break;
-      case 1: body += "<img class=\"big\" src=\"https:" + address + "\" />"; break;
-      case 2: body += "<table background=\"" + address + "\"><tr><td>" + text + "</td></tr></table>"; break;
-      case 3: body += "<img src=\\\"" + address + "\\\" />"; break;
-      default: body += "<a href=\"http://shop.mem/x\"><img src=\"" + address + "\" /></a>"; break;
+      case 0:
+        body += "<img src=\"" + address + "_.webp\" />";
+        break;
+      case 1:
+        body += "<img class=\"big\" src=\"https:" + address + "\" />";
+        break;
+      case 2:
+        body += "<table background=\"" + address + "\"><tr><td>" + text + "</td></tr></table>";
+        break;
+      case 3:
+        body += "<img src=\\\"" + address + "\\\" />";
+        break;
+      default:
+        body += "<a href=\"http://shop.mem/x\"><img src=\"" + address + "\" /></a>";
+        break;
     }
     const std::size_t target = kDescriptionSize * static_cast<std::size_t>(n + 1) / kDescriptionPictures;
     while (body.size() < target) body += text;
@@ -133,8 +143,8 @@ struct MemoryWorld {
   item::ItemFetchers fetchers;
   std::string page;
   std::string sib;
-  std::string wdetail;   // UTF-8
-  std::string category;  // UTF-8
+  std::string wdetail;            // UTF-8
+  std::string category;           // UTF-8
   std::string tmallDescription;   // GBK document
   std::string taobaoDescription;  // UTF-8 document
   std::string mobileDescription;  // UTF-8 document
@@ -157,7 +167,8 @@ struct MemoryWorld {
                      : CategoryData(pelgrane::text::GbkToUtf8(ReadFixture("sale/lookup/50008055.txt")));
     const std::string body = DescriptionBody();
     tmallDescription = "var desc='" + body + "';";
-    taobaoDescription = "{\"wdescContent\":{\"x\":1},\"tfsContent : '" + pelgrane::text::GbkToUtf8(body) + "',\"other\":1}";
+    taobaoDescription =
+        "{\"wdescContent\":{\"x\":1},\"tfsContent : '" + pelgrane::text::GbkToUtf8(body) + "',\"other\":1}";
     std::string pages = "\"<txt>" + std::string("夏日清凉") + "</txt>\"";
     for (int n = 0; n < 10; ++n) {
       pages += ",\"<img size=750x1000>//" + kPictureHost + "/media/pic/m" + std::to_string(n) + "/w1.gif</img>\"";

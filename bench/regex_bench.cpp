@@ -19,9 +19,13 @@ const std::string& ShopPage() {
     for (int i = 0; utf8.size() < 1'400'000; ++i) {
       const std::string id = std::to_string(520000000 + i);
       utf8 += "<div class=\"item\">\r\n  <a class=\"item-name\" href=\"//item.taobao.com/item.htm?spm=a1z10&id=" + id +
-              "\" target=\"_blank\">夏季新款女装连衣裙 雪纺碎花长裙 " + id + "</a>\r\n"
-              "  <span class=\"c-price\">" + std::to_string(i % 300) + ".00</span>\r\n"
-              "  <p>店铺促销：满二百减二十，包邮。<img src=\"//img.alicdn.com/bao/" + id + ".jpg\"></p>\r\n</div>\r\n";
+              "\" target=\"_blank\">夏季新款女装连衣裙 雪纺碎花长裙 " + id +
+              "</a>\r\n"
+              "  <span class=\"c-price\">" +
+              std::to_string(i % 300) +
+              ".00</span>\r\n"
+              "  <p>店铺促销：满二百减二十，包邮。<img src=\"//img.alicdn.com/bao/" +
+              id + ".jpg\"></p>\r\n</div>\r\n";
     }
     return Utf8ToGbk(utf8);
   }();
@@ -30,8 +34,7 @@ const std::string& ShopPage() {
 
 void BM_ByteFindAllListing(benchmark::State& state) {
   const std::string& page = ShopPage();
-  const CompiledRegex re =
-      RegexCompile("<a class=\"item-name\" href=\".*?id=(.*?)\" target=\"_blank\">(.*?)</a>");
+  const CompiledRegex re = RegexCompile("<a class=\"item-name\" href=\".*?id=(.*?)\" target=\"_blank\">(.*?)</a>");
   std::size_t matches = 0;
   for (auto _ : state) {
     matches = RegexFindAll(re, page).size();

@@ -37,9 +37,9 @@ constexpr std::size_t kDescriptionSize = 40 * 1024;
 // tables (one in capitals, nested cells, one spread over lines) and ten links.
 std::string Description(int row) {
   const std::string text = "<p>" + Utf8ToGbk("纯棉面料 舒适透气 做工精细 细节展示 尺码说明 洗涤建议 | 售后") + "</p>";
-  const std::string table = "<table width=\"\"750\"\"><tr><td><a href=\"\"http://shop.mem/promo?r=" +
-                            std::to_string(row) + "\"\">" + Utf8ToGbk("满299减30 店铺优惠券") +
-                            "</a></td><td><img src=\"\"http://pic.mem/p.jpg\"\" /></td></tr>\r\n</table>";
+  const std::string table =
+      "<table width=\"\"750\"\"><tr><td><a href=\"\"http://shop.mem/promo?r=" + std::to_string(row) + "\"\">" +
+      Utf8ToGbk("满299减30 店铺优惠券") + "</a></td><td><img src=\"\"http://pic.mem/p.jpg\"\" /></td></tr>\r\n</table>";
   std::string description;
   for (int n = 0; description.size() < kDescriptionSize; ++n) {
     description += text;

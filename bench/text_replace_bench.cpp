@@ -51,7 +51,11 @@ void BM_PlainStringReplace(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_PlainStringReplace)->RangeMultiplier(4)->Range(64 << 10, 4 << 20)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_PlainStringReplace)
+    ->RangeMultiplier(4)
+    ->Range(64 << 10, 4 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 // Every occurrence one after the other with FindText, each search going on after the last.
 void BM_RepeatedFindText(benchmark::State& state) {
@@ -66,7 +70,11 @@ void BM_RepeatedFindText(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_RepeatedFindText)->RangeMultiplier(4)->Range(64 << 10, 4 << 20)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_RepeatedFindText)
+    ->RangeMultiplier(4)
+    ->Range(64 << 10, 4 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 // Pure Chinese text (every byte in 0x81–0xFE) and a Chinese needle: FindText from an arbitrary
 // position must look back over the whole run to find its character boundary; FindNextText
@@ -91,7 +99,11 @@ void BM_RepeatedFindTextChinese(benchmark::State& state) {
   state.counters["matches"] = static_cast<double>(count);
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_RepeatedFindTextChinese)->RangeMultiplier(4)->Range(16 << 10, 256 << 10)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_RepeatedFindTextChinese)
+    ->RangeMultiplier(4)
+    ->Range(16 << 10, 256 << 10)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 void BM_FindNextTextChinese(benchmark::State& state) {
   const std::string text = ChineseText(static_cast<std::size_t>(state.range(0)));
@@ -106,7 +118,11 @@ void BM_FindNextTextChinese(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_FindNextTextChinese)->RangeMultiplier(4)->Range(64 << 10, 4 << 20)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_FindNextTextChinese)
+    ->RangeMultiplier(4)
+    ->Range(64 << 10, 4 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 void BM_FindLastText(benchmark::State& state) {
   const std::string text = DescriptionText(static_cast<std::size_t>(state.range(0)));

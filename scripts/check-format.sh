@@ -5,7 +5,10 @@
 # To reformat instead: the same file list through clang-format -i.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$here/scripts/install-deps.sh"
 cd "$here"
-find src tests bench -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z |
+# The layer test's sample tree is data: its include lines sit where the test expects them.
+find src tests bench -path tests/layers/upward -prune -o \
+  -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z |
   xargs -0 "${CLANG_FORMAT:-clang-format}" --dry-run -Werror
 echo "check-format: every C++ file of src/, tests/ and bench/ is formatted"

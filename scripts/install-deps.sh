@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-webengine-dev qt6-tools-dev libgl-dev qt6-translations-l10n
   libxlsxwriter-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-format
   xvfb xauth ca-certificates xdg-user-dirs
   dpkg-dev
   chromium

@@ -13,8 +13,9 @@ constexpr int kFirstId = 500001;
 
 // A basic Taobao item page (GBK): title, category, price and the stock document address.
 std::string ItemDocument(const std::string& id, const std::string& stockHost) {
-  return text::Utf8ToGbk("<meta charset=\"gbk\"><title>淘宝宝贝" + id + "-淘宝网</title> <a href=\"//list.test/?cat=item%5f16" +
-                         id + "&x\"> \"current_price\" value= \"" + id + ".00\" \"wholeSibUrl\":\"//" + stockHost +
+  return text::Utf8ToGbk("<meta charset=\"gbk\"><title>淘宝宝贝" + id +
+                         "-淘宝网</title> <a href=\"//list.test/?cat=item%5f16" + id +
+                         "&x\"> \"current_price\" value= \"" + id + ".00\" \"wholeSibUrl\":\"//" + stockHost +
                          "/json/sib.htm?id=" + id + "\"");
 }
 
@@ -25,9 +26,9 @@ void AddBasicItems(world::TestWorld& world) {
     res.set_content(ItemDocument(id, stockHost), "text/html");
   });
   world.Route("GET", "/json/sib.htm", [](const httplib::Request& req, httplib::Response& res) {
-    res.set_content(text::Utf8ToGbk("{\"sendCity\":\"黑龙江哈尔滨\",\"stock\":        \"" +
-                                    req.get_param_value("id") + "\"}"),
-                    "text/plain");
+    res.set_content(
+        text::Utf8ToGbk("{\"sendCity\":\"黑龙江哈尔滨\",\"stock\":        \"" + req.get_param_value("id") + "\"}"),
+        "text/plain");
   });
   world.Route("GET", "/cache/wdetail/5.0/", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("{\"props\":\"棉\"}", "application/json");
@@ -43,8 +44,8 @@ std::string BasicDeployment(const world::TestWorld& world) {
   }
   text += "stockDocumentHost=" + world.HttpsHost() + "\n";
   text += "itemAddressPrefix=http://" + http + "/cfg/item?id=\n";
-  for (const char* key : {"loginPageAddress", "helpPageAddress", "startPageAddress", "failureHelpAddress",
-                          "uploadTutorialAddress"}) {
+  for (const char* key :
+       {"loginPageAddress", "helpPageAddress", "startPageAddress", "failureHelpAddress", "uploadTutorialAddress"}) {
     text += std::string(key) + "=http://" + http + "/\n";
   }
   text += "[network]\ncaFile=" + world.CaFile() + "\n[update]\nlatestVersion=\n";
@@ -59,13 +60,20 @@ std::string ReadRunOptions(int argc, char** argv, RunOptions& options, const Oth
     if (i + 1 >= argc) return "missing value after " + arg;
     const std::string value = argv[++i];
     if (arg == "--set") {
-      if (value == "basic") options.set = ItemSet::Basic;
-      else if (value == "mixed") options.set = ItemSet::Mixed;
-      else return "--set takes basic or mixed";
-    } else if (arg == "--items") options.items = std::atoi(value.c_str());
-    else if (arg == "--latency") options.latencyMs = std::atoi(value.c_str());
-    else if (arg == "--fixtures") options.fixtures = value;
-    else if (!other || !other(arg, value)) return "unknown option " + arg;
+      if (value == "basic")
+        options.set = ItemSet::Basic;
+      else if (value == "mixed")
+        options.set = ItemSet::Mixed;
+      else
+        return "--set takes basic or mixed";
+    } else if (arg == "--items")
+      options.items = std::atoi(value.c_str());
+    else if (arg == "--latency")
+      options.latencyMs = std::atoi(value.c_str());
+    else if (arg == "--fixtures")
+      options.fixtures = value;
+    else if (!other || !other(arg, value))
+      return "unknown option " + arg;
   }
   return {};
 }

@@ -112,11 +112,16 @@ int main(int argc, char** argv) {
   Options options;
   const std::string problem = pelgrane::bench::ReadRunOptions(
       argc, argv, options, [&options](const std::string& name, const std::string& value) {
-        if (name == "--runs") options.runs = std::atoi(value.c_str());
-        else if (name == "--cli") options.cli = value;
-        else if (name == "--curl") options.curl = value;
-        else if (name == "--keep") options.keep = value;
-        else return false;
+        if (name == "--runs")
+          options.runs = std::atoi(value.c_str());
+        else if (name == "--cli")
+          options.cli = value;
+        else if (name == "--curl")
+          options.curl = value;
+        else if (name == "--keep")
+          options.keep = value;
+        else
+          return false;
         return true;
       });
   if (!problem.empty()) return Usage(problem.c_str());
@@ -160,9 +165,9 @@ int main(int argc, char** argv) {
     world.SetLatency(std::chrono::milliseconds(options.latencyMs));
 
     const int acceptedBefore = world.ConnectionsAccepted();
-    const ChildCost ours = RunChild({options.cli, "--home", home.string(), "--list", (folder / "items.txt").string(),
-                                     "--out", out.string()},
-                                    (folder / "cli-output.txt").string());
+    const ChildCost ours = RunChild(
+        {options.cli, "--home", home.string(), "--list", (folder / "items.txt").string(), "--out", out.string()},
+        (folder / "cli-output.txt").string());
     const int oursConnections = world.ConnectionsAccepted() - acceptedBefore;
     const std::vector<pelgrane::world::RecordedRequest> requests = world.Requests();
     if (ours.exitStatus != 0) {
@@ -177,8 +182,8 @@ int main(int argc, char** argv) {
     world.ClearRequests();
     world.SetLatency(std::chrono::milliseconds(options.latencyMs));
     const int curlAcceptedBefore = world.ConnectionsAccepted();
-    const ChildCost curl = RunChild({options.curl, "--silent", "--parallel", "--parallel-max", std::to_string(kWorkers), "-K",
-                                     (folder / "replay.curlrc").string()},
+    const ChildCost curl = RunChild({options.curl, "--silent", "--parallel", "--parallel-max", std::to_string(kWorkers),
+                                     "-K", (folder / "replay.curlrc").string()},
                                     (folder / "curl-output.txt").string());
     const int curlConnections = world.ConnectionsAccepted() - curlAcceptedBefore;
     const bool sameExchanges = Exchanges(world.Requests()) == Exchanges(requests);
@@ -205,8 +210,7 @@ int main(int argc, char** argv) {
                 oursConnections);
     std::printf("  latency bound %.3f s   bound/ours %.2f\n", f.bound, f.ours > 0 ? f.bound / f.ours : 0);
     std::printf("  curl          %.3f s   connections opened %d   ours/curl %.2f   %s\n", f.curl, curlConnections,
-                f.curl > 0 ? f.ours / f.curl : 0,
-                sameExchanges ? "same exchanges" : "DIFFERENT exchanges from ours");
+                f.curl > 0 ? f.ours / f.curl : 0, sameExchanges ? "same exchanges" : "DIFFERENT exchanges from ours");
     std::printf("  cpu           %.2f ms per item (pelgrane-cli user+sys %.3f s; curl %.3f s)\n", f.cpuPerItemMs,
                 ours.cpuSeconds, curl.cpuSeconds);
     std::printf("  peak rss      %.1f MB   package %.1f KB\n", f.peakRssKb / 1024.0, packageSize / 1024.0);

@@ -45,8 +45,9 @@ struct Options : pelgrane::bench::RunOptions {
 };
 
 int Usage(const char* message) {
-  std::fprintf(stderr, "window_stall: %s\nusage: window_stall [--set basic|mixed] [--items N] [--latency MS] [--fixtures DIR]\n",
-               message);
+  std::fprintf(
+      stderr, "window_stall: %s\nusage: window_stall [--set basic|mixed] [--items N] [--latency MS] [--fixtures DIR]\n",
+      message);
   return 2;
 }
 
@@ -145,7 +146,8 @@ int main(int argc, char** argv) {
                 options.set == ItemSet::Basic ? "basic" : "mixed", options.latencyMs);
     // The machine's own noise: the window with nothing to do.
     QElapsedTimer quiet;
-    Phase("idle window, 2 s", meter, [&] { quiet.start(); }, [&] { return quiet.elapsed() >= 2000; });
+    Phase(
+        "idle window, 2 s", meter, [&] { quiet.start(); }, [&] { return quiet.elapsed() >= 2000; });
     const auto idle = [&] { return window.Report() != nullptr && tab->GenerateButton()->isEnabled(); };
     const auto checkButton = [&] { return window.Report()->CheckButton(); };
 
@@ -153,15 +155,19 @@ int main(int argc, char** argv) {
       std::printf("pass %d%s\n", pass, pass == 1 ? ": whole run" : ": stopped half-way with 停止 → 是");
       if (window.Report() != nullptr) window.Report()->close();
       RunUntil([&] { return window.Report() == nullptr; }, 5);
-      Phase("import list", meter, [&] { tab->ImportListFile(pelgrane::ui::FromPath(list.string()), false); },
-            [&] { return tab->ListView()->model()->rowCount() == options.items; });
+      Phase(
+          "import list", meter, [&] { tab->ImportListFile(pelgrane::ui::FromPath(list.string()), false); },
+          [&] { return tab->ListView()->model()->rowCount() == options.items; });
       tab->SetSavePath(pelgrane::ui::FromPath((folder / ("package" + std::to_string(pass) + ".csv")).string()));
       if (pass == 1) {
-        Phase("run to the report", meter, [&] { tab->GenerateButton()->click(); }, idle);
+        Phase(
+            "run to the report", meter, [&] { tab->GenerateButton()->click(); }, idle);
       } else {
-        Phase("run to half-way", meter, [&] { tab->GenerateButton()->click(); },
-              [&] { return window.Jobs().SelectedRows().size() * 2 >= static_cast<std::size_t>(options.items); });
-        Phase("stop (yes) to report", meter, [&] { tab->StopButton()->click(); }, idle);
+        Phase(
+            "run to half-way", meter, [&] { tab->GenerateButton()->click(); },
+            [&] { return window.Jobs().SelectedRows().size() * 2 >= static_cast<std::size_t>(options.items); });
+        Phase(
+            "stop (yes) to report", meter, [&] { tab->StopButton()->click(); }, idle);
       }
       if (window.Report() == nullptr || !checkButton()->isVisible()) {
         std::fprintf(stderr, "window_stall: no package was written in pass %d\n", pass);
@@ -169,7 +175,8 @@ int main(int argc, char** argv) {
         break;
       }
       const int before = checks;
-      Phase("check package", meter, [&] { checkButton()->click(); }, [&] { return checks > before; });
+      Phase(
+          "check package", meter, [&] { checkButton()->click(); }, [&] { return checks > before; });
     }
   }
   std::error_code ignored;

@@ -7,14 +7,14 @@
 namespace pelgrane::app {
 
 class Clock {
-public:
-    virtual ~Clock() = default;
-    virtual std::chrono::system_clock::time_point Now() const = 0;
+ public:
+  virtual ~Clock() = default;
+  virtual std::chrono::system_clock::time_point Now() const = 0;
 };
 
 class SystemClock final : public Clock {
-public:
-    std::chrono::system_clock::time_point Now() const override { return std::chrono::system_clock::now(); }
+ public:
+  std::chrono::system_clock::time_point Now() const override { return std::chrono::system_clock::now(); }
 };
 
 // The process-wide real clock.
@@ -22,24 +22,24 @@ const Clock& DefaultClock();
 
 // A clock that stands still until told otherwise; readable from many threads, moved by one.
 class FakeClock final : public Clock {
-public:
-    explicit FakeClock(std::chrono::system_clock::time_point start = {}) : now_(start) {}
-    std::chrono::system_clock::time_point Now() const override { return now_.load(); }
-    void Set(std::chrono::system_clock::time_point now) { now_.store(now); }
-    void Advance(std::chrono::system_clock::duration step) { now_.store(now_.load() + step); }
+ public:
+  explicit FakeClock(std::chrono::system_clock::time_point start = {}) : now_(start) {}
+  std::chrono::system_clock::time_point Now() const override { return now_.load(); }
+  void Set(std::chrono::system_clock::time_point now) { now_.store(now); }
+  void Advance(std::chrono::system_clock::duration step) { now_.store(now_.load() + step); }
 
-private:
-    std::atomic<std::chrono::system_clock::time_point> now_;
+ private:
+  std::atomic<std::chrono::system_clock::time_point> now_;
 };
 
 // Broken-down local date and time.
 struct LocalDateTime {
-    int year = 1970;
-    int month = 1;  // 1..12
-    int day = 1;    // 1..31
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
+  int year = 1970;
+  int month = 1;  // 1..12
+  int day = 1;    // 1..31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
 };
 
 LocalDateTime ToLocalDateTime(std::chrono::system_clock::time_point when);

@@ -14,25 +14,25 @@
 namespace pelgrane::app {
 
 struct CredentialPair {
-    std::string appKey;
-    std::string appSecret;
+  std::string appKey;
+  std::string appSecret;
 };
 
 inline bool operator==(const CredentialPair& a, const CredentialPair& b) {
-    return a.appKey == b.appKey && a.appSecret == b.appSecret;
+  return a.appKey == b.appKey && a.appSecret == b.appSecret;
 }
 
 // Test frameworks print values through PrintTo: keep the secret out of their output.
 inline void PrintTo(const CredentialPair& pair, std::ostream* out) {
-    *out << "{appKey=" << pair.appKey << ", appSecret=<hidden>}";
+  *out << "{appKey=" << pair.appKey << ", appSecret=<hidden>}";
 }
 
 std::filesystem::path CredentialsFilePath(const std::filesystem::path& programFolder);
 
 struct CredentialLoad {
-    std::vector<CredentialPair> pairs;
-    // Problems for stderr (UTF-8), each naming the file; never a secret.
-    std::vector<std::string> problems;
+  std::vector<CredentialPair> pairs;
+  // Problems for stderr (UTF-8), each naming the file; never a secret.
+  std::vector<std::string> problems;
 };
 
 // Reads the credentials file. A missing, unreadable or too widely readable file gives no

@@ -12,9 +12,9 @@ namespace pelgrane::app {
 namespace {
 
 struct Field {
-    std::string_view section;
-    std::string_view key;
-    std::string DeploymentSettings::*member;
+  std::string_view section;
+  std::string_view key;
+  std::string DeploymentSettings::*member;
 };
 
 constexpr Field kFields[] = {
@@ -52,7 +52,7 @@ constexpr Field kFields[] = {
 // Sections added after files were already out there: a key missing from such a file takes its
 // default, so that an older file still gets the protection.
 bool DefaultsWhenMissing(std::string_view section) {
-    return section == "blocking" || section == "pacing" || section == "login";
+  return section == "blocking" || section == "pacing" || section == "login";
 }
 
 // Lines written above a key in the default file.
@@ -80,81 +80,82 @@ constexpr std::pair<std::string_view, std::string_view> kKeyComments[] = {
 }  // namespace
 
 std::filesystem::path DeploymentFilePath(const std::filesystem::path& programFolder) {
-    return programFolder / "deployment.ini";
+  return programFolder / "deployment.ini";
 }
 
 DeploymentSettings DefaultDeploymentSettings() {
-    DeploymentSettings settings;
-    settings.taobaoItemHost = "item.taobao.com";
-    settings.tmallDetailHost = "detail.tmall.com";
-    settings.stockDocumentHost = "detailskip.taobao.com";
-    settings.mobileDetailHost = "hws.m.taobao.com";
-    settings.topGatewayHost = "gw.api.taobao.com";
-    settings.openToolsHost = "open.taobao.com";
-    settings.loginPageAddress = "https://login.taobao.com/member/login.jhtml";
-    settings.loginAddresses = "login.taobao.com|login.tmall.com|passport.taobao.com";
-    settings.verificationMarkers = "_____tmd_____/punish|x5secdata|nocaptcha-punish";
-    settings.blockingStatuses = "429|403";
-    settings.retryWaitSeconds = "30";
-    settings.retryWaitMaxSeconds = "600";
-    settings.retryTries = "5";
-    settings.minimumIntervalSeconds = "0";
-    settings.slowdownStartSeconds = "3";
-    settings.cleanAnswersPerHalving = "10";
-    settings.loginCookieNames = "unb,_nk_";
-    return settings;
+  DeploymentSettings settings;
+  settings.taobaoItemHost = "item.taobao.com";
+  settings.tmallDetailHost = "detail.tmall.com";
+  settings.stockDocumentHost = "detailskip.taobao.com";
+  settings.mobileDetailHost = "hws.m.taobao.com";
+  settings.topGatewayHost = "gw.api.taobao.com";
+  settings.openToolsHost = "open.taobao.com";
+  settings.loginPageAddress = "https://login.taobao.com/member/login.jhtml";
+  settings.loginAddresses = "login.taobao.com|login.tmall.com|passport.taobao.com";
+  settings.verificationMarkers = "_____tmd_____/punish|x5secdata|nocaptcha-punish";
+  settings.blockingStatuses = "429|403";
+  settings.retryWaitSeconds = "30";
+  settings.retryWaitMaxSeconds = "600";
+  settings.retryTries = "5";
+  settings.minimumIntervalSeconds = "0";
+  settings.slowdownStartSeconds = "3";
+  settings.cleanAnswersPerHalving = "10";
+  settings.loginCookieNames = "unb,_nk_";
+  return settings;
 }
 
 std::string DefaultDeploymentContent() {
-    const DeploymentSettings defaults = DefaultDeploymentSettings();
-    std::string text =
-        "; Pelgrane deployment settings (UTF-8). Hosts may carry a port, e.g. 127.0.0.1:8080.\n"
-        "; An empty value disables that service. Read once at start-up.\n";
-    std::string_view section;
-    for (const Field& field : kFields) {
-        if (field.section != section) {
-            section = field.section;
-            text += "\n[" + std::string(section) + "]\n";
-        }
-        for (const auto& [key, comment] : kKeyComments)
-            if (key == field.key) text += comment;
-        text += std::string(field.key) + "=" + defaults.*field.member + "\n";
+  const DeploymentSettings defaults = DefaultDeploymentSettings();
+  std::string text =
+      "; Pelgrane deployment settings (UTF-8). Hosts may carry a port, e.g. 127.0.0.1:8080.\n"
+      "; An empty value disables that service. Read once at start-up.\n";
+  std::string_view section;
+  for (const Field& field : kFields) {
+    if (field.section != section) {
+      section = field.section;
+      text += "\n[" + std::string(section) + "]\n";
     }
-    return text;
+    for (const auto& [key, comment] : kKeyComments)
+      if (key == field.key) text += comment;
+    text += std::string(field.key) + "=" + defaults.*field.member + "\n";
+  }
+  return text;
 }
 
 DeploymentLoad LoadDeploymentSettings(const std::filesystem::path& programFolder) {
-    DeploymentLoad load;
-    const std::filesystem::path file = DeploymentFilePath(programFolder);
-    std::error_code error;
-    if (!std::filesystem::exists(file, error)) {
-        std::filesystem::create_directories(programFolder, error);
-        load.fileCreated = WriteWholeFile(file, DefaultDeploymentContent());
-        if (!load.fileCreated)
-            load.problems.push_back("deployment settings '" + platform::Utf8FromPath(file) + "' cannot be written");
+  DeploymentLoad load;
+  const std::filesystem::path file = DeploymentFilePath(programFolder);
+  std::error_code error;
+  if (!std::filesystem::exists(file, error)) {
+    std::filesystem::create_directories(programFolder, error);
+    load.fileCreated = WriteWholeFile(file, DefaultDeploymentContent());
+    if (!load.fileCreated)
+      load.problems.push_back("deployment settings '" + platform::Utf8FromPath(file) + "' cannot be written");
+  }
+  const auto bytes = ReadWholeFile(file);
+  if (bytes) {
+    // Editors may save UTF-8 with a byte-order mark; it must not hide the first section.
+    std::string_view content(*bytes);
+    if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
+    const IniDocument document = IniDocument::Parse(content);
+    const DeploymentSettings defaults = DefaultDeploymentSettings();
+    for (const Field& field : kFields) {
+      const std::string fallback = DefaultsWhenMissing(field.section) ? defaults.*field.member : std::string();
+      load.settings.*field.member = document.Get(field.section, field.key).value_or(fallback);
     }
-    const auto bytes = ReadWholeFile(file);
-    if (bytes) {
-        // Editors may save UTF-8 with a byte-order mark; it must not hide the first section.
-        std::string_view content(*bytes);
-        if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
-        const IniDocument document = IniDocument::Parse(content);
-        const DeploymentSettings defaults = DefaultDeploymentSettings();
-        for (const Field& field : kFields) {
-            const std::string fallback = DefaultsWhenMissing(field.section) ? defaults.*field.member : std::string();
-            load.settings.*field.member = document.Get(field.section, field.key).value_or(fallback);
-        }
-    } else {
-        // Nothing readable: run with the public defaults rather than with no hosts at all.
-        load.problems.push_back("deployment settings '" + platform::Utf8FromPath(file) + "' cannot be read; using the defaults");
-        load.settings = DefaultDeploymentSettings();
-    }
+  } else {
+    // Nothing readable: run with the public defaults rather than with no hosts at all.
+    load.problems.push_back("deployment settings '" + platform::Utf8FromPath(file) +
+                            "' cannot be read; using the defaults");
+    load.settings = DefaultDeploymentSettings();
+  }
 
-    load.settings.programFolder = programFolder;
-    CredentialLoad credentials = LoadCredentials(CredentialsFilePath(programFolder));
-    load.settings.credentialList = std::move(credentials.pairs);
-    for (auto& problem : credentials.problems) load.problems.push_back(std::move(problem));
-    return load;
+  load.settings.programFolder = programFolder;
+  CredentialLoad credentials = LoadCredentials(CredentialsFilePath(programFolder));
+  load.settings.credentialList = std::move(credentials.pairs);
+  for (auto& problem : credentials.problems) load.problems.push_back(std::move(problem));
+  return load;
 }
 
 }  // namespace pelgrane::app

@@ -12,36 +12,36 @@
 namespace pelgrane::app {
 
 struct LiveOptionValues {
-    LinkHandling linkHandling = LinkHandling::None;
-    std::string replacementLink;  // GBK
-    bool trimLongSaleNames = false;
-    bool dropSaleProperties = false;
-    bool dropSaleAliases = false;
-    bool dropPromoTables = false;
-    bool tmallCustomToStandard = false;
-    FormatChoice formatChoice = FormatChoice::None;  // the version radio buttons as they stand
+  LinkHandling linkHandling = LinkHandling::None;
+  std::string replacementLink;  // GBK
+  bool trimLongSaleNames = false;
+  bool dropSaleProperties = false;
+  bool dropSaleAliases = false;
+  bool dropPromoTables = false;
+  bool tmallCustomToStandard = false;
+  FormatChoice formatChoice = FormatChoice::None;  // the version radio buttons as they stand
 };
 
 // The page's live part.
 LiveOptionValues LiveValuesOf(const SettingsPage& page);
 
 class LiveOptions {
-public:
-    LiveOptionValues Values() const;
-    MirroredSettings Mirrored() const;
+ public:
+  LiveOptionValues Values() const;
+  MirroredSettings Mirrored() const;
 
-    void SetValues(LiveOptionValues values);
-    // Changes some values in one step, e.g. Update([](auto& v) { v.dropPromoTables = true; }).
-    void Update(const std::function<void(LiveOptionValues&)>& change);
-    void SetMirrored(const MirroredSettings& mirrored);
+  void SetValues(LiveOptionValues values);
+  // Changes some values in one step, e.g. Update([](auto& v) { v.dropPromoTables = true; }).
+  void Update(const std::function<void(LiveOptionValues&)>& change);
+  void SetMirrored(const MirroredSettings& mirrored);
 
-    // The page's live values and the mirrored fields, as after LoadSettings.
-    void Publish(const SettingsState& state);
+  // The page's live values and the mirrored fields, as after LoadSettings.
+  void Publish(const SettingsState& state);
 
-private:
-    mutable std::mutex mutex_;
-    LiveOptionValues values_;
-    MirroredSettings mirrored_;
+ private:
+  mutable std::mutex mutex_;
+  LiveOptionValues values_;
+  MirroredSettings mirrored_;
 };
 
 }  // namespace pelgrane::app

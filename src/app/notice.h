@@ -6,12 +6,10 @@
 namespace pelgrane::app {
 
 struct Notice {
-    std::string title;  // GBK; empty for an untitled box
-    std::string text;   // GBK
+  std::string title;  // GBK; empty for an untitled box
+  std::string text;   // GBK
 };
 
-inline bool operator==(const Notice& a, const Notice& b) {
-    return a.title == b.title && a.text == b.text;
-}
+inline bool operator==(const Notice& a, const Notice& b) { return a.title == b.title && a.text == b.text; }
 
 }  // namespace pelgrane::app

@@ -18,43 +18,43 @@
 namespace pelgrane::app {
 
 struct LogEntry {
-    std::uint64_t sequence = 0;  // 1 for the first append
-    std::string text;            // GBK, exactly as appended
+  std::uint64_t sequence = 0;  // 1 for the first append
+  std::string text;            // GBK, exactly as appended
 };
 
 struct LogSnapshot {
-    std::uint64_t sequence = 0;  // the last entry contained in `text`
-    std::string text;
+  std::uint64_t sequence = 0;  // the last entry contained in `text`
+  std::string text;
 };
 
 // The log's initial content (GBK): two paragraphs of introduction.
 const std::string& InitialLogText();
 
 class OperationLog {
-public:
-    // The clock must outlive the log.
-    explicit OperationLog(const Clock& clock = DefaultClock());
-    OperationLog(const OperationLog&) = delete;
-    OperationLog& operator=(const OperationLog&) = delete;
+ public:
+  // The clock must outlive the log.
+  explicit OperationLog(const Clock& clock = DefaultClock());
+  OperationLog(const OperationLog&) = delete;
+  OperationLog& operator=(const OperationLog&) = delete;
 
-    // Appends `text` (GBK) as it is; callers normally pass one whole line.
-    void AppendLog(std::string_view text);
+  // Appends `text` (GBK) as it is; callers normally pass one whole line.
+  void AppendLog(std::string_view text);
 
-    // Appends LogTimestamp() + message + "\r\n".
-    void AppendLogLine(std::string_view message);
+  // Appends LogTimestamp() + message + "\r\n".
+  void AppendLogLine(std::string_view message);
 
-    std::string Text() const;
-    LogSnapshot Snapshot() const;
+  std::string Text() const;
+  LogSnapshot Snapshot() const;
 
-    SubscriptionId Subscribe(ObserverList<LogEntry>::Callback callback);
-    void Unsubscribe(SubscriptionId id);
+  SubscriptionId Subscribe(ObserverList<LogEntry>::Callback callback);
+  void Unsubscribe(SubscriptionId id);
 
-private:
-    const Clock& clock_;
-    mutable std::mutex mutex_;
-    std::string text_;
-    std::uint64_t sequence_ = 0;
-    ObserverList<LogEntry> observers_;
+ private:
+  const Clock& clock_;
+  mutable std::mutex mutex_;
+  std::string text_;
+  std::uint64_t sequence_ = 0;
+  ObserverList<LogEntry> observers_;
 };
 
 }  // namespace pelgrane::app

@@ -8,12 +8,12 @@
 namespace pelgrane::app {
 
 // The key's value, or `fallback` when the file, the section or the key is missing.
-std::string ReadProfileString(const std::filesystem::path& file, std::string_view section,
-                              std::string_view key, std::string_view fallback = {});
+std::string ReadProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                              std::string_view fallback = {});
 
 // Sets one key, creating the file (not its folder) and the section when missing.
 // False when the file cannot be written.
-bool WriteProfileString(const std::filesystem::path& file, std::string_view section,
-                        std::string_view key, std::string_view value);
+bool WriteProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                        std::string_view value);
 
 }  // namespace pelgrane::app

@@ -14,10 +14,10 @@ namespace pelgrane::app {
 inline constexpr char kNativeSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
 
 struct SavePathChoice {
-    std::string boxText;          // what the save-path box shows afterwards
-    std::string packageFolder;    // up to and including the last separator
-    std::string packageBaseName;  // file name without its last "." and what follows
-    std::optional<Notice> notice; // "请检查文件名是否正确！" when the base name is refused
+  std::string boxText;           // what the save-path box shows afterwards
+  std::string packageFolder;     // up to and including the last separator
+  std::string packageBaseName;   // file name without its last "." and what follows
+  std::optional<Notice> notice;  // "请检查文件名是否正确！" when the base name is refused
 };
 
 // The path as the dialog returned it (a file-system path: UTF-8 here), split at the last

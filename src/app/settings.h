@@ -19,30 +19,30 @@ enum class FormatChoice { None = 0, Version4 = 4, Version5 = 5 };
 // What the settings page shows. Texts are GBK. Before the first load nothing is
 // selected and the combo box is empty.
 struct SettingsPage {
-    bool downloadPictures = false;       // "下载描述图片("
-    int failureIndex = -1;               // failure combo box: 0..2, -1 = no item
-    std::string failureText;             // the combo box text
-    LinkHandling linkHandling = LinkHandling::None;
-    std::string replacementLink;         // the box after "将描述中超链接替换为："
-    bool tmallCustomToStandard = false;  // zdyzbb
-    bool dropPromoTables = false;        // qccx
-    bool trimLongSaleNames = false;      // zly
-    bool dropSaleProperties = false;     // xsby
-    bool dropSaleAliases = false;        // bmby
-    FormatChoice format = FormatChoice::None;
+  bool downloadPictures = false;  // "下载描述图片("
+  int failureIndex = -1;          // failure combo box: 0..2, -1 = no item
+  std::string failureText;        // the combo box text
+  LinkHandling linkHandling = LinkHandling::None;
+  std::string replacementLink;         // the box after "将描述中超链接替换为："
+  bool tmallCustomToStandard = false;  // zdyzbb
+  bool dropPromoTables = false;        // qccx
+  bool trimLongSaleNames = false;      // zly
+  bool dropSaleProperties = false;     // xsby
+  bool dropSaleAliases = false;        // bmby
+  FormatChoice format = FormatChoice::None;
 };
 
 // The three options the engine takes from the saved state, not from the page: they
 // change only through LoadSettings and SaveSettings.
 struct MirroredSettings {
-    bool downloadDescriptionPictures = true;
-    int pictureFailurePolicy = 3;  // 1 keep, 2 delete, 3 retry then delete
-    int formatVersion = 5;         // Taobao Assistant 4.x or 5.x
+  bool downloadDescriptionPictures = true;
+  int pictureFailurePolicy = 3;  // 1 keep, 2 delete, 3 retry then delete
+  int formatVersion = 5;         // Taobao Assistant 4.x or 5.x
 };
 
 struct SettingsState {
-    SettingsPage page;
-    MirroredSettings mirrored;
+  SettingsPage page;
+  MirroredSettings mirrored;
 };
 
 // The failure combo box items (GBK): "保持不变", "删除图片", "重新下载 仍失败删除".
@@ -57,8 +57,8 @@ void SelectFailureItem(SettingsPage& page, int index);
 void LoadSettings(const std::filesystem::path& optionsFile, SettingsState& state);
 
 struct SaveOutcome {
-    bool completed = false;  // false when one of the two checks stopped the save
-    Notice notice;           // the message box to show in either case
+  bool completed = false;  // false when one of the two checks stopped the save
+  Notice notice;           // the message box to show in either case
 };
 
 // "保存配置": writes key by key in the fixed order and updates the mirrored fields. A

@@ -15,14 +15,14 @@
 namespace pelgrane::app {
 
 struct StartupResult {
-    std::filesystem::path programFolder;
-    std::filesystem::path optionsFile;
-    // Read-only from here on; any thread may hold and read it.
-    std::shared_ptr<const DeploymentSettings> deployment;
-    SettingsState settings;             // loaded only when start-up goes on
-    std::vector<std::string> problems;  // for stderr (UTF-8), never a secret
-    // Set when start-up must end: "预定信息 加载失败，请重新启动--" titled "提示".
-    std::optional<Notice> failure;
+  std::filesystem::path programFolder;
+  std::filesystem::path optionsFile;
+  // Read-only from here on; any thread may hold and read it.
+  std::shared_ptr<const DeploymentSettings> deployment;
+  SettingsState settings;             // loaded only when start-up goes on
+  std::vector<std::string> problems;  // for stderr (UTF-8), never a secret
+  // Set when start-up must end: "预定信息 加载失败，请重新启动--" titled "提示".
+  std::optional<Notice> failure;
 };
 
 // Loads the deployment settings (writing the defaults when missing), creates the options

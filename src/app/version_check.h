@@ -20,7 +20,6 @@ std::optional<long long> DeliveredVersionNumber(std::string_view latestVersion);
 
 // "版本已升级，工具开始页右侧有下载链接！" titled "提示" when the delivered number is higher
 // than the program's; nothing for an empty or malformed value.
-std::optional<Notice> CheckLatestVersion(std::string_view latestVersion,
-                                         std::string_view caption = kProgramCaption);
+std::optional<Notice> CheckLatestVersion(std::string_view latestVersion, std::string_view caption = kProgramCaption);
 
 }  // namespace pelgrane::app

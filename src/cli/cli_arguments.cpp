@@ -72,8 +72,8 @@ struct TypedValues {
 };
 
 struct DescribedOptions {
-  CLI::Option* check;   // its presence switches the program to checking
-  CLI::Option* login;   // --login and --logout take --home alone
+  CLI::Option* check;  // its presence switches the program to checking
+  CLI::Option* login;  // --login and --logout take --home alone
   CLI::Option* logout;
   std::vector<CLI::Option*> runOptions;  // what a run takes
 };
@@ -93,89 +93,78 @@ DescribedOptions DescribeOptions(CLI::App& app, CliArguments& a, TypedValues& ty
                  "Example: --home ~/pelgrane-demo")
       ->type_name("DIR")
       ->multi_option_policy(last);
-  CLI::Option* mode =
-      app.add_option("--mode", typed.mode,
-                     "What the addresses are: item pages (item, the\n"
-                     "default), one category page (list) or one shop\n"
-                     "(shop).\n"
-                     "Example: --mode shop https://shop.example.taobao.com/")
-          ->type_name("item|list|shop")
-          ->check(Accepting(IsMode, "item, list or shop"))
-          ->multi_option_policy(last);
-  CLI::Option* pages =
-      app.add_option("--pages", typed.pages,
-                     "Result pages to read when a category or shop has\n"
-                     "more than 35; E at most 35 above S.\n"
-                     "Example: --pages 1-20")
-          ->type_name("S-E")
-          ->check(Accepting(IsPageRange, "a page range S-E, for example 1-20"))
-          ->multi_option_policy(last);
-  CLI::Option* list =
-      app.add_option("--list", a.listFile,
-                     "Import an item list file (lines title||id||price||\n"
-                     "address, GBK) instead of collecting addresses.\n"
-                     "Example: --list items.txt")
-          ->type_name("FILE.txt")
-          ->multi_option_policy(last);
-  CLI::Option* exportList =
-      app.add_option("--export-list", a.exportList,
-                     "Write the collected job list to this file and stop\n"
-                     "there (nothing is downloaded).\n"
-                     "Example: --export-list items.txt")
-          ->type_name("FILE.txt")
-          ->multi_option_policy(last);
-  CLI::Option* format =
-      app.add_option("--format", typed.format,
-                     "Package layout: Taobao Assistant 4.x or 5.x;\n"
-                     "default: the settings.\n"
-                     "Example: --format 4")
-          ->type_name("4|5")
-          ->check(Accepting(IsFormat, "4 or 5"))
-          ->multi_option_policy(last);
-  CLI::Option* out =
-      app.add_option("--out", a.out,
-                     "Package file; its pictures go into the folder named\n"
-                     "like it, beside it. \".csv\" is added to a name\n"
-                     "without a dot. Default: a new package in\n"
-                     "Korvel生成数据包 on the desktop. Check the package\n"
-                     "afterwards with --check FILE.csv.\n"
-                     "Example: --out ~/package.csv")
-          ->type_name("FILE.csv")
-          ->multi_option_policy(last);
-  CLI::Option* resume =
-      app.add_flag("--resume", a.resume,
-                   "Go on with the unfinished run of the same job list\n"
-                   "whose journal (FILE.csv.journal) lies beside --out:\n"
-                   "its finished items are kept, only the others run.\n"
-                   "Without it such a journal stops the run.\n"
-                   "Example: --resume --list items.txt --out ~/package.csv");
-  CLI::Option* rules =
-      app.add_option("--rules", a.rules,
-                     "Listing rules (prices, titles, stock, forbidden\n"
-                     "words; INI, UTF-8) applied to every item, each\n"
-                     "change listed in FILE.csv.changes.txt; with --check,\n"
-                     "the title limit and forbidden words it warns about.\n"
-                     "Default: rules.ini in the program folder.\n"
-                     "Example: --rules ~/markup.ini")
-          ->type_name("FILE.ini")
-          ->multi_option_policy(last);
-  CLI::Option* addresses =
-      app.add_option("ADDRESS", a.addresses,
-                     "One pasted line each: item pages in item mode; the\n"
-                     "one category or shop address in list or shop mode.\n"
-                     "Example: https://item.taobao.com/item.htm?id=520000000000")
-          ->type_name("");
-  CLI::Option* login =
-      app.add_flag("--login", a.login,
-                   "Log in to Taobao in your own browser (Edge, Chrome\n"
-                   "or Chromium, or [login] browserProgram of\n"
-                   "deployment.ini) and keep the login for later runs;\n"
-                   "exits once you have logged in or closed the browser.\n"
-                   "Example: --login");
-  CLI::Option* logout =
-      app.add_flag("--logout", a.logout,
-                   "Forget the saved login and the browser profile.\n"
-                   "Example: --logout");
+  CLI::Option* mode = app.add_option("--mode", typed.mode,
+                                     "What the addresses are: item pages (item, the\n"
+                                     "default), one category page (list) or one shop\n"
+                                     "(shop).\n"
+                                     "Example: --mode shop https://shop.example.taobao.com/")
+                          ->type_name("item|list|shop")
+                          ->check(Accepting(IsMode, "item, list or shop"))
+                          ->multi_option_policy(last);
+  CLI::Option* pages = app.add_option("--pages", typed.pages,
+                                      "Result pages to read when a category or shop has\n"
+                                      "more than 35; E at most 35 above S.\n"
+                                      "Example: --pages 1-20")
+                           ->type_name("S-E")
+                           ->check(Accepting(IsPageRange, "a page range S-E, for example 1-20"))
+                           ->multi_option_policy(last);
+  CLI::Option* list = app.add_option("--list", a.listFile,
+                                     "Import an item list file (lines title||id||price||\n"
+                                     "address, GBK) instead of collecting addresses.\n"
+                                     "Example: --list items.txt")
+                          ->type_name("FILE.txt")
+                          ->multi_option_policy(last);
+  CLI::Option* exportList = app.add_option("--export-list", a.exportList,
+                                           "Write the collected job list to this file and stop\n"
+                                           "there (nothing is downloaded).\n"
+                                           "Example: --export-list items.txt")
+                                ->type_name("FILE.txt")
+                                ->multi_option_policy(last);
+  CLI::Option* format = app.add_option("--format", typed.format,
+                                       "Package layout: Taobao Assistant 4.x or 5.x;\n"
+                                       "default: the settings.\n"
+                                       "Example: --format 4")
+                            ->type_name("4|5")
+                            ->check(Accepting(IsFormat, "4 or 5"))
+                            ->multi_option_policy(last);
+  CLI::Option* out = app.add_option("--out", a.out,
+                                    "Package file; its pictures go into the folder named\n"
+                                    "like it, beside it. \".csv\" is added to a name\n"
+                                    "without a dot. Default: a new package in\n"
+                                    "Korvel生成数据包 on the desktop. Check the package\n"
+                                    "afterwards with --check FILE.csv.\n"
+                                    "Example: --out ~/package.csv")
+                         ->type_name("FILE.csv")
+                         ->multi_option_policy(last);
+  CLI::Option* resume = app.add_flag("--resume", a.resume,
+                                     "Go on with the unfinished run of the same job list\n"
+                                     "whose journal (FILE.csv.journal) lies beside --out:\n"
+                                     "its finished items are kept, only the others run.\n"
+                                     "Without it such a journal stops the run.\n"
+                                     "Example: --resume --list items.txt --out ~/package.csv");
+  CLI::Option* rules = app.add_option("--rules", a.rules,
+                                      "Listing rules (prices, titles, stock, forbidden\n"
+                                      "words; INI, UTF-8) applied to every item, each\n"
+                                      "change listed in FILE.csv.changes.txt; with --check,\n"
+                                      "the title limit and forbidden words it warns about.\n"
+                                      "Default: rules.ini in the program folder.\n"
+                                      "Example: --rules ~/markup.ini")
+                           ->type_name("FILE.ini")
+                           ->multi_option_policy(last);
+  CLI::Option* addresses = app.add_option("ADDRESS", a.addresses,
+                                          "One pasted line each: item pages in item mode; the\n"
+                                          "one category or shop address in list or shop mode.\n"
+                                          "Example: https://item.taobao.com/item.htm?id=520000000000")
+                               ->type_name("");
+  CLI::Option* login = app.add_flag("--login", a.login,
+                                    "Log in to Taobao in your own browser (Edge, Chrome\n"
+                                    "or Chromium, or [login] browserProgram of\n"
+                                    "deployment.ini) and keep the login for later runs;\n"
+                                    "exits once you have logged in or closed the browser.\n"
+                                    "Example: --login");
+  CLI::Option* logout = app.add_flag("--logout", a.logout,
+                                     "Forget the saved login and the browser profile.\n"
+                                     "Example: --logout");
   const std::vector<CLI::Option*> runOptions{mode, pages, list, exportList, format, out, resume, addresses};
   for (CLI::Option* option : runOptions) login->excludes(option);
   for (CLI::Option* option : runOptions) logout->excludes(option);
@@ -183,26 +172,26 @@ DescribedOptions DescribeOptions(CLI::App& app, CliArguments& a, TypedValues& ty
   logout->excludes(rules);
   login->excludes(logout);
   CLI::Option* check = app.add_option("--check", a.checkPackage,
-                        "Check a written package instead of running: header,\n"
-                        "rows, the .tbi and description pictures it names,\n"
-                        "stray pictures, duplicate item ids; each fault with\n"
-                        "its row and column. Exit 0 only for a clean package.\n"
-                        "Warns about titles over the rules' limit and\n"
-                        "forbidden words left (see --rules). Takes no\n"
-                        "other option but --home and --rules.\n"
-                        "Example: --check ~/package.csv")
-      ->type_name("PACKAGE.csv")
-      ->multi_option_policy(last)
-      ->excludes(mode)
-      ->excludes(pages)
-      ->excludes(list)
-      ->excludes(exportList)
-      ->excludes(format)
-      ->excludes(out)
-      ->excludes(resume)
-      ->excludes(addresses)
-      ->excludes(login)
-      ->excludes(logout);
+                                      "Check a written package instead of running: header,\n"
+                                      "rows, the .tbi and description pictures it names,\n"
+                                      "stray pictures, duplicate item ids; each fault with\n"
+                                      "its row and column. Exit 0 only for a clean package.\n"
+                                      "Warns about titles over the rules' limit and\n"
+                                      "forbidden words left (see --rules). Takes no\n"
+                                      "other option but --home and --rules.\n"
+                                      "Example: --check ~/package.csv")
+                           ->type_name("PACKAGE.csv")
+                           ->multi_option_policy(last)
+                           ->excludes(mode)
+                           ->excludes(pages)
+                           ->excludes(list)
+                           ->excludes(exportList)
+                           ->excludes(format)
+                           ->excludes(out)
+                           ->excludes(resume)
+                           ->excludes(addresses)
+                           ->excludes(login)
+                           ->excludes(logout);
   return {check, login, logout, runOptions};
 }
 

@@ -17,19 +17,19 @@
 namespace pelgrane::cli {
 
 struct CliArguments {
-  std::string home;                        // program folder; empty = the usual one
+  std::string home;  // program folder; empty = the usual one
   collect::CollectMode mode = collect::CollectMode::SingleItem;
   std::optional<collect::PageRange> pages;
-  std::string listFile;                    // import this list instead of collecting
-  std::string exportList;                  // export the job list there and stop
-  std::optional<int> formatVersion;        // 4 or 5; otherwise the settings decide
-  std::string out;                         // package file; empty = the default package
-  bool resume = false;                     // go on with the journal beside `out`
-  std::string rules;                       // listing rules file; empty = the program folder's rules.ini
-  std::vector<std::string> addresses;      // UTF-8, one pasted line each
-  std::string checkPackage;                // check this package file instead of running
-  bool login = false;                      // log in through the browser, save the login, stop
-  bool logout = false;                     // forget the saved login and the browser profile, stop
+  std::string listFile;                // import this list instead of collecting
+  std::string exportList;              // export the job list there and stop
+  std::optional<int> formatVersion;    // 4 or 5; otherwise the settings decide
+  std::string out;                     // package file; empty = the default package
+  bool resume = false;                 // go on with the journal beside `out`
+  std::string rules;                   // listing rules file; empty = the program folder's rules.ini
+  std::vector<std::string> addresses;  // UTF-8, one pasted line each
+  std::string checkPackage;            // check this package file instead of running
+  bool login = false;                  // log in through the browser, save the login, stop
+  bool logout = false;                 // forget the saved login and the browser profile, stop
   bool help = false;
   bool version = false;
 };

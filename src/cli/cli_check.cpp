@@ -38,7 +38,8 @@ int RunPackageCheckWithRules(const std::string& packageFile, const std::string& 
                              std::FILE* out, std::FILE* err) {
   const std::filesystem::path folder = home.empty() ? app::ProgramFolder() : platform::PathFromUtf8(home);
   const rules::RunRulesLoad load = rules::LoadRunRules(folder, platform::PathFromUtf8(rulesFile));
-  if (!load.error.empty()) std::fprintf(err, "pelgrane-cli: %s; checked without the listing rules\n", load.error.c_str());
+  if (!load.error.empty())
+    std::fprintf(err, "pelgrane-cli: %s; checked without the listing rules\n", load.error.c_str());
   return RunPackageCheck(packageFile, out, err, load.rules);
 }
 

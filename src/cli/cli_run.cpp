@@ -16,8 +16,8 @@
 #include "collect/job_list.h"
 #include "collect/list_file.h"
 #include "collect/program_collect_environment.h"
-#include "engine/completion_report_text.h"
 #include "engine/blocking_settings.h"
+#include "engine/completion_report_text.h"
 #include "engine/download_engine.h"
 #include "engine/failure_list.h"
 #include "engine/listing_block_check.h"
@@ -53,7 +53,8 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 // Why a journal cannot be gone on with, after "the journal <path> ".
 std::string JournalDifferenceText(const engine::JournalFound& found) {
   switch (found.difference) {
-    case engine::JournalDifference::JobList: return "is of another job list";
+    case engine::JournalDifference::JobList:
+      return "is of another job list";
     case engine::JournalDifference::RowSettings:
       return "was written with other settings (the package layout or the sale and picture options); "
              "run with the settings it had and --resume to go on with it";
@@ -61,7 +62,8 @@ std::string JournalDifferenceText(const engine::JournalFound& found) {
       return "was written for the picture folder " + found.recordedPictureFolder +
              " (the package was moved since); move it back and add --resume to go on with it";
     case engine::JournalDifference::None:
-    case engine::JournalDifference::Damaged: break;
+    case engine::JournalDifference::Damaged:
+      break;
   }
   return "is damaged or of an older version";
 }
@@ -98,8 +100,9 @@ void CliSession::GiveUpOnBlock() {
 int CliSession::Run() {
   net::InitializeNetwork();
 
-  const std::filesystem::path home =
-      arguments_.home.empty() ? platform::ProgramFolder() : std::filesystem::absolute(platform::PathFromUtf8(arguments_.home));
+  const std::filesystem::path home = arguments_.home.empty()
+                                         ? platform::ProgramFolder()
+                                         : std::filesystem::absolute(platform::PathFromUtf8(arguments_.home));
   app::StartupResult startup = app::StartCore(home);
   for (const std::string& problem : startup.problems) console_.WriteError(problem);
   // Logging in needs no credentials: it goes on where a run could not.
@@ -135,8 +138,9 @@ int CliSession::Run() {
     if (!rules::EnsureForbiddenWordsFile(home)) {
       console_.WriteError("the forbidden-words list cannot be written into " + platform::Utf8FromPath(home));
     }
-    const std::filesystem::path rulesFile =
-        arguments_.rules.empty() ? std::filesystem::path() : std::filesystem::absolute(platform::PathFromUtf8(arguments_.rules));
+    const std::filesystem::path rulesFile = arguments_.rules.empty()
+                                                ? std::filesystem::path()
+                                                : std::filesystem::absolute(platform::PathFromUtf8(arguments_.rules));
     listingRules = rules::LoadRunRules(home, rulesFile);
     if (!listingRules.error.empty()) {
       console_.WriteError(listingRules.error);
@@ -165,7 +169,8 @@ int CliSession::Run() {
     collect::ListSource source;
     collect::CollectEnvironment environment = collect::ProgramCollectEnvironment(log, jobList, deployment);
     const engine::BlockingSettings blocking = engine::BlockingSettingsFrom(deployment);
-    ListingBackOff backOff(blocking.retry, interrupted_, [this](const std::string& line) { console_.WriteError(line); });
+    ListingBackOff backOff(blocking.retry, interrupted_,
+                           [this](const std::string& line) { console_.WriteError(line); });
     environment.blockOf = engine::ListingBlockCheck(blocking.markers);
     environment.waitOutBlock = [&backOff](const std::string& host, int attempt) { return backOff.Wait(host, attempt); };
     bool rangeRefused = false;

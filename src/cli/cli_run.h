@@ -8,9 +8,13 @@
 #include "cli/cli_arguments.h"
 #include "cli/console_output.h"
 
-namespace pelgrane::engine { class DownloadEngine; }
+namespace pelgrane::engine {
+class DownloadEngine;
+}
 
-namespace pelgrane::cli { class BlockWatch; }
+namespace pelgrane::cli {
+class BlockWatch;
+}
 
 namespace pelgrane::cli {
 

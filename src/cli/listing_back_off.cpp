@@ -29,8 +29,8 @@ bool ListingBackOff::Wait(const std::string& host, int attempt) {
   // In short steps, so that Ctrl-C ends the wait at once.
   const auto until = std::chrono::steady_clock::now() + wait;
   while (!interrupted_ && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-        until - std::chrono::steady_clock::now(), std::chrono::milliseconds(50)));
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - std::chrono::steady_clock::now(),
+                                                                              std::chrono::milliseconds(50)));
   }
   return !interrupted_;
 }

@@ -20,8 +20,7 @@ bool Contains(std::string_view haystack, std::string_view needle) {
 
 std::string SearchAddressKey(std::string_view address, std::string_view shopHost) {
   const std::string trimmed = text::TrimBlanks(address);
-  return "https://" + std::string(shopHost) + "/" + std::string(shopHost) + "/" +
-         text::TextAfterLast(trimmed, "/");
+  return "https://" + std::string(shopHost) + "/" + std::string(shopHost) + "/" + text::TextAfterLast(trimmed, "/");
 }
 
 }  // namespace

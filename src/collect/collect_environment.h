@@ -32,9 +32,9 @@ using ListingBlockWait = std::function<bool(const std::string& host, int attempt
 struct CollectEnvironment {
   PageFetch fetchPage;
   app::OperationLog* log = nullptr;
-  JobList* jobList = nullptr;  // its change notices carry the row count for the count label
-  std::string taobaoItemHost;   // builds listed rows' addresses; not a shop
-  std::string tmallDetailHost;  // not a shop either
+  JobList* jobList = nullptr;          // its change notices carry the row count for the count label
+  std::string taobaoItemHost;          // builds listed rows' addresses; not a shop
+  std::string tmallDetailHost;         // not a shop either
   std::function<void()> letEventsRun;  // optional
   // Both optional; without a check every answer counts as a page, without a wait a block ends
   // the listing.

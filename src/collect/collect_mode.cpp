@@ -7,9 +7,12 @@ namespace pelgrane::collect {
 
 std::string CollectModeText(CollectMode mode) {
   switch (mode) {
-    case CollectMode::SingleItem: return Gbk("单品");
-    case CollectMode::List: return Gbk("列表");
-    case CollectMode::Shop: return Gbk("店铺");
+    case CollectMode::SingleItem:
+      return Gbk("单品");
+    case CollectMode::List:
+      return Gbk("列表");
+    case CollectMode::Shop:
+      return Gbk("店铺");
   }
   return {};
 }
@@ -26,9 +29,12 @@ const std::string& ShopHint() { return Gbk("请粘贴店铺地址"); }
 
 std::string HintText(CollectMode mode, std::string_view pastedAddresses) {
   switch (mode) {
-    case CollectMode::SingleItem: return pastedAddresses.empty() ? SingleItemHint() : PastedMarkerText();
-    case CollectMode::List: return ListHint();
-    case CollectMode::Shop: return ShopHint();
+    case CollectMode::SingleItem:
+      return pastedAddresses.empty() ? SingleItemHint() : PastedMarkerText();
+    case CollectMode::List:
+      return ListHint();
+    case CollectMode::Shop:
+      return ShopHint();
   }
   return {};
 }

@@ -25,8 +25,8 @@ bool IsRemovableHint(std::string_view boxText);
 // What the front end does after an address-box event.
 enum class BoxAction {
   None,
-  SelectAll,                // select the whole box text, so that a paste replaces it
-  OpenMultiAddressEditor,   // open the editor (modal) with MultiAddressEditorText()
+  SelectAll,               // select the whole box text, so that a paste replaces it
+  OpenMultiAddressEditor,  // open the editor (modal) with MultiAddressEditorText()
 };
 
 // The address box and the collection state the window owns. Starts in single-item

@@ -25,8 +25,8 @@ std::vector<JobRow> ParseListText(std::string_view text);
 std::string ComposeListText(const std::vector<JobRow>& rows);
 
 struct ListFileOutcome {
-    bool done = false;             // the list was imported / the file was written
-    std::optional<app::Notice> notice;  // the message box to show, if any
+  bool done = false;                  // the list was imported / the file was written
+  std::optional<app::Notice> notice;  // the message box to show, if any
 };
 
 // "导入列表" after the dialog: replaces the list with the file's rows and reports

@@ -32,8 +32,7 @@ struct ListAnswer {
 ListAnswer FetchListPage(const std::string& address, const CollectEnvironment& environment) {
   for (int attempt = 1;; ++attempt) {
     std::string bytes = environment.fetchPage(address);
-    const std::optional<ListingBlock> block =
-        environment.blockOf ? environment.blockOf(address, bytes) : std::nullopt;
+    const std::optional<ListingBlock> block = environment.blockOf ? environment.blockOf(address, bytes) : std::nullopt;
     if (!block) return {std::move(bytes), {}};
     environment.log->AppendLogLine(block->logLine);
     if (!environment.waitOutBlock || !environment.waitOutBlock(block->host, attempt)) return {{}, block->host};
@@ -54,7 +53,8 @@ bool AnalyseListAddress(std::string_view address, CollectMode mode, ListSource& 
   source.shopHost = ShopHostOf(address);
 
   const bool shop = mode == CollectMode::Shop;
-  const std::string& badAddress = shop ? Gbk("  店铺地址不正确，未识别到宝贝！") : Gbk("  分类地址不正确，未识别到宝贝！");
+  const std::string& badAddress =
+      shop ? Gbk("  店铺地址不正确，未识别到宝贝！") : Gbk("  分类地址不正确，未识别到宝贝！");
   const std::string& noPages = shop ? Gbk("  该店铺未识别到宝贝！") : Gbk("  该分类未识别到宝贝！");
 
   if (shop) {
@@ -104,8 +104,8 @@ bool ReadListPages(int workerNumber, CollectMode mode, ListSource& source, const
     const ListedPage listed = templates.Extract(CutItemArea(text));
     for (const ListedItem& item : listed.items) {
       if (!IsItemId(item.id)) continue;  // an empty or malformed id is skipped like a missing one
-      jobList.AppendRow({item.name, item.price, "http://" + environment.taobaoItemHost + "/item.htm?id=" + item.id,
-                         item.id});
+      jobList.AppendRow(
+          {item.name, item.price, "http://" + environment.taobaoItemHost + "/item.htm?id=" + item.id, item.id});
       LetEventsRun(environment);
     }
     log.AppendLogLine(Gbk("  线程：") + worker + Gbk("  读取成功，成功提取了：  ") +

@@ -10,8 +10,8 @@
 namespace pelgrane::collect {
 
 // Works out the shop host and (in list mode) the category key of `address`, reads the
-// first result page and its page count (a block the front end gives up on fails it too). On success `totalPages` > 0 and `pagesDone` = 0;
-// on failure the reason is logged and both counters keep their earlier values.
+// first result page and its page count (a block the front end gives up on fails it too). On success `totalPages` > 0
+// and `pagesDone` = 0; on failure the reason is logged and both counters keep their earlier values.
 bool AnalyseListAddress(std::string_view address, CollectMode mode, ListSource& source,
                         const CollectEnvironment& environment);
 

@@ -29,20 +29,20 @@ ListTemplates::ListTemplates() {
        R"re(&yen;</s><strong>(.*?)</strong>\n)re", 1, 2, IdRule::FromLinkQuery},
       {R"re(<a class="item-name" href=".*?id=(.*?)" target="_blank">(.*?)</a>)re",
        R"re(<span class="c-price">(.*?)</span>)re", 1, 2, IdRule::Whole},
-      {R"re(<a title="(.*?)"  href=".*?id=(.*?)" target="_blank">)re",
-       R"re(<strong>(.*?) 元</strong>)re", 2, 1, IdRule::Whole},
+      {R"re(<a title="(.*?)"  href=".*?id=(.*?)" target="_blank">)re", R"re(<strong>(.*?) 元</strong>)re", 2, 1,
+       IdRule::Whole},
       {R"re(<a class="item-name"[\s\S]*?href=".*?id=(.*?)" target="_blank">(.*?)</a>)re",
        R"re(<span class="c-price">(.*?)</span>)re", 1, 2, IdRule::UpToAmpersand},
-      {R"re(<a class=item-name[\s\S]*?href=".*?id=(.*?)" .*?>(.*?)</a>)re",
-       R"re(<span class=c-price>(.*?)</span>)re", 1, 2, IdRule::UpToAmpersand},
-      {R"re(<a class="permalink" href="(.*?)" target="_blank">(.*?)</a>)re",
-       R"re(<strong>(.*?) 元</strong>)re", 1, 2, IdRule::FromLinkQuery},
-      {R"re(<a class=permalink href="(.*?)" target=_blank>(.*?)</a>)re",
-       R"re(<strong>(.*?) 元</strong>)re", 1, 2, IdRule::FromLinkQuery},
+      {R"re(<a class=item-name[\s\S]*?href=".*?id=(.*?)" .*?>(.*?)</a>)re", R"re(<span class=c-price>(.*?)</span>)re",
+       1, 2, IdRule::UpToAmpersand},
+      {R"re(<a class="permalink" href="(.*?)" target="_blank">(.*?)</a>)re", R"re(<strong>(.*?) 元</strong>)re", 1, 2,
+       IdRule::FromLinkQuery},
+      {R"re(<a class=permalink href="(.*?)" target=_blank>(.*?)</a>)re", R"re(<strong>(.*?) 元</strong>)re", 1, 2,
+       IdRule::FromLinkQuery},
   };
   for (const Source& source : kSources) {
-    templates_.push_back({text::RegexCompile(Gbk(source.item)), text::RegexCompile(Gbk(source.price)),
-                          source.idGroup, source.nameGroup, source.idRule});
+    templates_.push_back({text::RegexCompile(Gbk(source.item)), text::RegexCompile(Gbk(source.price)), source.idGroup,
+                          source.nameGroup, source.idRule});
   }
 }
 
@@ -58,9 +58,15 @@ ListedPage ListTemplates::Extract(std::string_view itemArea) const {
       const std::string idSource = items[i].Group(static_cast<std::size_t>(layout.idGroup));
       ListedItem item;
       switch (layout.idRule) {
-        case IdRule::FromLinkQuery: item.id = text::TextBetween(idSource, "id=", "&"); break;
-        case IdRule::UpToAmpersand: item.id = idSource.substr(0, idSource.find('&')); break;
-        case IdRule::Whole: item.id = idSource; break;
+        case IdRule::FromLinkQuery:
+          item.id = text::TextBetween(idSource, "id=", "&");
+          break;
+        case IdRule::UpToAmpersand:
+          item.id = idSource.substr(0, idSource.find('&'));
+          break;
+        case IdRule::Whole:
+          item.id = idSource;
+          break;
       }
       item.name = items[i].Group(static_cast<std::size_t>(layout.nameGroup));
       if (i < prices.size()) item.price = prices[i].Group(1);

@@ -11,8 +11,7 @@ std::string EditorInitialText(std::string_view pastedAddresses) { return text::T
 int CountEditorLines(std::string_view editorText) {
   if (editorText.empty()) return 0;
   int pieces = 1;
-  for (std::size_t at = editorText.find("\r\n"); at != std::string_view::npos;
-       at = editorText.find("\r\n", at + 2)) {
+  for (std::size_t at = editorText.find("\r\n"); at != std::string_view::npos; at = editorText.find("\r\n", at + 2)) {
     ++pieces;
   }
   return pieces;

@@ -15,9 +15,12 @@ PageRangeVerdict CheckPageRange(PageRange range, int totalPages) {
 
 std::string PageRangeMessage(PageRangeVerdict verdict) {
   switch (verdict) {
-    case PageRangeVerdict::Accepted: return {};
-    case PageRangeVerdict::OutOfBounds: return Gbk("起始页或结束页输入有误！请修改！");
-    case PageRangeVerdict::ReversedOrTooWide: return Gbk("超始页大于结束页或间隔大于35页！请修改！");
+    case PageRangeVerdict::Accepted:
+      return {};
+    case PageRangeVerdict::OutOfBounds:
+      return Gbk("起始页或结束页输入有误！请修改！");
+    case PageRangeVerdict::ReversedOrTooWide:
+      return Gbk("超始页大于结束页或间隔大于35页！请修改！");
   }
   return {};
 }

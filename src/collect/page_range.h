@@ -21,8 +21,8 @@ struct PageRange {
 
 enum class PageRangeVerdict {
   Accepted,
-  OutOfBounds,         // end beyond the last page, start not below it, or a page below 1
-  ReversedOrTooWide,   // start after end, or more than 35 pages between them
+  OutOfBounds,        // end beyond the last page, start not below it, or a page below 1
+  ReversedOrTooWide,  // start after end, or more than 35 pages between them
 };
 
 PageRangeVerdict CheckPageRange(PageRange range, int totalPages);

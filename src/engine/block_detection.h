@@ -14,9 +14,9 @@ namespace pelgrane::engine {
 
 enum class BlockKind {
   None,
-  LoginRedirect,    // redirected to the login page
-  Verification,     // a slide-verification (or similar) page in place of the answer
-  BlockingStatus,   // a status listed as blocking (429, 403 by default)
+  LoginRedirect,   // redirected to the login page
+  Verification,    // a slide-verification (or similar) page in place of the answer
+  BlockingStatus,  // a status listed as blocking (429, 403 by default)
 };
 
 struct BlockMarkers {

@@ -35,7 +35,8 @@ BlockingSettings BlockingSettingsFrom(const app::DeploymentSettings& deployment)
 
   const BlockRetry retry;
   settings.retry.firstWait = Seconds(deployment.retryWaitSeconds, retry.firstWait);
-  settings.retry.longestWait = std::max(settings.retry.firstWait, Seconds(deployment.retryWaitMaxSeconds, retry.longestWait));
+  settings.retry.longestWait =
+      std::max(settings.retry.firstWait, Seconds(deployment.retryWaitMaxSeconds, retry.longestWait));
   settings.retry.tries = Count(deployment.retryTries, retry.tries);
 
   const PacingSettings pacing;

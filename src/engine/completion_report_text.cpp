@@ -34,8 +34,8 @@ CompletionReportText CompletionReportTextOf(const RunReport& report) {
     return text;
   }
   text.caption = G("复制已经完成，但数据包未能同步到磁盘：");
-  text.note = G("注意：数据包已写好，但所在文件夹未能同步到磁盘：") + path + G("（原因：") +
-              G(report.writeWarning) + G("），请在关机或断电前确认文件还在。");
+  text.note = G("注意：数据包已写好，但所在文件夹未能同步到磁盘：") + path + G("（原因：") + G(report.writeWarning) +
+              G("），请在关机或断电前确认文件还在。");
   return text;
 }
 

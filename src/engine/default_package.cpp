@@ -7,8 +7,7 @@
 namespace pelgrane::engine {
 
 const std::string& SavePathHintText() {
-  static const std::string hint =
-      text::Utf8ToGbk("点‘更改’可设置数据包保存位置，如不设置，默认保存在桌面！");
+  static const std::string hint = text::Utf8ToGbk("点‘更改’可设置数据包保存位置，如不设置，默认保存在桌面！");
   return hint;
 }
 
@@ -22,8 +21,8 @@ long long PackageTimeNumber(std::chrono::system_clock::time_point now) {
   const app::LocalDateTime local = app::ToLocalDateTime(now);
   const sys_days day{year{local.year} / month{static_cast<unsigned>(local.month)} /
                      std::chrono::day{static_cast<unsigned>(local.day)}};
-  const long long wallSeconds = duration_cast<seconds>(day.time_since_epoch()).count() +
-                                local.hour * 3600LL + local.minute * 60LL + local.second;
+  const long long wallSeconds =
+      duration_cast<seconds>(day.time_since_epoch()).count() + local.hour * 3600LL + local.minute * 60LL + local.second;
   return wallSeconds - 8 * 3600LL;
 }
 

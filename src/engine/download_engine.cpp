@@ -80,7 +80,7 @@ class DownloadEngine::Impl {
 
   EngineSetup setup_;
   item::ItemFetchers gatedFetchers_;  // setup_.fetchers behind the run's gate; what the stages get
-  RunTarget target_;  // written by StartGeneration before the workers start, read-only afterwards
+  RunTarget target_;                  // written by StartGeneration before the workers start, read-only afterwards
   std::shared_ptr<const rules::RecordRules> listingRules_;  // for the next run; the window thread's
 
   mutable std::mutex engineLock_;
@@ -180,7 +180,8 @@ StartOutcome DownloadEngine::Impl::StartGeneration(const SavePathBox& box) {
   std::vector<JournalRow> restored;
   std::optional<app::Notice> journalNotice;
   if (!OpenJournal(key, restored, journalNotice)) {
-    if (!pictureFolderWasThere) std::filesystem::remove(platform::PathFromUtf8(pictureFolder), folderError);  // if still empty
+    if (!pictureFolderWasThere)
+      std::filesystem::remove(platform::PathFromUtf8(pictureFolder), folderError);  // if still empty
     return {false, journalNotice, true};
   }
   Log(PrepareRunMessage());
@@ -241,7 +242,8 @@ bool DownloadEngine::Impl::OpenJournal(const JournalKey& key, std::vector<Journa
       found.finishedItems = static_cast<int>(earlier->rows.size());
       found.recordedPictureFolder = earlier->key.pictureFolder;
     }
-    const JournalAnswer answer = setup_.frontEnd.askJournal ? setup_.frontEnd.askJournal(found) : JournalAnswer::Discard;
+    const JournalAnswer answer =
+        setup_.frontEnd.askJournal ? setup_.frontEnd.askJournal(found) : JournalAnswer::Discard;
     if (answer == JournalAnswer::Refuse) {
       journal_.Release();
       return false;

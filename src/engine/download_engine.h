@@ -21,9 +21,9 @@ namespace pelgrane::engine {
 
 // What the save-path box shows when "生成数据包" is pressed.
 struct SavePathBox {
-  bool showsHint = true;        // the hint text: use a default package on the desktop
-  std::string packagePath;      // otherwise the chosen path (UTF-8) …
-  std::string packageFolder;    // … and what ChooseSavePath derived from it
+  bool showsHint = true;      // the hint text: use a default package on the desktop
+  std::string packagePath;    // otherwise the chosen path (UTF-8) …
+  std::string packageFolder;  // … and what ChooseSavePath derived from it
   std::string packageBaseName;
 };
 
@@ -36,11 +36,11 @@ struct StartOutcome {
 enum class StopAnswer { Yes, No, Cancel };
 
 enum class StopOutcome {
-  NotRunning,        // no run was going
-  Continued,         // Cancel: the run goes on
-  StoppedAndWritten, // Yes: what was complete was written (or its failure logged)
-  Stopped,           // No: nothing written, every row stays
-  FinishedMeanwhile, // the run finished on its own while the question was open (or is ending)
+  NotRunning,         // no run was going
+  Continued,          // Cancel: the run goes on
+  StoppedAndWritten,  // Yes: what was complete was written (or its failure logged)
+  Stopped,            // No: nothing written, every row stays
+  FinishedMeanwhile,  // the run finished on its own while the question was open (or is ending)
 };
 
 class DownloadEngine {

@@ -17,11 +17,11 @@ struct RunReport {
   int totalJobs = 0;
   int succeeded = 0;
   int failed = 0;
-  std::string packageFolder;  // UTF-8; "打开生成数据包的文件夹" opens it
-  bool written = false;       // the package file was written
-  std::string packagePath;    // UTF-8; the file written (or meant to be), for "检查数据包"
-  std::string writeFailure;   // not written: why (system text)
-  std::string writeWarning;   // written, but its folder could not be flushed (system text)
+  std::string packageFolder;            // UTF-8; "打开生成数据包的文件夹" opens it
+  bool written = false;                 // the package file was written
+  std::string packagePath;              // UTF-8; the file written (or meant to be), for "检查数据包"
+  std::string writeFailure;             // not written: why (system text)
+  std::string writeWarning;             // written, but its folder could not be flushed (system text)
   std::vector<FailedItem> failedItems;  // one per failed item, as many as `failed`
   std::string failedListPath;           // UTF-8; the list written beside the package, or empty
   // The listing rules of the run (null: none), what they changed and where that is listed.
@@ -52,7 +52,7 @@ struct EngineFrontEnd {
   std::function<void(bool generating)> setGenerating;
   std::function<void(const RunReport& report)> openReport;
   std::function<void(const std::string& packagePath)> showSavePath;  // default path into the box
-  std::function<void()> showSavePathHint;                           // box back to its hint
+  std::function<void()> showSavePathHint;                            // box back to its hint
   std::function<void()> clearPastedAddresses;
   std::function<void(const std::string& caption)> setPauseCaption;  // "暂停" / "继续" (GBK)
   // Once as the run starts (0, before any worker exists) and after each item that ran to its

@@ -18,18 +18,15 @@ std::string ResumeRunMessage(int restored, int total) {
 }
 
 std::string StartDownloadMessage(int worker, int job, int total, const std::string& title) {
-  return G("线程：") + N(worker) + G("  开始下载 第：") + N(job) + "/" + N(total) + G(" 个宝贝:") +
-         title + "\r\n";
+  return G("线程：") + N(worker) + G("  开始下载 第：") + N(job) + "/" + N(total) + G(" 个宝贝:") + title + "\r\n";
 }
 
 std::string StartBasicInfoMessage(int worker, int job, int total) {
-  return G("线程：") + N(worker) + G("  开始获取 第：") + N(job) + "/" + N(total) +
-         G(" 个宝贝   基本信息！\r\n");
+  return G("线程：") + N(worker) + G("  开始获取 第：") + N(job) + "/" + N(total) + G(" 个宝贝   基本信息！\r\n");
 }
 
 std::string BasicInfoDoneMessage(int worker, int job, int total) {
-  return G("线程：") + N(worker) + G("  获取成功 第：") + N(job) + "/" + N(total) +
-         G(" 个宝贝   基本信息！\r\n");
+  return G("线程：") + N(worker) + G("  获取成功 第：") + N(job) + "/" + N(total) + G(" 个宝贝   基本信息！\r\n");
 }
 
 std::string ItemDoneMessage(int worker, int job, int total) {
@@ -73,7 +70,8 @@ std::string BlockedMessage(const std::string& host, BlockKind kind, long status)
 }
 
 std::string ListingBlockedMessage(const std::string& host, BlockKind kind, long status) {
-  return G("  访问受限：网站 ") + host + " " + BlockedWhat(kind, status) + G("，宝贝列表暂停读取，继续后重新读取这一页。");
+  return G("  访问受限：网站 ") + host + " " + BlockedWhat(kind, status) +
+         G("，宝贝列表暂停读取，继续后重新读取这一页。");
 }
 
 std::string JournalBusyMessage(const std::string& journalPath) {
@@ -94,9 +92,7 @@ std::string JournalUnavailableText(const std::string& journalPath, const std::st
            "\n\n数据包照常生成，但如果中途中断，将不能从中断处继续。");
 }
 
-std::string JobLimitText() {
-  return G("每次采集数量不超过1000个，如超过，请按帮助拆分为几次分别采集！");
-}
+std::string JobLimitText() { return G("每次采集数量不超过1000个，如超过，请按帮助拆分为几次分别采集！"); }
 std::string JobLimitTitle() { return G("提示"); }
 
 }  // namespace pelgrane::engine

@@ -31,12 +31,12 @@ struct EngineSetup {
   std::vector<app::CredentialPair> credentials;
   item::ItemFetchers fetchers;
   stages::ItemPipeline pipeline = stages::ItemPipeline::Standard();
-  std::function<std::filesystem::path()> desktopFolder;         // default: DesktopFolder()
-  std::function<std::chrono::system_clock::time_point()> now;   // default: the system clock
+  std::function<std::filesystem::path()> desktopFolder;        // default: DesktopFolder()
+  std::function<std::chrono::system_clock::time_point()> now;  // default: the system clock
   EngineFrontEnd frontEnd;
   std::filesystem::path categoryCacheFolder;  // options/ of the program folder; empty: no cache files
-  BlockMarkers blockMarkers;  // empty: no answer counts as a block
-  PacingSettings pacing;      // default: no least interval, a slow-down after a block
+  BlockMarkers blockMarkers;                  // empty: no answer counts as a block
+  PacingSettings pacing;                      // default: no least interval, a slow-down after a block
 };
 
 }  // namespace pelgrane::engine

@@ -8,13 +8,20 @@ std::string FailedListPathFor(const std::string& packagePath) { return packagePa
 
 std::string FailureReasonName(item::FailureReason reason) {
   switch (reason) {
-    case item::FailureReason::RetrievalEmpty: return "没有取到宝贝页面";
-    case item::FailureReason::TimedOut: return "宝贝页面等了太久没有打开（超时）";
-    case item::FailureReason::ItemNotFound: return "宝贝已下架或不存在";
-    case item::FailureReason::NoTitle: return "宝贝页面里没有标题（可能已下架或要求登录）";
-    case item::FailureReason::Blocked: return "淘宝要求验证或登录，宝贝没有下载";
-    case item::FailureReason::Stopped: return "任务被停止，宝贝没有下载完";
-    case item::FailureReason::None: break;
+    case item::FailureReason::RetrievalEmpty:
+      return "没有取到宝贝页面";
+    case item::FailureReason::TimedOut:
+      return "宝贝页面等了太久没有打开（超时）";
+    case item::FailureReason::ItemNotFound:
+      return "宝贝已下架或不存在";
+    case item::FailureReason::NoTitle:
+      return "宝贝页面里没有标题（可能已下架或要求登录）";
+    case item::FailureReason::Blocked:
+      return "淘宝要求验证或登录，宝贝没有下载";
+    case item::FailureReason::Stopped:
+      return "任务被停止，宝贝没有下载完";
+    case item::FailureReason::None:
+      break;
   }
   return "原因不明";
 }
@@ -31,7 +38,8 @@ std::string FailureReasonText(const item::ItemFailure& failure) {
 std::string FailedListFile(const std::vector<FailedItem>& items) {
   // A tab or line end inside a title would break the line apart.
   const auto flat = [](std::string text) {
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
     return text;
   };
   std::string file = "\xEF\xBB\xBF";

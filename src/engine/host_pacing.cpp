@@ -34,8 +34,9 @@ void HostPacing::NoteBlock(std::string_view address) {
   const std::string host = HostOf(address);
   std::lock_guard lock(mutex_);
   HostState& state = hosts_[host];
-  state.slowdown = state.slowdown.count() == 0 ? settings_.slowdownStart
-                                               : std::min(state.slowdown * 2, std::max(kLongestSlowdown, settings_.slowdownStart));
+  state.slowdown = state.slowdown.count() == 0
+                       ? settings_.slowdownStart
+                       : std::min(state.slowdown * 2, std::max(kLongestSlowdown, settings_.slowdownStart));
   state.cleanAnswers = 0;
   UpdateActive();
 }
@@ -57,7 +58,8 @@ void HostPacing::NoteCleanAnswer(std::string_view address) {
 std::chrono::milliseconds HostPacing::IntervalFor(std::string_view address) const {
   std::lock_guard lock(mutex_);
   const auto found = hosts_.find(HostOf(address));
-  const std::chrono::milliseconds slowdown = found != hosts_.end() ? found->second.slowdown : std::chrono::milliseconds(0);
+  const std::chrono::milliseconds slowdown =
+      found != hosts_.end() ? found->second.slowdown : std::chrono::milliseconds(0);
   return std::max(settings_.minimumInterval, slowdown);
 }
 

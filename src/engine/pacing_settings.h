@@ -6,9 +6,9 @@
 namespace pelgrane::engine {
 
 struct PacingSettings {
-  std::chrono::milliseconds minimumInterval{0};  // per host; 0: off
+  std::chrono::milliseconds minimumInterval{0};   // per host; 0: off
   std::chrono::milliseconds slowdownStart{3000};  // the interval right after a block; 0: no slow-down
-  int cleanAnswersPerHalving = 10;               // clean answers from the host that halve the slow-down
+  int cleanAnswersPerHalving = 10;                // clean answers from the host that halve the slow-down
 };
 
 }  // namespace pelgrane::engine

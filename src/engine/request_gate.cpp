@@ -28,28 +28,34 @@ item::ItemFetchers GatedFetchers(const item::ItemFetchers& inner, RequestGuard g
   item::ItemFetchers gated;
   if (inner.pageGet) {
     gated.pageGet = [guarded, text, next = inner.pageGet](const std::string& address, const std::string& headerText) {
-      return guarded(address, [&] { return next(address, headerText); }, std::string(), text);
+      return guarded(
+          address, [&] { return next(address, headerText); }, std::string(), text);
     };
   }
   if (inner.serviceGet) {
     gated.serviceGet = [guarded, text, next = inner.serviceGet](const std::string& address) {
-      return guarded(address, [&] { return next(address); }, std::string(), text);
+      return guarded(
+          address, [&] { return next(address); }, std::string(), text);
     };
   }
   if (inner.serviceGetComplete) {
     gated.serviceGetComplete = [guarded, next = inner.serviceGetComplete](const std::string& address) {
-      return guarded(address, [&] { return next(address); }, std::optional<std::string>(),
-                     [](const std::optional<std::string>& body) { return body ? std::string_view(*body) : std::string_view(); });
+      return guarded(
+          address, [&] { return next(address); }, std::optional<std::string>(),
+          [](const std::optional<std::string>& body) { return body ? std::string_view(*body) : std::string_view(); });
     };
   }
   if (inner.servicePost) {
     gated.servicePost = [guarded, text, next = inner.servicePost](const std::string& address, const std::string& body) {
-      return guarded(address, [&] { return next(address, body); }, std::string(), text);
+      return guarded(
+          address, [&] { return next(address, body); }, std::string(), text);
     };
   }
   if (inner.pictureGet || inner.serviceGet) {
     auto next = inner.pictureGet ? inner.pictureGet : inner.serviceGet;
-    gated.pictureGet = [pass, next](const std::string& address) { return pass(address) ? next(address) : std::string(); };
+    gated.pictureGet = [pass, next](const std::string& address) {
+      return pass(address) ? next(address) : std::string();
+    };
   }
   if (inner.comGet) {
     gated.comGet = [pass, next = inner.comGet](const std::string& address) {

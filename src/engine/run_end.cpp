@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/whole_file.h"
 #include "engine/engine_log_lines.h"
 #include "package/description_fields.h"
 #include "package/description_links.h"
 #include "package/package_writer.h"
 #include "package/promo_tables.h"
-#include "app/whole_file.h"
 #include "platform/utf8_path.h"
 #include "rules/changes_list.h"
 #include "text/charset.h"
@@ -164,8 +164,7 @@ std::vector<FailedItem> RunEnd::FailedItems() const {
 void RunEnd::Finish(int workerNumber, int lastJob) {
   // The other four workers have left their loops: nothing else writes the rows now.
   if (setup_.frontEnd.clearPastedAddresses) setup_.frontEnd.clearPastedAddresses();
-  const app::LiveOptionValues options =
-      setup_.options != nullptr ? setup_.options->Values() : app::LiveOptionValues{};
+  const app::LiveOptionValues options = setup_.options != nullptr ? setup_.options->Values() : app::LiveOptionValues{};
 
   std::string rows = PackageRows();
   if (options.dropPromoTables && Contains(rows, "TABLE", true)) {
@@ -220,9 +219,9 @@ bool RunEnd::WritePackageAndReport(std::string rows) {
   }
   if (setup_.frontEnd.openReport) {
     setup_.frontEnd.openReport(RunReport{target_.totalJobs, succeeded, failed, target_.packageFolder, written,
-                                         target_.packagePath, outcome.reason, outcome.warning,
-                                         std::move(failedItems), std::move(failedListPath), target_.listingRules,
-                                         counts.itemsChanged, counts.wordsFound, std::move(changesListPath)});
+                                         target_.packagePath, outcome.reason, outcome.warning, std::move(failedItems),
+                                         std::move(failedListPath), target_.listingRules, counts.itemsChanged,
+                                         counts.wordsFound, std::move(changesListPath)});
   }
   return written;
 }
@@ -238,8 +237,7 @@ void RunEnd::AfterStop(bool write) {
     std::lock_guard<std::mutex> lock(engineLock_);
     failed_ = target_.totalJobs - succeeded_;
   }
-  const app::LiveOptionValues options =
-      setup_.options != nullptr ? setup_.options->Values() : app::LiveOptionValues{};
+  const app::LiveOptionValues options = setup_.options != nullptr ? setup_.options->Values() : app::LiveOptionValues{};
   // Unlike the normal finish: no table removal, and "href" only in small letters.
   std::string rows = PackageRows();
   if (options.linkHandling != app::LinkHandling::Leave && Contains(rows, "href", false)) {

@@ -23,10 +23,10 @@ namespace pelgrane::engine {
 struct RunTarget {
   int totalJobs = 0;
   int formatVersion = 5;
-  std::string packagePath;      // UTF-8
-  std::string packageFolder;    // UTF-8
+  std::string packagePath;    // UTF-8
+  std::string packageFolder;  // UTF-8
   std::string packageBaseName;
-  std::string pictureFolder;    // absolute, as the picture stages and the journal's key take it
+  std::string pictureFolder;  // absolute, as the picture stages and the journal's key take it
   std::shared_ptr<const rules::RecordRules> listingRules;  // null: none
 };
 
@@ -66,7 +66,7 @@ class RunEnd {
   std::string PackageRows() const;
 
  private:
-  std::vector<FailedItem> FailedItems() const;  // once the workers are done
+  std::vector<FailedItem> FailedItems() const;   // once the workers are done
   bool WritePackageAndReport(std::string rows);  // the rows after the clean-up
   void Log(const std::string& message) const;
 
@@ -83,9 +83,9 @@ class RunEnd {
   int finishedWorkers_ = 0;
   bool finishing_ = false;  // the last worker has left its loop, or a stop won: no other stop can win
   std::string packageRows_;
-  std::vector<std::size_t> succeededRows_;      // job list rows of the items that succeeded this run
-  std::vector<char> jobSucceeded_;              // by job row: restored or succeeded this run
-  std::vector<item::ItemFailure> jobFailures_;  // by job row: why it failed, when it ran to its end
+  std::vector<std::size_t> succeededRows_;       // job list rows of the items that succeeded this run
+  std::vector<char> jobSucceeded_;               // by job row: restored or succeeded this run
+  std::vector<item::ItemFailure> jobFailures_;   // by job row: why it failed, when it ran to its end
   std::vector<rules::ItemChanges> itemChanges_;  // of the items that succeeded this run, when changed
 };
 

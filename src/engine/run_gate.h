@@ -69,8 +69,8 @@ class RunGate {
   mutable std::mutex pauseMutex_;
   std::condition_variable pauseChanged_;
   bool paused_ = false;
-  bool pausedByBlock_ = false;  // the pause began with a block; later blocks join it silently
-  item::ItemFailure lastBlock_;  // the latest block's host (and blocking status) as a failure
+  bool pausedByBlock_ = false;               // the pause began with a block; later blocks join it silently
+  item::ItemFailure lastBlock_;              // the latest block's host (and blocking status) as a failure
   std::atomic<bool> stopAfterBlock_{false};  // the stop under way gives up on a block
   HostPacing pacing_;
 };

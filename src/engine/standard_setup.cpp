@@ -11,8 +11,7 @@ item::LogLine OperationLogSink(app::OperationLog& log, const app::Clock& clock) 
 }
 
 EngineSetup StandardEngineSetup(const app::DeploymentSettings& deployment, collect::JobList& jobList,
-                                app::OperationLog& log, const app::LiveOptions& options,
-                                const app::Clock& clock) {
+                                app::OperationLog& log, const app::LiveOptions& options, const app::Clock& clock) {
   EngineSetup setup;
   setup.jobList = &jobList;
   setup.log = OperationLogSink(log, clock);

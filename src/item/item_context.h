@@ -6,16 +6,16 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "app/live_options.h"
 
 #include "app/credentials.h"
 #include "item/endpoints.h"
-#include "item/item_fetchers.h"
 #include "item/item_failure.h"
+#include "item/item_fetchers.h"
 #include "package/item_record.h"
 
 namespace pelgrane::app {
@@ -44,11 +44,11 @@ struct ItemContext {
   ItemFailure failure;
 
   // Worker-local texts that the stages hand to each other (GBK unless noted).
-  std::string itemPage;        // main document
+  std::string itemPage;  // main document
   bool isTmall = false;
-  std::string sibText;         // stock document bytes as received (Taobao items only)
-  std::string wdetailText;     // mobile detail document
-  std::string categoryProps;   // category property data
+  std::string sibText;        // stock document bytes as received (Taobao items only)
+  std::string wdetailText;    // mobile detail document
+  std::string categoryProps;  // category property data
   std::string saleValues;
   std::string attributeList;
   std::string brandValue;
@@ -63,9 +63,9 @@ struct ItemContext {
   std::map<std::string, std::string>* categoryMemory = nullptr;
 
   // Sale properties and category data.
-  WorkerRegexes* regexes = nullptr;             // the worker's own; null: the stage makes its own
-  const app::LiveOptions* options = nullptr;    // the sale options, read at the moment of use
-  std::filesystem::path categoryCacheFolder;    // options/ in the program folder; empty: no cache
+  WorkerRegexes* regexes = nullptr;                            // the worker's own; null: the stage makes its own
+  const app::LiveOptions* options = nullptr;                   // the sale options, read at the moment of use
+  std::filesystem::path categoryCacheFolder;                   // options/ in the program folder; empty: no cache
   std::function<std::chrono::system_clock::time_point()> now;  // null: the system clock
 
   // Requests through the injected fetchers; empty when none is wired.

@@ -53,12 +53,10 @@ LoginRequest LoginRequestFor(const app::DeploymentSettings& deployment) {
   request.profileFolder = BrowserProfileFolder(deployment.programFolder);
   request.loginPageAddress = deployment.loginPageAddress;
   request.cookieNames = CookieNameList(deployment.loginCookieNames);
-  request.domains = MarketplaceDomains({deployment.taobaoItemHost, deployment.tmallDetailHost,
-                                        deployment.stockDocumentHost, deployment.mobileDetailHost,
-                                        deployment.topGatewayHost, deployment.openToolsHost,
-                                        deployment.itemRelayHost, deployment.itemAddressPrefix,
-                                        deployment.categoryLookupHost, deployment.makerServiceHost,
-                                        deployment.loginPageAddress});
+  request.domains = MarketplaceDomains(
+      {deployment.taobaoItemHost, deployment.tmallDetailHost, deployment.stockDocumentHost, deployment.mobileDetailHost,
+       deployment.topGatewayHost, deployment.openToolsHost, deployment.itemRelayHost, deployment.itemAddressPrefix,
+       deployment.categoryLookupHost, deployment.makerServiceHost, deployment.loginPageAddress});
   return request;
 }
 
@@ -86,10 +84,10 @@ LoginOutcome BrowserLogin::Run() {
   std::error_code ignored;
   std::filesystem::remove(request_.profileFolder / "DevToolsActivePort", ignored);
 
-  platform::LaunchedProgram browser(request_.browser,
-                                    {"--user-data-dir=" + platform::Utf8FromPath(request_.profileFolder),
-                                     "--remote-debugging-port=0", "--no-first-run", "--no-default-browser-check",
-                                     request_.loginPageAddress});
+  platform::LaunchedProgram browser(
+      request_.browser,
+      {"--user-data-dir=" + platform::Utf8FromPath(request_.profileFolder), "--remote-debugging-port=0",
+       "--no-first-run", "--no-default-browser-check", request_.loginPageAddress});
   if (!browser.Started()) {
     return Outcome(LoginEnd::BrowserFailed, "无法启动浏览器 " + browserName + "：" + browser.Reason());
   }
@@ -112,9 +110,10 @@ LoginOutcome BrowserLogin::Run() {
   if (cancel_) return Outcome(LoginEnd::Cancelled, "已取消登录。");
   if (!connection.IsOpen()) {
     const bool ended = !browser.Running();
-    return Outcome(LoginEnd::BrowserFailed,
-                   ended ? "浏览器 " + browserName + " 启动后立即退出了；如果它已经在用同一个资料文件夹，请先关闭它再登录。"
-                         : "浏览器 " + browserName + " 没有打开调试端口（" + connectError + "）。");
+    return Outcome(
+        LoginEnd::BrowserFailed,
+        ended ? "浏览器 " + browserName + " 启动后立即退出了；如果它已经在用同一个资料文件夹，请先关闭它再登录。"
+              : "浏览器 " + browserName + " 没有打开调试端口（" + connectError + "）。");
   }
 
   std::vector<BrowserCookie> cookies;
@@ -152,8 +151,8 @@ LoginOutcome BrowserLogin::Run() {
   // Without login cookie names every cookie the user leaves behind counts as the login.
   if (request_.cookieNames.empty()) loggedIn = !cookies.empty();
   if (!loggedIn) {
-    return Outcome(LoginEnd::NotLoggedIn, closed ? "浏览器已关闭，但没有登录；登录信息没有改变。"
-                                                 : "还没有登录；登录信息没有改变。");
+    return Outcome(LoginEnd::NotLoggedIn,
+                   closed ? "浏览器已关闭，但没有登录；登录信息没有改变。" : "还没有登录；登录信息没有改变。");
   }
 
   LoginOutcome outcome;

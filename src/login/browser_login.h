@@ -31,11 +31,11 @@ struct LoginRequest {
 LoginRequest LoginRequestFor(const app::DeploymentSettings& deployment);
 
 enum class LoginEnd {
-  LoggedIn,            // cookies imported
-  NotLoggedIn,         // the browser was closed (or "完成" pressed) before a login cookie came
-  Cancelled,           // "取消": nothing imported
-  NoBrowser,           // none found and none set
-  BrowserFailed,       // it could not be started or did not open its port in time
+  LoggedIn,       // cookies imported
+  NotLoggedIn,    // the browser was closed (or "完成" pressed) before a login cookie came
+  Cancelled,      // "取消": nothing imported
+  NoBrowser,      // none found and none set
+  BrowserFailed,  // it could not be started or did not open its port in time
 };
 
 struct LoginOutcome {

@@ -13,20 +13,28 @@ std::string Job(int job, int total) { return N(job) + "/" + N(total); }
 
 const char* KindName(PictureKind kind) {
   switch (kind) {
-    case PictureKind::Main: return "宝贝主图";
-    case PictureKind::SaleProperty: return "销售属性图片";
-    case PictureKind::Description: break;
+    case PictureKind::Main:
+      return "宝贝主图";
+    case PictureKind::SaleProperty:
+      return "销售属性图片";
+    case PictureKind::Description:
+      break;
   }
   return "描述图片";
 }
 
 const char* FailureText(PictureFailure what) {
   switch (what) {
-    case PictureFailure::Kept: return "字节集为0 保持不变 ";
-    case PictureFailure::Deleted: return "字节集为0 已经删除 ";
-    case PictureFailure::Retrying: return "字节集为0 正在重新下载 ";
-    case PictureFailure::RetryFailed: return "字节集为0 重新下载失败===已经删除图片 ";
-    case PictureFailure::WriteFailed: break;
+    case PictureFailure::Kept:
+      return "字节集为0 保持不变 ";
+    case PictureFailure::Deleted:
+      return "字节集为0 已经删除 ";
+    case PictureFailure::Retrying:
+      return "字节集为0 正在重新下载 ";
+    case PictureFailure::RetryFailed:
+      return "字节集为0 重新下载失败===已经删除图片 ";
+    case PictureFailure::WriteFailed:
+      break;
   }
   return "写入文件失败 ";
 }
@@ -39,8 +47,7 @@ std::string PictureJobLine(int worker, int job, int total, PictureKind kind, con
 
 }  // namespace
 
-std::string PictureFailureMessage(int worker, int job, int total, PictureKind kind, PictureFailure what, int i,
-                                  int m) {
+std::string PictureFailureMessage(int worker, int job, int total, PictureKind kind, PictureFailure what, int i, int m) {
   return PictureJobLine(worker, job, total, kind, G(FailureText(what)) + Job(i, m));
 }
 
@@ -57,8 +64,7 @@ std::string DescriptionDoneMessage(int worker, int job, int total) {
 }
 
 std::string DescriptionPictureMessage(int worker, int job, int total, int i, int m) {
-  return G(" 线程：") + N(worker) + G("  正在下载第:") + Job(job, total) + G(" 个宝贝 描述图片 ") + Job(i, m) +
-         "\r\n";
+  return G(" 线程：") + N(worker) + G("  正在下载第:") + Job(job, total) + G(" 个宝贝 描述图片 ") + Job(i, m) + "\r\n";
 }
 
 std::string DescriptionPictureDeletedMessage(int worker, int job, int total, int i, int m) {
@@ -86,8 +92,7 @@ std::string MainPicturesDoneMessage(int worker, int job, int total) {
 }
 
 std::string SalePicturesStartMessage(int worker, int job, int total) {
-  return G(" 线程：") + N(worker) + G("  开始下载 第：") + Job(job, total) +
-         G("  个宝贝   销售属性图片数据！\r\n");
+  return G(" 线程：") + N(worker) + G("  开始下载 第：") + Job(job, total) + G("  个宝贝   销售属性图片数据！\r\n");
 }
 
 std::string SalePictureMessage(int worker, int i, int count) {
@@ -95,8 +100,7 @@ std::string SalePictureMessage(int worker, int i, int count) {
 }
 
 std::string SalePicturesDoneMessage(int worker, int job, int total) {
-  return G(" 线程：") + N(worker) + G("  下载完毕 第：") + Job(job, total) +
-         G("  个宝贝   销售属性图片数据！\r\n");
+  return G(" 线程：") + N(worker) + G("  下载完毕 第：") + Job(job, total) + G("  个宝贝   销售属性图片数据！\r\n");
 }
 
 }  // namespace pelgrane::media

@@ -27,8 +27,7 @@ enum class PictureFailure {
 
 // " 线程：n  第:k/total 个宝贝 " + kind + " " + what + " i/m": the description picture lines above
 // in the same form for every kind of picture.
-std::string PictureFailureMessage(int worker, int job, int total, PictureKind kind, PictureFailure what, int i,
-                                  int m);
+std::string PictureFailureMessage(int worker, int job, int total, PictureKind kind, PictureFailure what, int i, int m);
 
 // A picture search given up on a hostile page; the `found` pictures found before it are handled.
 std::string PictureSearchCutShortMessage(int worker, int job, int total, PictureKind kind, int found);

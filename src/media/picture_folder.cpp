@@ -10,8 +10,20 @@ namespace {
 
 bool IsRemovedFromFolderName(char c) {
   switch (c) {
-    case '/': case '\\': case '.': case '%': case ' ': case ':': case '\t':
-    case '*': case '?': case '"': case '>': case '<': case '|': case '\0':
+    case '/':
+    case '\\':
+    case '.':
+    case '%':
+    case ' ':
+    case ':':
+    case '\t':
+    case '*':
+    case '?':
+    case '"':
+    case '>':
+    case '<':
+    case '|':
+    case '\0':
       return true;
     default:
       return false;

@@ -37,7 +37,8 @@ struct TbiPicture {
 bool WriteTbi(const item::ItemContext& context, const TbiPicture& picture, const std::string& bytes) {
   if (!context.pictureFolder.empty() && context.notePicture) context.notePicture(picture.name);
   if (context.pictureFolder.empty() ||
-      app::WriteWholeFile(platform::PathFromUtf8(context.pictureFolder) / platform::PathFromUtf8(picture.name + ".tbi"), bytes)) {
+      app::WriteWholeFile(platform::PathFromUtf8(context.pictureFolder) / platform::PathFromUtf8(picture.name + ".tbi"),
+                          bytes)) {
     return true;
   }
   context.Log(PictureFailureMessage(context.workerNumber, context.jobNumber, context.totalJobs, picture.kind,
@@ -84,8 +85,8 @@ long long PictureClockMillis(std::chrono::system_clock::time_point now) {
   const app::LocalDateTime local = app::ToLocalDateTime(now);
   const sys_days day{year{local.year} / month{static_cast<unsigned>(local.month)} /
                      std::chrono::day{static_cast<unsigned>(local.day)}};
-  const long long wallSeconds = duration_cast<seconds>(day.time_since_epoch()).count() + local.hour * 3600LL +
-                                local.minute * 60LL + local.second;
+  const long long wallSeconds =
+      duration_cast<seconds>(day.time_since_epoch()).count() + local.hour * 3600LL + local.minute * 60LL + local.second;
   const long long millisOfSecond = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
   return (wallSeconds - 8 * 3600LL) * 1000 + (millisOfSecond < 0 ? millisOfSecond + 1000 : millisOfSecond);
 }
@@ -112,9 +113,8 @@ void FetchMainPictures(item::ItemContext& context) {
 
   bool complete = true;
   const std::vector<std::string> addresses =
-      context.isTmall
-          ? text::AllTextsBetween(context.itemPage, "<a href=\"#\"><img src=\"", "_60x60q90.jpg", &complete)
-          : text::AllTextsBetween(context.itemPage, "<img data-src=\"", "_50x50.jpg", &complete);
+      context.isTmall ? text::AllTextsBetween(context.itemPage, "<a href=\"#\"><img src=\"", "_60x60q90.jpg", &complete)
+                      : text::AllTextsBetween(context.itemPage, "<img data-src=\"", "_50x50.jpg", &complete);
   const int count = static_cast<int>(addresses.size());
   if (!complete) context.Log(PictureSearchCutShortMessage(n, k, total, PictureKind::Main, count));
   const int policy = FailurePolicy(context);
@@ -146,8 +146,8 @@ void FetchSalePropertyPictures(item::ItemContext& context) {
     const TbiPicture picture{PictureKind::SaleProperty, NewTbiName(context), pattern.GroupText(i, 2), i, m};
     if (!StoreTbi(context, picture, policy)) continue;
     // The radio button as it stands now, saved or not.
-    const bool version4 = context.options != nullptr &&
-                          context.options->Values().formatChoice == app::FormatChoice::Version4;
+    const bool version4 =
+        context.options != nullptr && context.options->Values().formatChoice == app::FormatChoice::Version4;
     record.picture += package::FormatSalePictureEntry(picture.name, pattern.GroupText(i, 1), version4 ? 4 : 5);
   }
   context.Log(SalePicturesDoneMessage(n, k, total));

@@ -46,9 +46,9 @@ std::optional<PreparedRequest> PrepareComHttpFetch(std::string_view address, con
   transfer.followRedirects = true;
   transfer.caBundle = TrustedCaBundle();
 
-  const std::chrono::milliseconds phase =
-      options.timeoutSeconds > 0 ? std::chrono::milliseconds(options.timeoutSeconds * 1000LL)
-                                 : std::chrono::milliseconds(kComFetchDefaultPhaseLimit);
+  const std::chrono::milliseconds phase = options.timeoutSeconds > 0
+                                              ? std::chrono::milliseconds(options.timeoutSeconds * 1000LL)
+                                              : std::chrono::milliseconds(kComFetchDefaultPhaseLimit);
   transfer.connectLimit = 2 * phase;
   transfer.idleLimit = phase;
   prepared.deadline = 4 * phase;

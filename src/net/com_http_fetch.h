@@ -19,14 +19,14 @@ inline constexpr char kComFetchAccept[] =
     "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*";
 
 struct ComFetchOptions {
-  std::string method;                       // empty = "GET"; sent as given
-  std::string body;                         // sent for any method when not empty
-  std::string cookie;                       // Cookie header when not empty
-  std::string* responseCookies = nullptr;   // response cookies are appended ("; " between)
-  std::string proxy;                        // proxy for every address when not empty
-  int timeoutSeconds = 0;                   // limit per phase; 0 (or less) = 15 s
-  std::string proxyUser, proxyPassword;     // only with a proxy and a non-empty user
-  std::string referer;                      // empty = the address itself
+  std::string method;                      // empty = "GET"; sent as given
+  std::string body;                        // sent for any method when not empty
+  std::string cookie;                      // Cookie header when not empty
+  std::string* responseCookies = nullptr;  // response cookies are appended ("; " between)
+  std::string proxy;                       // proxy for every address when not empty
+  int timeoutSeconds = 0;                  // limit per phase; 0 (or less) = 15 s
+  std::string proxyUser, proxyPassword;    // only with a proxy and a non-empty user
+  std::string referer;                     // empty = the address itself
 };
 
 std::string ComHttpFetch(std::string_view address, const ComFetchOptions& options = {});

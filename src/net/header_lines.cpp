@@ -46,7 +46,8 @@ bool HasHeaderLine(const std::vector<std::string>& lines, std::string_view name)
   for (const std::string& line : lines) {
     if (text::AsciiLower(LineName(line)) == wanted) return true;
     // An empty header written in libcurl's form "Name;".
-    if (!line.empty() && line.back() == ';' && text::AsciiLower(std::string_view(line).substr(0, line.size() - 1)) == wanted) {
+    if (!line.empty() && line.back() == ';' &&
+        text::AsciiLower(std::string_view(line).substr(0, line.size() - 1)) == wanted) {
       return true;
     }
   }

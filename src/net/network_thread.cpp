@@ -253,8 +253,7 @@ class NetworkThread::Impl {
       // a connection verified under one trust from serving a transfer under another. (libcurl
       // also loads them into the context it then hands over: a cheap parse of a few.)
       if (!s.caBundle->extraPem().empty()) {
-        curl_blob blob{const_cast<char*>(s.caBundle->extraPem().data()), s.caBundle->extraPem().size(),
-                       CURL_BLOB_COPY};
+        curl_blob blob{const_cast<char*>(s.caBundle->extraPem().data()), s.caBundle->extraPem().size(), CURL_BLOB_COPY};
         set(CURLOPT_CAINFO_BLOB, &blob);
       }
     }

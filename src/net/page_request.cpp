@@ -17,8 +17,8 @@ bool IsBlank(std::string_view text) { return text::TrimBlanks(text).empty(); }
 }  // namespace
 
 const std::string& TimeoutMessage() {
-  static const std::string message = text::Utf8ToGbk(
-      "超时返回，指定网站不能访问，或者你的网络出现问题，你可以把参数中的＂超时返回＂的值设置长一些。");
+  static const std::string message =
+      text::Utf8ToGbk("超时返回，指定网站不能访问，或者你的网络出现问题，你可以把参数中的＂超时返回＂的值设置长一些。");
   return message;
 }
 

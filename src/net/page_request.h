@@ -23,18 +23,18 @@ inline constexpr char kPageRequestAccept[] =
 const std::string& TimeoutMessage();
 
 struct PageRequestOptions {
-  int method = 0;                      // 1 = POST, anything else = GET
-  std::string proxy;                   // "host:port" for http:// addresses; empty = direct
-  std::string headers;                 // extra lines, each ended by "\r\n"
+  int method = 0;       // 1 = POST, anything else = GET
+  std::string proxy;    // "host:port" for http:// addresses; empty = direct
+  std::string headers;  // extra lines, each ended by "\r\n"
   std::string postBody;
-  std::string cookie;                  // Cookie header value; not blank = the shared store is left alone
-  std::optional<int> timeoutSeconds;   // not given = 60 s; 0 = an immediate deadline
+  std::string cookie;                      // Cookie header value; not blank = the shared store is left alone
+  std::optional<int> timeoutSeconds;       // not given = 60 s; 0 = an immediate deadline
   std::string* responseHeaders = nullptr;  // receives the raw response header text
-  int conversion = 0;                  // 1 = Utf8ToGbk, 2 = Big5ToSimplifiedGbk, other = raw bytes
+  int conversion = 0;                      // 1 = Utf8ToGbk, 2 = Big5ToSimplifiedGbk, other = raw bytes
   std::string* responseCookies = nullptr;  // receives "name=value;" per response cookie
   bool followRedirects = true;
-  long* responseStatus = nullptr;          // receives the final response's status; 0 when none came
-  std::string* finalAddress = nullptr;     // receives the final response's address (after redirects)
+  long* responseStatus = nullptr;       // receives the final response's status; 0 when none came
+  std::string* finalAddress = nullptr;  // receives the final response's address (after redirects)
 };
 
 std::string PageRequest(std::string_view address, const PageRequestOptions& options = {});

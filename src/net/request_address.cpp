@@ -11,9 +11,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && text::AsciiLower(text.substr(0, prefix.size())) == prefix;
 }
 
-bool IsHostByte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
-}
+bool IsHostByte(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_'; }
 
 // Bytes a URL cannot carry as they are (blanks, controls, GBK bytes) travel percent-encoded.
 std::string EncodeTarget(std::string_view target) {
@@ -64,8 +62,7 @@ std::optional<RequestAddress> ParseRequestAddress(std::string_view address) {
     const std::string_view digits = authority.substr(colon + 1);
     int port = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || port < 1 ||
-        port > 65535) {
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || port < 1 || port > 65535) {
       return std::nullopt;
     }
     parts.port = port;

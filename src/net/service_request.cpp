@@ -26,9 +26,7 @@ std::string WithoutBlanks(std::string_view text) {
 
 bool IsBlank(std::string_view text) { return text::TrimBlanks(text).empty(); }
 
-bool IsContentLengthLine(std::string_view line) {
-  return text::AsciiLower(line.substr(0, 15)) == "content-length:";
-}
+bool IsContentLengthLine(std::string_view line) { return text::AsciiLower(line.substr(0, 15)) == "content-length:"; }
 
 }  // namespace
 
@@ -86,8 +84,8 @@ std::optional<PreparedRequest> PrepareServiceRequest(std::string_view address, c
   transfer.followRedirects = true;
   transfer.caBundle = TrustedCaBundle();
 
-  const int seconds = options.timeoutSeconds > 0 ? options.timeoutSeconds
-                                                 : static_cast<int>(kServiceRequestDefaultTimeout.count());
+  const int seconds =
+      options.timeoutSeconds > 0 ? options.timeoutSeconds : static_cast<int>(kServiceRequestDefaultTimeout.count());
   prepared.deadline = std::chrono::milliseconds(seconds * 1000LL);
   return prepared;
 }

@@ -19,17 +19,17 @@ inline constexpr char kServiceRequestAccept[] =
     "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*\r\n";
 
 struct ServiceRequestOptions {
-  std::string method;                       // empty or "GET" / "POST" in any letter case
+  std::string method;  // empty or "GET" / "POST" in any letter case
   std::string postBody;
-  std::string cookie;                       // sent as a Cookie header when not blank
-  std::string* responseCookies = nullptr;   // receives "a=1; b=2" (cookies with a value)
-  std::string proxy;                        // "host:port" for http:// addresses when not blank
-  int timeoutSeconds = 0;                   // 0 (or less) = 90 s
-  bool pumpMessages = false;                // wait through the thread's wait hook
-  std::string headers;                      // extra lines, each ended by "\r\n"
-  std::string userName, password;           // server credentials when not blank
-  std::string* responseHeaders = nullptr;   // receives the raw response header text
-  bool storeCookies = false;                // also keep the shared store in use with a cookie text
+  std::string cookie;                      // sent as a Cookie header when not blank
+  std::string* responseCookies = nullptr;  // receives "a=1; b=2" (cookies with a value)
+  std::string proxy;                       // "host:port" for http:// addresses when not blank
+  int timeoutSeconds = 0;                  // 0 (or less) = 90 s
+  bool pumpMessages = false;               // wait through the thread's wait hook
+  std::string headers;                     // extra lines, each ended by "\r\n"
+  std::string userName, password;          // server credentials when not blank
+  std::string* responseHeaders = nullptr;  // receives the raw response header text
+  bool storeCookies = false;               // also keep the shared store in use with a cookie text
 };
 
 std::string ServiceRequest(std::string_view address, const ServiceRequestOptions& options = {});
@@ -38,8 +38,8 @@ std::string ServiceRequest(std::string_view address, const ServiceRequestOptions
 // to its end and with which status. A cut-short transfer still gives the bytes that arrived.
 struct ServiceAnswer {
   std::string body;
-  long status = 0;        // of the final response; 0 when none arrived
-  bool complete = false;  // the whole answer arrived (the body as long as announced)
+  long status = 0;           // of the final response; 0 when none arrived
+  bool complete = false;     // the whole answer arrived (the body as long as announced)
   std::string finalAddress;  // of the final response, after any redirects followed
 
   // A complete answer with a 2xx status: the only kind fit to be kept as data.

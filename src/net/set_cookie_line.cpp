@@ -17,9 +17,7 @@ std::string_view TrimSpaces(std::string_view text) {
   return text;
 }
 
-bool FitsOnLine(std::string_view text) {
-  return text.find_first_of("\t\r\n") == std::string_view::npos;
-}
+bool FitsOnLine(std::string_view text) { return text.find_first_of("\t\r\n") == std::string_view::npos; }
 
 bool EndsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
@@ -34,8 +32,8 @@ std::string NetscapeLineFromSetCookie(std::string_view host, std::string_view se
   std::vector<std::string_view> parts;
   for (std::size_t start = 0;;) {
     const std::size_t semicolon = setCookie.find(';', start);
-    parts.push_back(setCookie.substr(start, semicolon == std::string_view::npos ? std::string_view::npos
-                                                                                 : semicolon - start));
+    parts.push_back(
+        setCookie.substr(start, semicolon == std::string_view::npos ? std::string_view::npos : semicolon - start));
     if (semicolon == std::string_view::npos) break;
     start = semicolon + 1;
   }

@@ -54,11 +54,11 @@ struct TransferSpec {
 };
 
 enum class TransferOutcome {
-  Completed,     // the exchange ran to its end (any HTTP status)
-  Failed,        // libcurl error: connection, TLS, protocol, truncated body, ...
-  TooLarge,      // body or header cap exceeded
-  IdleTimeout,   // the idle or connection limit of the transfer passed
-  Cancelled,     // the cancel flag was set
+  Completed,    // the exchange ran to its end (any HTTP status)
+  Failed,       // libcurl error: connection, TLS, protocol, truncated body, ...
+  TooLarge,     // body or header cap exceeded
+  IdleTimeout,  // the idle or connection limit of the transfer passed
+  Cancelled,    // the cancel flag was set
 };
 
 struct TransferResult {
@@ -68,7 +68,7 @@ struct TransferResult {
   // Status line and header lines of the final response, each ended by "\r\n".
   std::string rawHeaders;
   std::string finalUrl;  // the address of the final response, after any redirects followed
-  std::string error;  // libcurl's error text, for diagnostics only
+  std::string error;     // libcurl's error text, for diagnostics only
 
   bool Completed() const { return outcome == TransferOutcome::Completed; }
 };

@@ -31,7 +31,9 @@ const std::string_view header4 =
 // "version 1.00" with 47 commas, the English column names, then the Chinese ones
 // (宝贝名称,宝贝类目,…,宝贝卖点,自定义属性值).
 const std::string_view header5 =
-    "version 1.00" ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,," "\r\n"
+    "version 1.00"
+    ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,"
+    "\r\n"
     "title,cid,seller_cids,stuff_status,location_state,location_city,item_type,price,"
     "auction_increment,num,valid_thru,freight_payer,post_fee,ems_fee,express_fee,has_invoice,"
     "has_warranty,approve_status,has_showcase,list_time,description,cateProps,postage_id,"

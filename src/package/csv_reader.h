@@ -12,20 +12,20 @@
 namespace pelgrane::package {
 
 struct CsvReadRecord {
-    std::vector<std::string> fields;
-    std::size_t line = 0;     // 1-based file line where the record begins
-    bool lineEnded = false;   // closed by CR LF (only the file's last record may lack it)
+  std::vector<std::string> fields;
+  std::size_t line = 0;    // 1-based file line where the record begins
+  bool lineEnded = false;  // closed by CR LF (only the file's last record may lack it)
 };
 
 struct CsvReadError {
-    std::size_t line = 0;    // 1-based file line of the offending byte
-    std::size_t column = 0;  // 1-based byte position in that line
-    std::string what;        // plain English, e.g. "text after a closing quote"
+  std::size_t line = 0;    // 1-based file line of the offending byte
+  std::size_t column = 0;  // 1-based byte position in that line
+  std::string what;        // plain English, e.g. "text after a closing quote"
 };
 
 struct CsvReadResult {
-    std::vector<CsvReadRecord> records;  // every record read before an error
-    std::optional<CsvReadError> error;
+  std::vector<CsvReadRecord> records;  // every record read before an error
+  std::optional<CsvReadError> error;
 };
 
 CsvReadResult ReadCsvRecords(std::string_view text);

@@ -14,7 +14,8 @@ constexpr std::array<std::size_t, 1> kDescriptions4 = {24};
 constexpr std::array<std::size_t, 2> kDescriptions5 = {20, 47};
 
 bool IsDescription(int formatVersion, std::size_t column) {
-  if (formatVersion == 4) return std::find(kDescriptions4.begin(), kDescriptions4.end(), column) != kDescriptions4.end();
+  if (formatVersion == 4)
+    return std::find(kDescriptions4.begin(), kDescriptions4.end(), column) != kDescriptions4.end();
   return std::find(kDescriptions5.begin(), kDescriptions5.end(), column) != kDescriptions5.end();
 }
 

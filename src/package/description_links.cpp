@@ -125,12 +125,10 @@ std::string ReplaceLinks(std::string_view text, std::string_view replacement) {
 
 }  // namespace
 
-std::string ProcessDescriptionLinks(std::string_view packageRows, bool removeLinks,
-                                    std::string_view replacementLink) {
+std::string ProcessDescriptionLinks(std::string_view packageRows, bool removeLinks, std::string_view replacementLink) {
   if (removeLinks) return RemoveLinkTags(packageRows);
   // The typed link goes inside a quoted description field: escape it like any content.
-  const std::string replacement =
-      "href=\"\"" + EscapeFieldContent(replacementLink, QuoteForm::Plain) + "\"\"";
+  const std::string replacement = "href=\"\"" + EscapeFieldContent(replacementLink, QuoteForm::Plain) + "\"\"";
   return ReplaceLinks(packageRows, replacement);
 }
 

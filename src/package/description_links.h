@@ -9,7 +9,6 @@ namespace pelgrane::package {
 // removeLinks: every "<a…>" and "</a>" tag disappears, the link text stays.
 // Otherwise every href=""…"" gets replacementLink, taken as literal text.
 // Letter case is ignored in both patterns.
-std::string ProcessDescriptionLinks(std::string_view packageRows, bool removeLinks,
-                                    std::string_view replacementLink);
+std::string ProcessDescriptionLinks(std::string_view packageRows, bool removeLinks, std::string_view replacementLink);
 
 }  // namespace pelgrane::package

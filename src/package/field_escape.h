@@ -22,8 +22,8 @@ inline constexpr std::string_view quotePlaceholder = "|*|";
 
 // How the double quotes inside a content arrive.
 enum class QuoteForm {
-    Plain,       // as the characters themselves: each one is doubled
-    PreDoubled,  // already doubled upstream: a run of odd length gets one more quote
+  Plain,       // as the characters themselves: each one is doubled
+  PreDoubled,  // already doubled upstream: a run of odd length gets one more quote
 };
 
 // `content` in the form it takes inside a quoted field of a rendered row. For text that

@@ -22,7 +22,8 @@ struct PackageWriteOutcome {
 // Composes the file from the rows and puts it at `packagePath` through ReplaceFileWhole: a
 // failure (full disk, kill, crash) leaves an earlier file at that path as it was.
 PackageWriteOutcome WritePackageFile(std::string_view packageRows, int formatVersion,
-                                     const std::filesystem::path& packagePath, const platform::SyncFolder& syncFolder = {});
+                                     const std::filesystem::path& packagePath,
+                                     const platform::SyncFolder& syncFolder = {});
 
 // WritePackageFile, then the log lines: " 文件写成功！" and " 数据包存放位置<path>" when the
 // file was written (and one more line naming the path and the warning, if there is one),

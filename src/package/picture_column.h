@@ -10,8 +10,8 @@
 namespace pelgrane::package {
 
 struct PictureColumnEntry {
-    std::string text;        // the entry without its closing "|;"
-    std::string name;        // the 32-digit name; empty when the entry is not well formed
+  std::string text;  // the entry without its closing "|;"
+  std::string name;  // the 32-digit name; empty when the entry is not well formed
 };
 
 std::vector<PictureColumnEntry> ReadPictureColumn(std::string_view column);

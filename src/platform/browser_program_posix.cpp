@@ -10,8 +10,9 @@ namespace pelgrane::platform {
 std::filesystem::path FindChromiumBrowser() {
   const char* path = std::getenv("PATH");
   if (path == nullptr) return {};
-  static constexpr const char* kNames[] = {"microsoft-edge", "microsoft-edge-stable", "google-chrome",
-                                           "google-chrome-stable", "chromium", "chromium-browser"};
+  static constexpr const char* kNames[] = {"microsoft-edge", "microsoft-edge-stable",
+                                           "google-chrome",  "google-chrome-stable",
+                                           "chromium",       "chromium-browser"};
   for (const char* name : kNames) {
     std::string_view rest = path;
     while (true) {

@@ -18,7 +18,7 @@ using InvalidStep = std::function<std::size_t(std::string_view input, std::size_
 // Converts `input` from one encoding to another. Each character that is invalid or has no form
 // in the target becomes `replacement` (already in the target encoding); `step` says how many
 // input bytes that character covers.
-std::string ConvertEncoding(std::string_view input, Encoding from, Encoding to,
-                            std::string_view replacement, const InvalidStep& step);
+std::string ConvertEncoding(std::string_view input, Encoding from, Encoding to, std::string_view replacement,
+                            const InvalidStep& step);
 
 }  // namespace pelgrane::platform

@@ -1,7 +1,7 @@
 #include "platform/code_page.h"
 
-#include <cerrno>
 #include <iconv.h>
+#include <cerrno>
 
 #include <map>
 #include <mutex>
@@ -14,10 +14,14 @@ namespace {
 // glibc's CP936 is the Windows GBK table (0x80 is the euro sign).
 const char* IconvName(Encoding encoding) {
   switch (encoding) {
-    case Encoding::Utf8: return "UTF-8";
-    case Encoding::Gbk: return "CP936";
-    case Encoding::Big5: return "CP950";
-    case Encoding::Utf32Le: return "UTF-32LE";
+    case Encoding::Utf8:
+      return "UTF-8";
+    case Encoding::Gbk:
+      return "CP936";
+    case Encoding::Big5:
+      return "CP950";
+    case Encoding::Utf32Le:
+      return "UTF-32LE";
   }
   return "UTF-8";
 }

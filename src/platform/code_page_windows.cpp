@@ -19,9 +19,7 @@ bool IsMultiByte(Encoding encoding) { return encoding == Encoding::Gbk || encodi
 // Windows maps GBK's user-defined areas (0xAAA1…, 0xA140…) to the private use area; glibc's table
 // leaves them out, and so does this side, so both systems give the same GBK text. (Big5 text only
 // passes through on its way to GBK, which has no private use characters on either system.)
-bool OutsideGlibcGbk(UINT codePage, wchar_t unit) {
-  return codePage == 936 && unit >= 0xE000 && unit <= 0xF8FF;
-}
+bool OutsideGlibcGbk(UINT codePage, wchar_t unit) { return codePage == 936 && unit >= 0xE000 && unit <= 0xF8FF; }
 
 void AppendUtf16(std::u32string& out, const wchar_t* text, int size) {
   for (int i = 0; i < size; ++i) {
@@ -111,17 +109,16 @@ bool EncodeCodePage(const std::wstring& wide, UINT codePage, std::string& out) {
   }
   const int size = static_cast<int>(wide.size());
   BOOL usedDefault = FALSE;
-  const int needed = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0,
-                                         nullptr, &usedDefault);
+  const int needed =
+      WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0, nullptr, &usedDefault);
   if (needed <= 0 || usedDefault) return false;
   std::string bytes(static_cast<std::size_t>(needed), '\0');
-  WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), size, bytes.data(), needed, nullptr,
-                      &usedDefault);
+  WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), size, bytes.data(), needed, nullptr, &usedDefault);
   if (usedDefault) return false;
   // A character that only round-trips to something else (best fit) has no form either.
   std::vector<wchar_t> back(wide.size() * 2 + 2);
-  const int backSize = MultiByteToWideChar(codePage, 0, bytes.data(), needed, back.data(),
-                                           static_cast<int>(back.size()));
+  const int backSize =
+      MultiByteToWideChar(codePage, 0, bytes.data(), needed, back.data(), static_cast<int>(back.size()));
   if (backSize != size || std::wstring(back.data(), static_cast<std::size_t>(backSize)) != wide) return false;
   out += bytes;
   return true;

@@ -1,6 +1,7 @@
 #include "platform/console.h"
 
 #include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>

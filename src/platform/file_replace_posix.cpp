@@ -31,8 +31,8 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
   static std::atomic<unsigned> serial{0};
   // A name near the 255-byte limit leaves no room for the additions: then a short one.
   const std::string base = target.filename().string().size() <= 200 ? target.filename().string() : "pelgrane";
-  return target.parent_path() / ("." + base + ".partial-" + std::to_string(::getpid()) + "-" +
-                                 std::to_string(serial++));
+  return target.parent_path() /
+         ("." + base + ".partial-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
 }
 
 int OpenFolder(const std::filesystem::path& target) {

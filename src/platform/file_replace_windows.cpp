@@ -2,6 +2,7 @@
 #include "platform/private_file.h"
 
 #include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -29,15 +30,15 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
   static std::atomic<unsigned> serial{0};
   const std::wstring name = target.filename().wstring();
   const std::wstring base = name.size() <= 200 ? name : L"pelgrane";
-  return target.parent_path() / (L"." + base + L".partial-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                 std::to_wstring(serial++));
+  return target.parent_path() /
+         (L"." + base + L".partial-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(serial++));
 }
 
 // A private file is made with its access list (and no sharing until it is closed), so no one
 // else ever holds a handle to it; the move keeps the list, whatever the earlier file allowed.
 int CreatePrivate(const std::filesystem::path& temporary, PrivateAccess& access, std::string& reason) {
-  const HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, access.Attributes(), CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle =
+      CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, access.Attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? EEXIST : EACCES;

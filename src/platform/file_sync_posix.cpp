@@ -9,8 +9,6 @@ bool SyncFile(std::FILE* file) {
   return ::fsync(::fileno(file)) == 0;
 }
 
-std::FILE* OpenFileForWriting(const std::filesystem::path& file) {
-  return std::fopen(file.c_str(), "wb");
-}
+std::FILE* OpenFileForWriting(const std::filesystem::path& file) { return std::fopen(file.c_str(), "wb"); }
 
 }  // namespace pelgrane::platform

@@ -10,8 +10,6 @@ bool SyncFile(std::FILE* file) {
   return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) != 0;
 }
 
-std::FILE* OpenFileForWriting(const std::filesystem::path& file) {
-  return _wfopen(file.c_str(), L"wb");
-}
+std::FILE* OpenFileForWriting(const std::filesystem::path& file) { return _wfopen(file.c_str(), L"wb"); }
 
 }  // namespace pelgrane::platform

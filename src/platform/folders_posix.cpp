@@ -7,15 +7,15 @@
 namespace pelgrane::platform {
 
 std::filesystem::path ExecutableFolder() {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::current_path() : self.parent_path();
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::current_path() : self.parent_path();
 }
 
 std::filesystem::path ProgramFolder() { return ProgramFolderFrom(CurrentFolderEnvironment()); }
 
 std::filesystem::path DesktopFolder() {
-    return DesktopFolderFrom(EnvironmentValue("HOME"), EnvironmentValue("XDG_CONFIG_HOME"));
+  return DesktopFolderFrom(EnvironmentValue("HOME"), EnvironmentValue("XDG_CONFIG_HOME"));
 }
 
 }  // namespace pelgrane::platform

@@ -13,9 +13,9 @@ namespace pelgrane::platform {
 enum class PrivateFileStatus { Read, Missing, CannotOpen, NotRegular, TooOpen, CannotRead };
 
 struct PrivateFileRead {
-    PrivateFileStatus status = PrivateFileStatus::Read;
-    std::string reason;   // system text for CannotOpen and CannotRead
-    std::string content;  // the whole file when status is Read
+  PrivateFileStatus status = PrivateFileStatus::Read;
+  std::string reason;   // system text for CannotOpen and CannotRead
+  std::string content;  // the whole file when status is Read
 };
 
 PrivateFileRead ReadPrivateFile(const std::filesystem::path& file);

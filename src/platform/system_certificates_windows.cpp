@@ -1,6 +1,7 @@
 #include "platform/system_certificates.h"
 
 #include <windows.h>
+
 #include <wincrypt.h>
 
 namespace pelgrane::platform {

@@ -8,9 +8,9 @@ namespace pelgrane::platform {
 
 // The environment values the program folder is derived from; empty means "not set".
 struct FolderEnvironment {
-    std::string pelgraneHome;  // PELGRANE_HOME
-    std::string xdgDataHome;   // XDG_DATA_HOME
-    std::string home;          // HOME
+  std::string pelgraneHome;  // PELGRANE_HOME
+  std::string xdgDataHome;   // XDG_DATA_HOME
+  std::string home;          // HOME
 };
 
 // $PELGRANE_HOME when set, else $XDG_DATA_HOME/pelgrane, else ~/.local/share/pelgrane.

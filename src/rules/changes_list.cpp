@@ -9,7 +9,8 @@ std::string ChangesListPathFor(const std::string& packagePath) { return packageP
 std::string ChangesListFile(const std::vector<ItemChanges>& items) {
   // A tab or line end inside a title would break the line apart.
   const auto flat = [](std::string text) {
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
     return text;
   };
   std::string file = "\xEF\xBB\xBF";

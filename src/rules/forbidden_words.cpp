@@ -46,7 +46,8 @@ std::size_t SkipTag(std::string_view markup, std::size_t open) {
 
 WordFinder::WordFinder(std::vector<std::string> words) {
   words.erase(std::remove(words.begin(), words.end(), std::string()), words.end());
-  std::stable_sort(words.begin(), words.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  std::stable_sort(words.begin(), words.end(),
+                   [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
   words.erase(std::unique(words.begin(), words.end()), words.end());
   words_ = std::move(words);
   if (words_.empty()) return;

@@ -47,7 +47,8 @@ std::vector<RuleWarning> CheckPackageRules(const std::filesystem::path& packageF
         warnings.push_back(std::move(warning));
       }
       if (rules.Words().Empty()) return;
-      const WordFinder::Scan scan = column.markup ? rules.Words().ScanMarkup(field, false) : rules.Words().ScanText(field, false);
+      const WordFinder::Scan scan =
+          column.markup ? rules.Words().ScanMarkup(field, false) : rules.Words().ScanText(field, false);
       if (scan.found.empty()) return;
       RuleWarning warning = place;
       warning.kind = RuleWarningKind::ForbiddenWords;

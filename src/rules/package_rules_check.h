@@ -15,13 +15,13 @@ enum class RuleWarningKind { TitleTooLong, ForbiddenWords };
 
 struct RuleWarning {
   RuleWarningKind kind;
-  std::size_t row = 0;      // 1-based record of the file, header records counted
-  std::size_t line = 0;     // 1-based file line where that record begins
-  std::size_t column = 0;   // 1-based field
-  std::string columnName;   // the layout's name of that column (UTF-8)
-  std::size_t bytes = 0;    // TitleTooLong: the title's GBK bytes
-  std::size_t limit = 0;    // TitleTooLong: the limit
-  std::string words;        // ForbiddenWords: "最佳、第一×2" (UTF-8)
+  std::size_t row = 0;     // 1-based record of the file, header records counted
+  std::size_t line = 0;    // 1-based file line where that record begins
+  std::size_t column = 0;  // 1-based field
+  std::string columnName;  // the layout's name of that column (UTF-8)
+  std::size_t bytes = 0;   // TitleTooLong: the title's GBK bytes
+  std::size_t limit = 0;   // TitleTooLong: the limit
+  std::string words;       // ForbiddenWords: "最佳、第一×2" (UTF-8)
 };
 
 // Reads the package file; a file that does not read back as a package gives no warnings (the

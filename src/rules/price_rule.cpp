@@ -65,10 +65,18 @@ std::int64_t AdjustCents(std::int64_t cents, const PriceRule& rule) {
   const std::int64_t numerator = cents * rule.multiplyUnits + rule.addCents * scale;
   std::int64_t adjusted = 0;
   switch (rule.rounding) {
-    case PriceRounding::Cent: adjusted = FloorDivide(2 * numerator + scale, 2 * scale); break;
-    case PriceRounding::YuanUp: adjusted = CeilDivide(numerator, 100 * scale) * 100; break;
-    case PriceRounding::EndingNine: adjusted = EndingAtLeast(numerator, scale, 90); break;
-    case PriceRounding::EndingNines: adjusted = EndingAtLeast(numerator, scale, 99); break;
+    case PriceRounding::Cent:
+      adjusted = FloorDivide(2 * numerator + scale, 2 * scale);
+      break;
+    case PriceRounding::YuanUp:
+      adjusted = CeilDivide(numerator, 100 * scale) * 100;
+      break;
+    case PriceRounding::EndingNine:
+      adjusted = EndingAtLeast(numerator, scale, 90);
+      break;
+    case PriceRounding::EndingNines:
+      adjusted = EndingAtLeast(numerator, scale, 99);
+      break;
   }
   if (rule.minimumCents) adjusted = std::max(adjusted, *rule.minimumCents);
   // The marketplace takes no price of nothing; one cent is the least there is.

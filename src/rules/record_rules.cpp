@@ -16,8 +16,8 @@ std::string Utf8(std::string_view gbk) { return text::GbkToUtf8(gbk); }
 
 std::string StockText(const std::string& stock, const StockRule& rule) {
   if (rule.set) return std::to_string(*rule.set);
-  if (rule.cap && !stock.empty() && stock.size() <= 18 &&
-      stock.find_first_not_of("0123456789") == std::string::npos && std::stoll(stock) > *rule.cap) {
+  if (rule.cap && !stock.empty() && stock.size() <= 18 && stock.find_first_not_of("0123456789") == std::string::npos &&
+      std::stoll(stock) > *rule.cap) {
     return std::to_string(*rule.cap);
   }
   return stock;
@@ -72,7 +72,8 @@ void RecordRules::ApplyTitle(package::ItemRecord& record, ItemChanges& changes) 
   if (!scan.found.empty()) {
     changes.wordsFound += static_cast<int>(scan.found.size());
     const bool removed = rules_.words.action == WordAction::Remove;
-    changes.fields.push_back({"宝贝名称", "违禁词：" + Utf8(FoundWordsText(scan.found)) + (removed ? "（已删除）" : "（仅列出）"), false});
+    changes.fields.push_back(
+        {"宝贝名称", "违禁词：" + Utf8(FoundWordsText(scan.found)) + (removed ? "（已删除）" : "（仅列出）"), false});
   }
 }
 
@@ -127,7 +128,8 @@ void RecordRules::ApplyWords(package::ItemRecord& record, ItemChanges& changes) 
     WordFinder::Scan scan = place.markup ? finder_.ScanMarkup(field, remove) : finder_.ScanText(field, remove);
     if (scan.found.empty()) continue;
     changes.wordsFound += static_cast<int>(scan.found.size());
-    changes.fields.push_back({place.name, "违禁词：" + Utf8(FoundWordsText(scan.found)) + (remove ? "（已删除）" : "（仅列出）"), remove});
+    changes.fields.push_back(
+        {place.name, "违禁词：" + Utf8(FoundWordsText(scan.found)) + (remove ? "（已删除）" : "（仅列出）"), remove});
     if (remove) field = std::move(scan.text);
   }
 }

@@ -11,9 +11,9 @@
 namespace pelgrane::rules {
 
 struct FieldChange {
-  std::string field;   // the column's Chinese name (UTF-8)
-  std::string change;  // "before → after", or the forbidden words found (UTF-8)
-  bool changed = true; // false: words only listed, the field as it was
+  std::string field;    // the column's Chinese name (UTF-8)
+  std::string change;   // "before → after", or the forbidden words found (UTF-8)
+  bool changed = true;  // false: words only listed, the field as it was
 };
 
 struct ItemChanges {

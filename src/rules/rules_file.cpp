@@ -179,14 +179,16 @@ RulesLoad ParseRules(std::string_view fileText, const std::filesystem::path& fol
   constexpr std::int64_t kMoneyLimit = 1'000'000'000;
   if (const std::string value = reader.Value("price", "multiply"); !value.empty()) {
     const std::optional<std::int64_t> units = ParseDecimal(value, 6);
-    if (!units || *units > 1000 * 1'000'000) return fail("price", "multiply", quoted(value) + "不是 0 到 1000 之间、最多6位小数的数");
+    if (!units || *units > 1000 * 1'000'000)
+      return fail("price", "multiply", quoted(value) + "不是 0 到 1000 之间、最多6位小数的数");
     rules.price.multiplyUnits = *units;
     rules.price.multiplyScale = 1'000'000;
     rules.price.active = true;
   }
   if (const std::string value = reader.Value("price", "add"); !value.empty()) {
     const std::optional<std::int64_t> cents = ParseDecimal(value, 2, true);
-    if (!cents || *cents > kMoneyLimit || *cents < -kMoneyLimit) return fail("price", "add", quoted(value) + "不是金额（最多两位小数）");
+    if (!cents || *cents > kMoneyLimit || *cents < -kMoneyLimit)
+      return fail("price", "add", quoted(value) + "不是金额（最多两位小数）");
     rules.price.addCents = *cents;
     rules.price.active = true;
   }
@@ -253,7 +255,8 @@ RulesLoad ParseRules(std::string_view fileText, const std::filesystem::path& fol
   for (const auto& [key, field] : {std::pair{"set", &StockRule::set}, std::pair{"cap", &StockRule::cap}}) {
     const std::string value = reader.Value("stock", key);
     if (value.empty()) continue;
-    if (!IsDigits(value) || value.size() > 9) return fail("stock", key, quoted(value) + "不是 0 到 999999999 之间的整数");
+    if (!IsDigits(value) || value.size() > 9)
+      return fail("stock", key, quoted(value) + "不是 0 到 999999999 之间的整数");
     rules.stock.*field = std::stoll(value);
   }
 

@@ -25,7 +25,7 @@ std::optional<std::string> Run(bool encrypt, std::string_view input, std::string
                                std::string_view keyDate) {
   const Digest key = DayKey(secret, keyDate);
   const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
-                                                                                  &EVP_CIPHER_CTX_free);
+                                                                                &EVP_CIPHER_CTX_free);
   if (!context ||
       EVP_CipherInit_ex(context.get(), EVP_aes_128_cbc(), nullptr, key.data(), key.data() + 16, encrypt ? 1 : 0) != 1) {
     return std::nullopt;
@@ -70,7 +70,8 @@ std::string EncipherArchiveName(std::string_view fileName, std::string_view secr
   return hex;
 }
 
-std::optional<std::string> DecipherArchiveName(std::string_view hex, std::string_view secret, std::string_view keyDate) {
+std::optional<std::string> DecipherArchiveName(std::string_view hex, std::string_view secret,
+                                               std::string_view keyDate) {
   if (hex.empty() || hex.size() % 2 != 0) return std::nullopt;
   std::string bytes;
   for (std::size_t i = 0; i < hex.size(); i += 2) {

@@ -125,9 +125,8 @@ class Converter {
   }
 
   Lookup ByValueAndName(const std::string& name, const std::string& value) {
-    text::RegexPattern& built = regexes_.Built(
-        "name_alias\":\"" + value + R"~(","pid":(\d*?),"prop_name":")~" + name +
-        R"~(","sort_order":.*?,"status":".*?","vid"(:\d*?)})~");
+    text::RegexPattern& built = regexes_.Built("name_alias\":\"" + value + R"~(","pid":(\d*?),"prop_name":")~" + name +
+                                               R"~(","sort_order":.*?,"status":".*?","vid"(:\d*?)})~");
     lastCount_ = built.Execute(in_.categoryProps);
     return {built.GroupText(1, 1), built.GroupText(1, 2)};
   }
@@ -161,12 +160,12 @@ class Converter {
     std::string value;
     if (firstColon != std::string::npos) {
       const std::size_t secondColon = entry.find(':', firstColon + 1);
-      value = entry.substr(firstColon + 1, secondColon == std::string::npos ? std::string::npos
-                                                                             : secondColon - firstColon - 1);
+      value = entry.substr(firstColon + 1,
+                           secondColon == std::string::npos ? std::string::npos : secondColon - firstColon - 1);
       if (secondColon != std::string::npos) {
         const std::size_t thirdColon = entry.find(':', secondColon + 1);
-        value += ":" + entry.substr(secondColon + 1, thirdColon == std::string::npos ? std::string::npos
-                                                                                     : thirdColon - secondColon - 1);
+        value += ":" + entry.substr(secondColon + 1,
+                                    thirdColon == std::string::npos ? std::string::npos : thirdColon - secondColon - 1);
       }
     }
     if (name == N().size || name == N().colour || name == N().colourKind) {
@@ -188,9 +187,9 @@ class Converter {
     shown = text::ReplaceText(shown, kEscapedSlash, "\\/");
     shown = text::ReplaceText(shown, "<", "&lt;");
     shown = text::ReplaceText(shown, ">", "&gt;");
-    const std::string pattern =
-        in_.isTmall ? R"~(<li data-value="(.*?)"(.*?)[>"]()~" + shown + R"~()[<|"])~"
-                    : R"~(<li data-value="(.*?)(".*?|".*?\s<a.*?\s.*?)<span>()~" + shown + ")</span>";
+    const std::string pattern = in_.isTmall
+                                    ? R"~(<li data-value="(.*?)"(.*?)[>"]()~" + shown + R"~()[<|"])~"
+                                    : R"~(<li data-value="(.*?)(".*?|".*?\s<a.*?\s.*?)<span>()~" + shown + ")</span>";
     text::RegexPattern& onPage = regexes_.Built(pattern);
     onPage.Execute(in_.itemPage);
     std::string plain = UnescapeAttribute(value);

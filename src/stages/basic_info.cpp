@@ -54,9 +54,7 @@ std::string_view GbkPrefix(std::string_view text, std::size_t maxBytes) {
 
 }  // namespace
 
-bool IsTmallPage(std::string_view itemPage) {
-  return text::FindText(itemPage, M().tmallBrand) != text::npos;
-}
+bool IsTmallPage(std::string_view itemPage) { return text::FindText(itemPage, M().tmallBrand) != text::npos; }
 
 std::string ReplaceTitleEntities(std::string_view title) {
   std::string out(title);
@@ -104,8 +102,8 @@ void ResetItemDefaults(package::ItemRecord& record, std::string& saleValues) {
 }
 
 LocationParts SplitLocation(std::string_view location) {
-  const bool threeCharacterProvince = text::FindText(location, M().heilongjiang) != text::npos ||
-                                      text::FindText(location, M().neimenggu) != text::npos;
+  const bool threeCharacterProvince =
+      text::FindText(location, M().heilongjiang) != text::npos || text::FindText(location, M().neimenggu) != text::npos;
   LocationParts parts;
   const std::string_view province = GbkPrefix(location, threeCharacterProvince ? 6 : 4);
   parts.state = std::string(province);
@@ -114,17 +112,11 @@ LocationParts SplitLocation(std::string_view location) {
   return parts;
 }
 
-std::string TmallLocation(std::string_view itemPage) {
-  return text::TextBetween(itemPage, "region\" value=\"", "\"");
-}
+std::string TmallLocation(std::string_view itemPage) { return text::TextBetween(itemPage, "region\" value=\"", "\""); }
 
-std::string TmallPrice(std::string_view itemPage) {
-  return text::TextBetween(itemPage, "reservePrice\":\"", "\"");
-}
+std::string TmallPrice(std::string_view itemPage) { return text::TextBetween(itemPage, "reservePrice\":\"", "\""); }
 
-std::string TmallQuantity(std::string_view itemPage) {
-  return text::TextBetween(itemPage, "quantity\":", ",");
-}
+std::string TmallQuantity(std::string_view itemPage) { return text::TextBetween(itemPage, "quantity\":", ","); }
 
 std::string StockDocumentAddress(std::string_view itemPage, std::string_view stockDocumentHost) {
   std::string address = text::TextBetween(itemPage, "wholeSibUrl\":\"", "\"");
@@ -138,8 +130,8 @@ std::string StockDocumentAddress(std::string_view itemPage, std::string_view sto
 std::string StockDocumentHeaders(std::string_view itemId, std::string_view taobaoItemHost,
                                  std::string_view stockDocumentHost) {
   std::string headers = "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n";
-  headers += text::HeaderLine("Referer", "https://" + std::string(taobaoItemHost) + "/item.htm?id=" +
-                                            std::string(itemId));
+  headers +=
+      text::HeaderLine("Referer", "https://" + std::string(taobaoItemHost) + "/item.htm?id=" + std::string(itemId));
   headers += "User-Agent: Mozilla/4.0\r\n";
   headers += text::HeaderLine("Host", stockDocumentHost);
   headers += "Pragma: no-cache\r\n";
@@ -152,9 +144,7 @@ std::string SibLocation(std::string_view sibText) {
   return location;
 }
 
-std::string SibQuantity(std::string_view sibText) {
-  return text::TextBetween(sibText, "stock\":        \"", "\"");
-}
+std::string SibQuantity(std::string_view sibText) { return text::TextBetween(sibText, "stock\":        \"", "\""); }
 
 std::string TaobaoPrice(std::string_view itemPage) {
   return text::TextBetween(itemPage, "current_price\" value= \"", "\"");
@@ -180,9 +170,9 @@ void ExtractBasicInfo(item::ItemContext& context) {
     record.price = TmallPrice(page);
     record.num = TmallQuantity(page);
   } else {
-    context.sibText = context.PageGet(
-        StockDocumentAddress(page, endpoints.stockDocumentHost),
-        StockDocumentHeaders(context.itemId, endpoints.taobaoItemHost, endpoints.stockDocumentHost));
+    context.sibText =
+        context.PageGet(StockDocumentAddress(page, endpoints.stockDocumentHost),
+                        StockDocumentHeaders(context.itemId, endpoints.taobaoItemHost, endpoints.stockDocumentHost));
     location = SibLocation(context.sibText);
     record.price = TaobaoPrice(page);
     record.num = SibQuantity(context.sibText);

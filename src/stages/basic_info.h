@@ -37,7 +37,7 @@ LocationParts SplitLocation(std::string_view location);
 
 // Tmall fields taken from the main document.
 std::string TmallLocation(std::string_view itemPage);
-std::string TmallPrice(std::string_view itemPage);     // reservePrice, not a promotional price
+std::string TmallPrice(std::string_view itemPage);  // reservePrice, not a promotional price
 std::string TmallQuantity(std::string_view itemPage);
 
 // Taobao: the stock document's address ("https:" + the scheme-relative address found).

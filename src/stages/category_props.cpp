@@ -30,8 +30,8 @@ std::string QueryValue(std::string_view value) {
   std::string out;
   for (const char c : value) {
     const auto byte = static_cast<unsigned char>(c);
-    if ((byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-        c == '-' || c == '.' || c == '_' || c == '~') {
+    if ((byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || c == '-' ||
+        c == '.' || c == '_' || c == '~') {
       out += c;
     } else {
       out += '%';
@@ -67,10 +67,10 @@ CategoryData LoadCategoryData(const item::ItemContext& context, std::string_view
 
   // The maker's category archive.
   const std::string fileName = std::string(cid) + ".txt";
-  const std::optional<std::string> archive = context.ServiceGetComplete(Address(
-      endpoints.makerServiceHost,
-      "/pkvw_api/down.php?un=" +
-          EncipherArchiveName(fileName + ".zip", endpoints.makerArchiveSecret, ArchiveKeyDate(context.Now()))));
+  const std::optional<std::string> archive = context.ServiceGetComplete(
+      Address(endpoints.makerServiceHost,
+              "/pkvw_api/down.php?un=" +
+                  EncipherArchiveName(fileName + ".zip", endpoints.makerArchiveSecret, ArchiveKeyDate(context.Now()))));
   if (archive) {
     if (std::optional<std::string> member = ZipMemberByPlainName(*archive, fileName)) return remember(*member);
   }
@@ -99,9 +99,9 @@ void LoadCategoryProps(item::ItemContext& context) {
   }
   // Its answer is ignored, so no other worker needs to wait for it.
   if (found.reportMissing) {
-    context.ServiceGet(Address(context.Endpoints().makerServiceHost,
-                               "/pkvw_api/mem.php?id=" + QueryValue(context.itemId) +
-                                   "&cid=" + QueryValue(context.record.cid)));
+    context.ServiceGet(
+        Address(context.Endpoints().makerServiceHost,
+                "/pkvw_api/mem.php?id=" + QueryValue(context.itemId) + "&cid=" + QueryValue(context.record.cid)));
   }
   context.categoryProps = text::Utf8ToGbk(found.data);
 }

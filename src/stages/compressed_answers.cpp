@@ -7,8 +7,7 @@
 
 namespace pelgrane::stages {
 
-std::optional<std::string> ZipMemberByPlainName(std::string_view archive, std::string_view plainName,
-                                                std::size_t cap) {
+std::optional<std::string> ZipMemberByPlainName(std::string_view archive, std::string_view plainName, std::size_t cap) {
   if (archive.empty()) return std::nullopt;
   zip_error_t error;
   zip_error_init(&error);

@@ -1,8 +1,8 @@
 #include "stages/food_safety.h"
 
 #include <array>
-#include <chrono>
 #include <charconv>
+#include <chrono>
 #include <vector>
 
 #include "text/charset.h"
@@ -99,14 +99,16 @@ FoodDate ReadFoodDate(std::string_view input) {
     }
   }
   if (at != date.size()) return {};
-  const std::chrono::year_month_day ymd{std::chrono::year(parts[0]), std::chrono::month(static_cast<unsigned>(parts[1])),
+  const std::chrono::year_month_day ymd{std::chrono::year(parts[0]),
+                                        std::chrono::month(static_cast<unsigned>(parts[1])),
                                         std::chrono::day(static_cast<unsigned>(parts[2]))};
   if (parts[0] < 1 || parts[1] < 1 || parts[2] < 1 || !ymd.ok()) return {};
   return {parts[0], parts[1], parts[2]};
 }
 
 FoodDate AddDays(const FoodDate& date, int days) {
-  const std::chrono::year_month_day ymd{std::chrono::year(date.year), std::chrono::month(static_cast<unsigned>(date.month)),
+  const std::chrono::year_month_day ymd{std::chrono::year(date.year),
+                                        std::chrono::month(static_cast<unsigned>(date.month)),
                                         std::chrono::day(static_cast<unsigned>(date.day))};
   const std::chrono::year_month_day later{std::chrono::sys_days(ymd) + std::chrono::days(days)};
   return {static_cast<int>(later.year()), static_cast<int>(static_cast<unsigned>(later.month())),
@@ -137,14 +139,13 @@ FoodSafetyResult ExtractFoodSafety(std::string_view attributeList) {
             ";stock_date_start:" + FormatFoodDate(AddDays(last, 1));
   }
   const std::string factory = Value(attributeList, l.factory);
-  std::string food = "contact:" + Value(attributeList, l.contact) +
-                     ";design_code:" + Value(attributeList, l.designCode) + ";factory:" + factory +
-                     ";factory_site:" + Value(attributeList, l.factorySite) +
-                     ";food_additive:" + Value(attributeList, l.foodAdditive) + ";mix:" + Value(attributeList, l.mix) +
-                     ";period:" + Value(attributeList, l.period) +
-                     ";plan_storage:" + Value(attributeList, l.planStorage) +
-                     ";prd_license_no:" + Value(attributeList, l.licence) + ";product_date_end:" + dates +
-                     ";supplier:" + factory + ";";
+  std::string food =
+      "contact:" + Value(attributeList, l.contact) + ";design_code:" + Value(attributeList, l.designCode) +
+      ";factory:" + factory + ";factory_site:" + Value(attributeList, l.factorySite) +
+      ";food_additive:" + Value(attributeList, l.foodAdditive) + ";mix:" + Value(attributeList, l.mix) +
+      ";period:" + Value(attributeList, l.period) + ";plan_storage:" + Value(attributeList, l.planStorage) +
+      ";prd_license_no:" + Value(attributeList, l.licence) + ";product_date_end:" + dates + ";supplier:" + factory +
+      ";";
   result.foodparame = text::ReplaceText(food, ",", l.fullWidthComma);
 
   for (const std::string* label : {&l.contact, &l.designCode, &l.factory, &l.factorySite, &l.foodAdditive, &l.mix,

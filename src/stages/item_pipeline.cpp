@@ -45,15 +45,13 @@ ItemPipeline ItemPipeline::Standard() {
       {7, "ConvertAttributes", static_cast<StageFunction>(ConvertAttributes)},
       {8, "ApplySaleOptions", ApplySaleOptions},
       {9, "FetchDescription", media::FetchDescription},
-      {10, "LocaliseDescriptionPictures, FetchMainPictures, FetchSalePropertyPictures",
-       media::AcquirePictures},
+      {10, "LocaliseDescriptionPictures, FetchMainPictures, FetchSalePropertyPictures", media::AcquirePictures},
       {11, "ConvertTmallCustomValues", static_cast<StageFunction>(ConvertTmallCustomValues)},
   };
   return pipeline;
 }
 
-bool ItemPipeline::Run(item::ItemContext& context, int first, int last,
-                       const StageCheckpoint& checkpoint) const {
+bool ItemPipeline::Run(item::ItemContext& context, int first, int last, const StageCheckpoint& checkpoint) const {
   for (const ItemStage& stage : stages) {
     if (stage.order < first || stage.order > last) continue;
     if (checkpoint && !checkpoint()) return false;

@@ -40,10 +40,9 @@ std::string RetrieveItem(const std::string& itemId, const app::CredentialPair& c
       if (fetchers.pageGet) bytes = fetchers.pageGet(endpoints.itemAddressPrefix + itemId, "");
       break;
     case RetrievalKind::OpenPlatform: {
-      const std::string address = BuildTopRequestUrl(
-          endpoints.topGatewayHost, credential.appKey, credential.appSecret, "", "xml", "md5",
-          "taobao.item.get",
-          {{"fields", std::string(kItemGetFields)}, {"num_iid", itemId}});
+      const std::string address =
+          BuildTopRequestUrl(endpoints.topGatewayHost, credential.appKey, credential.appSecret, "", "xml", "md5",
+                             "taobao.item.get", {{"fields", std::string(kItemGetFields)}, {"num_iid", itemId}});
       // An address that could not be built fetches nothing.
       if (!address.empty() && fetchers.serviceGet) bytes = fetchers.serviceGet(address);
       break;

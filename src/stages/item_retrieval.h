@@ -11,9 +11,9 @@
 namespace pelgrane::stages {
 
 enum class RetrievalKind {
-  Relay,            // app key ends in "99": POST to the item relay
-  ConfiguredPage,   // app key ends in "88": GET the configured address prefix + id
-  OpenPlatform,     // anything else: signed "taobao.item.get" on the gateway
+  Relay,           // app key ends in "99": POST to the item relay
+  ConfiguredPage,  // app key ends in "88": GET the configured address prefix + id
+  OpenPlatform,    // anything else: signed "taobao.item.get" on the gateway
 };
 
 // Only the app key's last two characters count.

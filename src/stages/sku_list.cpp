@@ -6,8 +6,7 @@ namespace pelgrane::stages {
 
 namespace {
 
-constexpr std::string_view kTmallSku =
-    R"~(";(.*?);":{.*?"price":"(.*?)","priceCent":.*?,"skuId":.*?,"stock":(.*?)})~";
+constexpr std::string_view kTmallSku = R"~(";(.*?);":{.*?"price":"(.*?)","priceCent":.*?,"skuId":.*?,"stock":(.*?)})~";
 constexpr std::string_view kTaobaoSku =
     R"~(";(.*?);":\s*?{\s*?"skuId" : ".*?",\s*?"oversold":\s*?"false"\s*?,\s*?"price" : "(.*?)",\s*?"stock" :\s*?".*?"\s*?\s*?})~";
 constexpr std::string_view kTaobaoSkuShort = R"~(";(.*?);":{"price":"(.*?)","skuId":")~";

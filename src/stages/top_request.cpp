@@ -15,9 +15,8 @@ std::string TopTimestamp(std::time_t when) {
   return buffer;
 }
 
-std::string BuildTopRequestUrl(std::string_view gatewayHost, std::string_view appKey,
-                               std::string_view appSecret, std::string_view session,
-                               std::string_view format, std::string_view signMethod,
+std::string BuildTopRequestUrl(std::string_view gatewayHost, std::string_view appKey, std::string_view appSecret,
+                               std::string_view session, std::string_view format, std::string_view signMethod,
                                std::string_view method, std::vector<TopParameter> parameters,
                                std::string_view timestamp) {
   if (appKey.empty() || appSecret.empty()) return {};
@@ -27,14 +26,12 @@ std::string BuildTopRequestUrl(std::string_view gatewayHost, std::string_view ap
   parameters.push_back({"v", "2.0"});
   parameters.push_back({"method", std::string(method)});
   parameters.push_back({"session", std::string(session)});
-  parameters.push_back(
-      {"timestamp", timestamp.empty() ? TopTimestamp(std::time(nullptr)) : std::string(timestamp)});
+  parameters.push_back({"timestamp", timestamp.empty() ? TopTimestamp(std::time(nullptr)) : std::string(timestamp)});
 
   // std::string compares through char_traits<char>, which orders bytes as unsigned.
   std::stable_sort(parameters.begin(), parameters.end(),
                    [](const TopParameter& a, const TopParameter& b) { return a.name < b.name; });
-  std::erase_if(parameters,
-                [](const TopParameter& p) { return p.name.empty() || p.value.empty(); });
+  std::erase_if(parameters, [](const TopParameter& p) { return p.name.empty() || p.value.empty(); });
 
   std::string signedText(appSecret);
   std::string query;

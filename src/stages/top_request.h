@@ -21,9 +21,8 @@ std::string TopTimestamp(std::time_t when);
 // the upper-case MD5 of secret + name1 value1 name2 value2 … + secret over the unencoded values.
 // Blanks travel as %20 in the address. Empty format/signMethod mean "xml"/"md5"; an empty
 // timestamp means now. Empty when appKey or appSecret is empty.
-std::string BuildTopRequestUrl(std::string_view gatewayHost, std::string_view appKey,
-                               std::string_view appSecret, std::string_view session,
-                               std::string_view format, std::string_view signMethod,
+std::string BuildTopRequestUrl(std::string_view gatewayHost, std::string_view appKey, std::string_view appSecret,
+                               std::string_view session, std::string_view format, std::string_view signMethod,
                                std::string_view method, std::vector<TopParameter> parameters,
                                std::string_view timestamp = {});
 

@@ -1,14 +1,14 @@
 #include "text/charset.h"
 
+#include <opencc/opencc.h>
 #include <algorithm>
 #include <mutex>
 #include <vector>
-#include <opencc/opencc.h>
 
-#include "text/gbk_search.h"
 #include "platform/code_page.h"
 #include "platform/conversion_data.h"
 #include "platform/utf8_sequence.h"
+#include "text/gbk_search.h"
 
 namespace pelgrane::text {
 namespace {
@@ -103,9 +103,9 @@ struct GbkTable {
 
 std::u32string ConverterGbkToUtf32(std::string_view gbk) {
   static const char32_t replacement = U'\uFFFD';
-  const std::string bytes = ConvertEncoding(
-      gbk, kGbk, Encoding::Utf32Le,
-      std::string_view(reinterpret_cast<const char*>(&replacement), sizeof replacement), GbkStep);
+  const std::string bytes =
+      ConvertEncoding(gbk, kGbk, Encoding::Utf32Le,
+                      std::string_view(reinterpret_cast<const char*>(&replacement), sizeof replacement), GbkStep);
   std::u32string out(bytes.size() / 4, U'\0');
   for (std::size_t i = 0; i < out.size(); ++i) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + i * 4);
@@ -147,7 +147,7 @@ std::string Utf32ToGbk(std::u32string_view text) {
     for (int b = 0; b < 4; ++b) bytes[i * 4 + b] = static_cast<char>((c >> (8 * b)) & 0xFF);
   }
   return ConvertEncoding(bytes, Encoding::Utf32Le, kGbk, std::string_view(&kGbkReplacement, 1),
-                      [](std::string_view, std::size_t) -> std::size_t { return 4; });
+                         [](std::string_view, std::size_t) -> std::size_t { return 4; });
 }
 
 std::string Big5ToSimplifiedGbk(std::string_view big5) {

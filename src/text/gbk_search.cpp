@@ -9,9 +9,7 @@ namespace {
 
 unsigned char Byte(std::string_view text, std::size_t i) { return static_cast<unsigned char>(text[i]); }
 
-char FoldAscii(unsigned char c) {
-  return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-}
+char FoldAscii(unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); }
 
 // Compares needle with text at `at` (a character boundary). ASCII letters fold when
 // asked; both bytes of a double-byte character always compare exactly.
@@ -75,8 +73,7 @@ class LetterScan {
 // memchr speed; only the bytes just before a candidate are walked to tell whether it
 // starts a character (a byte that cannot lead a pair always ends one), and the walk never
 // goes back past the previous candidate, so the whole search stays one pass.
-std::size_t FindFromBoundary(std::string_view text, std::string_view needle, std::size_t boundary,
-                             bool ignoreCase) {
+std::size_t FindFromBoundary(std::string_view text, std::string_view needle, std::size_t boundary, bool ignoreCase) {
   if (needle.empty()) return boundary;
   if (needle.size() > text.size()) return npos;
   const std::size_t candidatesEnd = text.size() - needle.size() + 1;  // a start at or past it does not fit
@@ -96,8 +93,8 @@ std::size_t FindFromBoundary(std::string_view text, std::string_view needle, std
         candidate = letters->Next(pos);
       } else {
         const void* found = std::memchr(text.data() + pos, needle[0], candidatesEnd - pos);
-        candidate = found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data())
-                                     : candidatesEnd;
+        candidate =
+            found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : candidatesEnd;
       }
       if (candidate == candidatesEnd) return npos;
     }
@@ -142,8 +139,7 @@ std::size_t FindTextFrom(std::string_view text, std::string_view needle, std::si
   return FindFromBoundary(text, needle, start, ignoreCase);
 }
 
-std::size_t FindNextText(std::string_view text, std::string_view needle, std::size_t previous,
-                         bool ignoreCase) {
+std::size_t FindNextText(std::string_view text, std::string_view needle, std::size_t previous, bool ignoreCase) {
   if (previous >= text.size()) return npos;
   const std::size_t end = previous + std::max<std::size_t>(needle.size(), 1);
   return FindFromBoundary(text, needle, WalkTo(text, previous, end), ignoreCase);
@@ -162,8 +158,7 @@ std::size_t FindLastText(std::string_view text, std::string_view needle, bool ig
   return last;
 }
 
-std::string ReplaceText(std::string_view text, std::string_view needle, std::string_view replacement,
-                        bool ignoreCase) {
+std::string ReplaceText(std::string_view text, std::string_view needle, std::string_view replacement, bool ignoreCase) {
   if (needle.empty()) return std::string(text);
   std::string out;
   out.reserve(text.size());
@@ -184,8 +179,14 @@ std::string ReplaceText(std::string_view text, std::string_view needle, std::str
 namespace {
 
 bool IsBlankAt(std::string_view text, std::size_t pos, std::size_t& length) {
-  if (text[pos] == ' ') { length = 1; return true; }
-  if (pos + 1 < text.size() && Byte(text, pos) == 0xA1 && Byte(text, pos + 1) == 0xA1) { length = 2; return true; }
+  if (text[pos] == ' ') {
+    length = 1;
+    return true;
+  }
+  if (pos + 1 < text.size() && Byte(text, pos) == 0xA1 && Byte(text, pos + 1) == 0xA1) {
+    length = 2;
+    return true;
+  }
   return false;
 }
 

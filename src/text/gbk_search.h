@@ -21,21 +21,18 @@ std::size_t GbkCharLength(std::string_view text, std::size_t pos);
 // First occurrence of `needle` starting at a character boundary at or after byte `from`.
 // ignoreCase folds ASCII letters only. Empty needle matches at that boundary. Finding the
 // boundary looks back only over the run of bytes 0x81–0xFE just before `from`.
-std::size_t FindText(std::string_view text, std::string_view needle, std::size_t from = 0,
-                     bool ignoreCase = false);
+std::size_t FindText(std::string_view text, std::string_view needle, std::size_t from = 0, bool ignoreCase = false);
 
 // First occurrence at a character boundary at or after `start`, where `start` is taken to
 // begin a character: the walk by characters goes on from there and never looks back, as a
 // caller walking the text itself needs when it has stepped to `start` by its own rules.
-std::size_t FindTextFrom(std::string_view text, std::string_view needle, std::size_t start,
-                         bool ignoreCase = false);
+std::size_t FindTextFrom(std::string_view text, std::string_view needle, std::size_t start, bool ignoreCase = false);
 
 // The next occurrence after the one at `previous` (a position a find returned), not
 // overlapping it. It goes on from the boundary where that occurrence ends and never looks
 // back, so walking a text occurrence by occurrence is one pass even through long runs of
 // Chinese text. An empty needle moves on by one character.
-std::size_t FindNextText(std::string_view text, std::string_view needle, std::size_t previous,
-                         bool ignoreCase = false);
+std::size_t FindNextText(std::string_view text, std::string_view needle, std::size_t previous, bool ignoreCase = false);
 
 // Last occurrence of `needle` at a character boundary.
 std::size_t FindLastText(std::string_view text, std::string_view needle, bool ignoreCase = false);

@@ -8,8 +8,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "text/charset.h"
 #include "platform/thread_exit.h"
+#include "text/charset.h"
 #include "text/line_regex_syntax.h"
 #include "text/regex_budget.h"
 #include "text/utf32_regex_traits.h"
@@ -54,7 +54,7 @@ struct LineText {
   std::u32string decoded;
 
   std::vector<std::size_t> checkpoints;  // byte offsets of every kCheckpointStep-th character of gbk
-  bool reencoded = false;  // gbk is not the text given
+  bool reencoded = false;                // gbk is not the text given
 
   explicit LineText(std::string_view text) : gbk(text), decoded(GbkToUtf32(gbk)) {
     // Should the decoder ever split the bytes differently, work on its re-encoded form.
@@ -77,8 +77,7 @@ struct LineText {
         marks.emplace_back(span.length, &span.length);
       }
     }
-    std::sort(marks.begin(), marks.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(marks.begin(), marks.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::size_t character = 0;
     std::size_t byte = 0;
     for (const auto& [index, field] : marks) {
@@ -346,9 +345,7 @@ std::string RegexPattern::GroupText(int i, int j) const {
   return texts[static_cast<std::size_t>(j)];
 }
 
-int RegexPattern::GroupCount() const {
-  return matches_.empty() ? 0 : static_cast<int>(matches_.front().size()) - 1;
-}
+int RegexPattern::GroupCount() const { return matches_.empty() ? 0 : static_cast<int>(matches_.front().size()) - 1; }
 
 // ---- RegexSearch ----
 
@@ -393,8 +390,6 @@ std::string RegexSearch::GroupText(int i, int j, std::size_t* position) const {
   return SpanText(j < 1 ? nullptr : FindSpan(matches_, i, j), position);
 }
 
-int RegexSearch::GroupCount() const {
-  return matches_.empty() ? 0 : static_cast<int>(matches_.front().size()) - 1;
-}
+int RegexSearch::GroupCount() const { return matches_.empty() ? 0 : static_cast<int>(matches_.front().size()) - 1; }
 
 }  // namespace pelgrane::text

@@ -37,8 +37,7 @@ class RegexPattern {
 
   // Drops the previous pattern and matches and compiles `pattern`. False when it does not
   // compile; the object then finds nothing.
-  bool Create(std::string_view pattern, bool ignoreCase = true, bool multiLine = true,
-              bool allMatches = true);
+  bool Create(std::string_view pattern, bool ignoreCase = true, bool multiLine = true, bool allMatches = true);
   // The pattern given to Create ("" before that).
   const std::string& Pattern() const { return pattern_; }
   // `text` with the matches (all of them, or the first without allMatches) replaced by the
@@ -78,8 +77,8 @@ class RegexSearch {
   // `text` and keeps both. True when the search could be carried out, whether or not
   // anything matched; false for an invalid pattern or a search given up on a hostile text,
   // which keeps the matches found before it.
-  bool Search(std::string_view pattern, std::string_view text, bool caseSensitive = false,
-              bool multiLine = true, bool allMatches = true);
+  bool Search(std::string_view pattern, std::string_view text, bool caseSensitive = false, bool multiLine = true,
+              bool allMatches = true);
   const std::string& Pattern() const { return pattern_; }
   // The kept text with the kept matches replaced by the literal `replacement`.
   std::string Replace(std::string_view replacement) const;

@@ -67,10 +67,10 @@ std::u32string Set(const Ranges& ranges, bool negated) {
 }
 
 const std::u32string kWordSet = Set(kWord, false);
-const std::u32string kWordBoundary = U"(?:(?<=" + kWordSet + U")(?!" + kWordSet + U")|(?<!" + kWordSet +
-                                   U")(?=" + kWordSet + U"))";
-const std::u32string kNotWordBoundary = U"(?:(?<=" + kWordSet + U")(?=" + kWordSet + U")|(?<!" + kWordSet +
-                                      U")(?!" + kWordSet + U"))";
+const std::u32string kWordBoundary =
+    U"(?:(?<=" + kWordSet + U")(?!" + kWordSet + U")|(?<!" + kWordSet + U")(?=" + kWordSet + U"))";
+const std::u32string kNotWordBoundary =
+    U"(?:(?<=" + kWordSet + U")(?=" + kWordSet + U")|(?<!" + kWordSet + U")(?!" + kWordSet + U"))";
 
 class Translator {
  public:
@@ -84,7 +84,8 @@ class Translator {
     FlushClosedGroup();
     EndRun();
     LineTranslation translation{out_, {}};
-    if (frames_.size() == 1 && !frames_.front().alternatives) translation.requiredRuns = std::move(frames_.front().runs);
+    if (frames_.size() == 1 && !frames_.front().alternatives)
+      translation.requiredRuns = std::move(frames_.front().runs);
     return translation;
   }
 
@@ -99,10 +100,14 @@ class Translator {
     bool inSet = false;
     for (std::size_t i = 0; i < p_.size(); ++i) {
       const char32_t c = p_[i];
-      if (c == U'\\') ++i;
-      else if (inSet) inSet = c != U']';
-      else if (c == U'[') inSet = true;
-      else if (c == U'(' && At(i + 1) != U'?') ++count;
+      if (c == U'\\')
+        ++i;
+      else if (inSet)
+        inSet = c != U']';
+      else if (c == U'[')
+        inSet = true;
+      else if (c == U'(' && At(i + 1) != U'?')
+        ++count;
     }
     return count;
   }
@@ -154,13 +159,24 @@ class Translator {
         c == U'*' || c == U'+' || c == U'?' || (c == U'{' && CountedRepetitionLength(pos_ - 1) != 0);
     if (!quantifier) FlushClosedGroup();
     switch (c) {
-      case U'\\': return Escape();
-      case U'[': return CharacterSet();
-      case U'.': Atom(U"[^\\n]"); return true;
-      case U'^': Assertion(multiLine_ ? U"(?<![^\\n])" : U"\\`"); return true;
-      case U'$': Assertion(multiLine_ ? U"(?![^\\n])" : U"\\'"); return true;
-      case U'(': return OpenGroup();
-      case U')': CloseGroup(); return true;
+      case U'\\':
+        return Escape();
+      case U'[':
+        return CharacterSet();
+      case U'.':
+        Atom(U"[^\\n]");
+        return true;
+      case U'^':
+        Assertion(multiLine_ ? U"(?<![^\\n])" : U"\\`");
+        return true;
+      case U'$':
+        Assertion(multiLine_ ? U"(?![^\\n])" : U"\\'");
+        return true;
+      case U'(':
+        return OpenGroup();
+      case U')':
+        CloseGroup();
+        return true;
       case U'|':
         EndRun();
         frames_.back().alternatives = true;
@@ -169,7 +185,8 @@ class Translator {
         return true;
       case U'*':
       case U'+':
-      case U'?': return Quantifier(std::u32string(1, static_cast<char32_t>(c)));
+      case U'?':
+        return Quantifier(std::u32string(1, static_cast<char32_t>(c)));
       case U'{': {
         const std::size_t length = CountedRepetitionLength(pos_ - 1);
         if (length == 0) {
@@ -180,7 +197,9 @@ class Translator {
         pos_ += length - 1;
         return Quantifier(std::u32string(body.begin(), body.end()));
       }
-      default: Literal(c); return true;
+      default:
+        Literal(c);
+        return true;
     }
   }
 
@@ -262,11 +281,21 @@ class Translator {
   // "\x", "\u", "\c" and the single-letter control escapes; false when `c` is none of them.
   bool CharacterEscape(char32_t c, char32_t* value) {
     switch (c) {
-      case U'n': *value = U'\n'; return true;
-      case U'r': *value = U'\r'; return true;
-      case U't': *value = U'\t'; return true;
-      case U'f': *value = U'\f'; return true;
-      case U'v': *value = U'\v'; return true;
+      case U'n':
+        *value = U'\n';
+        return true;
+      case U'r':
+        *value = U'\r';
+        return true;
+      case U't':
+        *value = U'\t';
+        return true;
+      case U'f':
+        *value = U'\f';
+        return true;
+      case U'v':
+        *value = U'\v';
+        return true;
       case U'x':
       case U'u': {
         const std::size_t count = c == U'x' ? 2 : 4;
@@ -287,7 +316,8 @@ class Translator {
         *value = letter % 32;
         return true;
       }
-      default: return false;
+      default:
+        return false;
     }
   }
 
@@ -295,21 +325,39 @@ class Translator {
     if (pos_ >= p_.size()) return false;  // a pattern cannot end in "\"
     const char32_t c = p_[pos_++];
     switch (c) {
-      case U'd': Atom(Set(kDigit, false)); return true;
-      case U'D': Atom(Set(kDigit, true)); return true;
-      case U's': Atom(Set(kSpace, false)); return true;
-      case U'S': Atom(Set(kSpace, true)); return true;
-      case U'w': Atom(kWordSet); return true;
-      case U'W': Atom(Set(kWord, true)); return true;
-      case U'b': Assertion(kWordBoundary); return true;
-      case U'B': Assertion(kNotWordBoundary); return true;
-      default: break;
+      case U'd':
+        Atom(Set(kDigit, false));
+        return true;
+      case U'D':
+        Atom(Set(kDigit, true));
+        return true;
+      case U's':
+        Atom(Set(kSpace, false));
+        return true;
+      case U'S':
+        Atom(Set(kSpace, true));
+        return true;
+      case U'w':
+        Atom(kWordSet);
+        return true;
+      case U'W':
+        Atom(Set(kWord, true));
+        return true;
+      case U'b':
+        Assertion(kWordBoundary);
+        return true;
+      case U'B':
+        Assertion(kNotWordBoundary);
+        return true;
+      default:
+        break;
     }
     if (c >= U'1' && c <= U'9') {
       std::size_t end = pos_;
       while (At(end) >= U'0' && At(end) <= U'9') ++end;
       int number = 0;
-      for (std::size_t i = pos_ - 1; i < end && number <= groupCount_; ++i) number = number * 10 + static_cast<int>(At(i) - U'0');
+      for (std::size_t i = pos_ - 1; i < end && number <= groupCount_; ++i)
+        number = number * 10 + static_cast<int>(At(i) - U'0');
       if (number <= groupCount_) {
         pos_ = end;
         Atom(U"\\g{" + ToU32(std::to_string(number)) + U"}");
@@ -343,14 +391,29 @@ class Translator {
     if (pos_ >= p_.size()) return false;
     const char32_t e = p_[pos_++];
     switch (e) {
-      case U'd': *classRanges = kDigit; return true;
-      case U'D': *classRanges = Complement(kDigit); return true;
-      case U's': *classRanges = kSpace; return true;
-      case U'S': *classRanges = Complement(kSpace); return true;
-      case U'w': *classRanges = kWord; return true;
-      case U'W': *classRanges = Complement(kWord); return true;
-      case U'b': *character = U'\b'; return true;
-      default: break;
+      case U'd':
+        *classRanges = kDigit;
+        return true;
+      case U'D':
+        *classRanges = Complement(kDigit);
+        return true;
+      case U's':
+        *classRanges = kSpace;
+        return true;
+      case U'S':
+        *classRanges = Complement(kSpace);
+        return true;
+      case U'w':
+        *classRanges = kWord;
+        return true;
+      case U'W':
+        *classRanges = Complement(kWord);
+        return true;
+      case U'b':
+        *character = U'\b';
+        return true;
+      default:
+        break;
     }
     if (e >= U'0' && e <= U'7') {
       --pos_;

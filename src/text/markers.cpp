@@ -15,8 +15,8 @@ std::size_t StartIndex(long startPosition) {
 
 }  // namespace
 
-std::string TextBetween(std::string_view text, std::string_view start, std::string_view end,
-                        long startPosition, bool caseSensitive) {
+std::string TextBetween(std::string_view text, std::string_view start, std::string_view end, long startPosition,
+                        bool caseSensitive) {
   const std::string startMarker = ReplaceText(start, kQuotePlaceholder, "\"");
   const std::string endMarker = ReplaceText(end, kQuotePlaceholder, "\"");
   const bool ignoreCase = !caseSensitive;
@@ -29,8 +29,7 @@ std::string TextBetween(std::string_view text, std::string_view start, std::stri
   return std::string(rest.substr(0, stop));
 }
 
-std::string TextLeftOf(std::string_view text, std::string_view marker, long startPosition,
-                       bool caseInsensitive) {
+std::string TextLeftOf(std::string_view text, std::string_view marker, long startPosition, bool caseInsensitive) {
   const std::size_t found = FindText(text, marker, StartIndex(startPosition), caseInsensitive);
   if (found == npos) return {};
   return std::string(text.substr(0, found));

@@ -11,8 +11,8 @@ extern const std::string kQuotePlaceholder;
 // Text between the first `start` (searched from the 1-based startPosition) and the
 // following `end`. Placeholders in the markers become '"'. Letter case is ignored
 // unless caseSensitive. Empty when either marker is missing.
-std::string TextBetween(std::string_view text, std::string_view start, std::string_view end,
-                        long startPosition = 0, bool caseSensitive = false);
+std::string TextBetween(std::string_view text, std::string_view start, std::string_view end, long startPosition = 0,
+                        bool caseSensitive = false);
 
 // Everything before the first `marker` at or after the 1-based startPosition; empty if absent.
 std::string TextLeftOf(std::string_view text, std::string_view marker, long startPosition = 0,

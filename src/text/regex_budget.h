@@ -107,9 +107,7 @@ class CountingIterator {
   friend difference_type operator-(const CountingIterator& a, const CountingIterator& b) {
     return a.position_ - b.position_;
   }
-  friend bool operator==(const CountingIterator& a, const CountingIterator& b) {
-    return a.position_ == b.position_;
-  }
+  friend bool operator==(const CountingIterator& a, const CountingIterator& b) { return a.position_ == b.position_; }
   friend std::strong_ordering operator<=>(const CountingIterator& a, const CountingIterator& b) {
     return a.position_ <=> b.position_;
   }

@@ -122,8 +122,7 @@ std::vector<RegexMatch> RegexFindAll(const CompiledRegex& compiled, std::string_
   return matches;
 }
 
-std::string RegexReplaceAll(const CompiledRegex& compiled, std::string_view text,
-                            std::string_view replacement) {
+std::string RegexReplaceAll(const CompiledRegex& compiled, std::string_view text, std::string_view replacement) {
   if (!compiled.IsValid()) return std::string(text);
   std::string result;
   const char* copiedUpTo = text.data();

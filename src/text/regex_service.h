@@ -63,7 +63,6 @@ std::vector<RegexMatch> RegexFindAll(const CompiledRegex& compiled, std::string_
 // The text with every match replaced by `replacement`, taken literally ("$1" and "\" stay
 // as typed). Only the matches found before a search was given up are replaced; the rest of
 // the text comes back unchanged.
-std::string RegexReplaceAll(const CompiledRegex& compiled, std::string_view text,
-                            std::string_view replacement);
+std::string RegexReplaceAll(const CompiledRegex& compiled, std::string_view text, std::string_view replacement);
 
 }  // namespace pelgrane::text

@@ -104,9 +104,12 @@ bool Utf32RegexTraits::isctype(char_type c, char_class_type mask) const { return
 
 int Utf32RegexTraits::value(char_type c, int radix) const {
   int digit = -1;
-  if (c >= U'0' && c <= U'9') digit = static_cast<int>(c - U'0');
-  else if (c >= U'a' && c <= U'z') digit = static_cast<int>(c - U'a') + 10;
-  else if (c >= U'A' && c <= U'Z') digit = static_cast<int>(c - U'A') + 10;
+  if (c >= U'0' && c <= U'9')
+    digit = static_cast<int>(c - U'0');
+  else if (c >= U'a' && c <= U'z')
+    digit = static_cast<int>(c - U'a') + 10;
+  else if (c >= U'A' && c <= U'Z')
+    digit = static_cast<int>(c - U'A') + 10;
   return digit >= 0 && digit < radix ? digit : -1;
 }
 

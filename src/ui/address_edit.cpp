@@ -5,9 +5,7 @@
 
 namespace pelgrane::ui {
 
-AddressEdit::AddressEdit(QWidget* parent) : QLineEdit(parent) {
-  setObjectName(QStringLiteral("addressBox"));
-}
+AddressEdit::AddressEdit(QWidget* parent) : QLineEdit(parent) { setObjectName(QStringLiteral("addressBox")); }
 
 void AddressEdit::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) emit leftPressed();

@@ -13,22 +13,32 @@ namespace {
 // Each view's picture has its own mark colour, shifted with the skin like everything else.
 QColor MarkColour(BannerPicture picture) {
   switch (picture) {
-    case BannerPicture::SingleItem: return QColor::fromHsl(200, 200, 150);
-    case BannerPicture::List: return QColor::fromHsl(290, 160, 150);
-    case BannerPicture::Shop: return QColor::fromHsl(150, 170, 140);
-    case BannerPicture::Settings: return QColor::fromHsl(0, 0, 170);
-    case BannerPicture::Help: return QColor::fromHsl(40, 200, 160);
+    case BannerPicture::SingleItem:
+      return QColor::fromHsl(200, 200, 150);
+    case BannerPicture::List:
+      return QColor::fromHsl(290, 160, 150);
+    case BannerPicture::Shop:
+      return QColor::fromHsl(150, 170, 140);
+    case BannerPicture::Settings:
+      return QColor::fromHsl(0, 0, 170);
+    case BannerPicture::Help:
+      return QColor::fromHsl(40, 200, 160);
   }
   return Qt::white;
 }
 
 QString MarkText(BannerPicture picture) {
   switch (picture) {
-    case BannerPicture::SingleItem: return QStringLiteral("单");
-    case BannerPicture::List: return QStringLiteral("列");
-    case BannerPicture::Shop: return QStringLiteral("店");
-    case BannerPicture::Settings: return QStringLiteral("配");
-    case BannerPicture::Help: return QStringLiteral("助");
+    case BannerPicture::SingleItem:
+      return QStringLiteral("单");
+    case BannerPicture::List:
+      return QStringLiteral("列");
+    case BannerPicture::Shop:
+      return QStringLiteral("店");
+    case BannerPicture::Settings:
+      return QStringLiteral("配");
+    case BannerPicture::Help:
+      return QStringLiteral("助");
   }
   return {};
 }

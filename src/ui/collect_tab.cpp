@@ -12,7 +12,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "platform/utf8_path.h"
 #include "app/save_path.h"
 #include "collect/add_to_list.h"
 #include "collect/job_list_commands.h"
@@ -22,6 +21,7 @@
 #include "engine/blocking_settings.h"
 #include "engine/default_package.h"
 #include "engine/listing_block_check.h"
+#include "platform/utf8_path.h"
 #include "ui/address_edit.h"
 #include "ui/job_list_view.h"
 #include "ui/log_view.h"

@@ -37,7 +37,8 @@ QUrl WebAddress(const std::string& utf8Address) {
   return url;
 }
 
-PackageCheckView PackageCheckViewOf(const std::string& packagePath, const std::shared_ptr<const rules::RecordRules>& rules) {
+PackageCheckView PackageCheckViewOf(const std::string& packagePath,
+                                    const std::shared_ptr<const rules::RecordRules>& rules) {
   const package::PackageCheckReport report = package::CheckPackage(platform::PathFromUtf8(packagePath));
   PackageCheckView view;
   view.packageFile = FromPath(packagePath);
@@ -46,7 +47,8 @@ PackageCheckView PackageCheckViewOf(const std::string& packagePath, const std::s
   for (const package::PackageFinding& finding : report.findings) view.faults << ChineseFindingText(report, finding);
   view.clean = report.Clean();
   if (!rules) return view;
-  const std::vector<rules::RuleWarning> warnings = rules::CheckPackageRules(platform::PathFromUtf8(packagePath), *rules);
+  const std::vector<rules::RuleWarning> warnings =
+      rules::CheckPackageRules(platform::PathFromUtf8(packagePath), *rules);
   for (const rules::RuleWarning& warning : warnings) view.faults << ChineseRuleWarningText(warning);
   if (!warnings.empty()) view.summary += QStringLiteral("；修改规则的提醒%1条").arg(warnings.size());
   return view;
@@ -135,12 +137,14 @@ void CompletionReportWindow::CheckPackageFile() {
     check_->setEnabled(true);
     dialogs_.showPackageCheck(this, view);
   });
-  watcher->setFuture(RunInBackground([path = packagePath_, rules = listingRules_] { return PackageCheckViewOf(path, rules); }));
+  watcher->setFuture(
+      RunInBackground([path = packagePath_, rules = listingRules_] { return PackageCheckViewOf(path, rules); }));
 }
 
 void CompletionReportWindow::ShowFailureList() {
   if (failureList_ == nullptr) {
-    failureList_ = new FailureListWindow(failedItems_, failedListPath_.empty() ? QString() : FromPath(failedListPath_), this);
+    failureList_ =
+        new FailureListWindow(failedItems_, failedListPath_.empty() ? QString() : FromPath(failedListPath_), this);
     connect(failureList_, &FailureListWindow::helpRequested, this, [this] { OpenWebAddress(failureHelpAddress_); });
     connect(failureList_, &QObject::destroyed, this, [this] { failureList_ = nullptr; });
   }

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "app/startup.h"
-#include "login/saved_login.h"
 #include "app/version_check.h"
+#include "login/saved_login.h"
 #include "net/network_setup.h"
 #include "platform/processor_affinity.h"
 #include "ui/collect_tab.h"
@@ -70,7 +70,8 @@ DesktopStart StartDesktop(const std::filesystem::path& programFolder, const Wind
   start.window->show();
 
   // Every thread, the workers started later included, shares the first processor.
-  if (!platform::BindProcessToFirstProcessor()) std::fprintf(stderr, "pelgrane: could not bind to the first processor\n");
+  if (!platform::BindProcessToFirstProcessor())
+    std::fprintf(stderr, "pelgrane: could not bind to the first processor\n");
   if (const auto notice = app::CheckLatestVersion(deployment.latestVersion)) {
     if (dialogs.showNotice) dialogs.showNotice(start.window.get(), *notice);
   }

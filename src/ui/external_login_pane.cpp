@@ -63,7 +63,8 @@ void ExternalLoginPane::Start() {
   worker_ = std::thread([this] {
     const login::LoginOutcome outcome = login_->Run();
     // Queued to the window thread; dropped when the pane is gone by then.
-    QMetaObject::invokeMethod(this, [this, outcome] { OnEnded(outcome); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, outcome] { OnEnded(outcome); }, Qt::QueuedConnection);
   });
 }
 

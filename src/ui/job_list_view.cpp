@@ -145,7 +145,8 @@ JobListModel::JobListModel(collect::JobList& list, QObject* parent) : QAbstractT
     pending_.push_back(change);
     if (applyQueued_) return;
     applyQueued_ = true;
-    QMetaObject::invokeMethod(this, [this] { ApplyPending(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { ApplyPending(); }, Qt::QueuedConnection);
   });
   collect::JobListSnapshot snapshot = list_.Snapshot();
   sequence_ = snapshot.sequence;

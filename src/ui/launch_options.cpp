@@ -2,8 +2,8 @@
 
 #include <QCommandLineParser>
 
-#include "platform/utf8_path.h"
 #include "app/out_path.h"
+#include "platform/utf8_path.h"
 #include "ui/qt_text.h"
 
 namespace pelgrane::ui {
@@ -64,7 +64,8 @@ LaunchParse ParseLaunchOptions(const QStringList& arguments, const std::filesyst
       return result;
     }
     const std::filesystem::path file = platform::PathFromUtf8(ToPath(typed));
-    result.options.listFile = FromPath(platform::Utf8FromPath((file.is_absolute() ? file : workingFolder / file).lexically_normal()));
+    result.options.listFile =
+        FromPath(platform::Utf8FromPath((file.is_absolute() ? file : workingFolder / file).lexically_normal()));
   }
   if (parser.isSet(out)) {
     const QString typed = parser.values(out).back();

@@ -19,7 +19,8 @@ LogView::LogView(app::OperationLog& log, QWidget* parent) : QPlainTextEdit(paren
     pending_.push_back(entry);
     if (appendQueued_) return;
     appendQueued_ = true;
-    QMetaObject::invokeMethod(this, [this] { AppendPending(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { AppendPending(); }, Qt::QueuedConnection);
   });
   const app::LogSnapshot snapshot = log_.Snapshot();
   sequence_ = snapshot.sequence;

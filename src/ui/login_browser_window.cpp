@@ -37,9 +37,10 @@ LoginBrowserWindow::LoginBrowserWindow(const std::string& loginPageAddress, QWid
     browser_->setFixedSize(596, 384);
     layout->addWidget(note, 1);
   } else if (external != nullptr && !external->browser.empty()) {
-    note->setText(QStringLiteral("1.请勿担心安全问题，打开的是您自己的浏览器和淘宝官网网页！\n"
-                                 "2.如果担心安全问题，建议使用小号或子账号登陆。\n"
-                                 "3.登录成功后关闭浏览器，或点击“完成”。"));
+    note->setText(
+        QStringLiteral("1.请勿担心安全问题，打开的是您自己的浏览器和淘宝官网网页！\n"
+                       "2.如果担心安全问题，建议使用小号或子账号登陆。\n"
+                       "3.登录成功后关闭浏览器，或点击“完成”。"));
     note->setWordWrap(true);
     note->setContentsMargins(8, 0, 8, 0);
     browser_->hide();

@@ -25,8 +25,8 @@ class LoginBrowserWindow : public QDialog {
  public:
   // `external`: how the user's own browser is started when there is no embedded one; none (or
   // one without a browser) leaves the paste box.
-  LoginBrowserWindow(const std::string& loginPageAddress, QWidget* parent = nullptr,
-                     bool embedded = WebBrowserBuilt(), const login::LoginRequest* external = nullptr);
+  LoginBrowserWindow(const std::string& loginPageAddress, QWidget* parent = nullptr, bool embedded = WebBrowserBuilt(),
+                     const login::LoginRequest* external = nullptr);
   QWidget* Browser() const { return browser_; }
   // The wait for the user's own browser (null with the embedded browser or the paste box).
   ExternalLoginPane* External() const { return external_; }

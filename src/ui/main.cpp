@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
   font.setPointSize(9);
   QApplication::setFont(font);
   if (ui::InstallQtTranslations(application) == nullptr) {
-    std::fprintf(stderr, "pelgrane: Qt's Chinese translations (qtbase_zh_CN) are missing; its own texts stay English\n");
+    std::fprintf(stderr,
+                 "pelgrane: Qt's Chinese translations (qtbase_zh_CN) are missing; its own texts stay English\n");
   }
 
   // Page requests started from the window keep the window running while they wait.

@@ -1,17 +1,17 @@
 #include "ui/main_window.h"
 
 #include <QCloseEvent>
-#include <QMenu>
-#include <QPainter>
-#include <QSystemTrayIcon>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -23,11 +23,11 @@
 #include "rules/run_rules.h"
 #include "text/charset.h"
 #include "ui/banner.h"
-#include "ui/collect_tab.h"
 #include "ui/block_notice_window.h"
+#include "ui/collect_tab.h"
 #include "ui/completion_report_window.h"
-#include "ui/qt_text.h"
 #include "ui/login_browser_window.h"
+#include "ui/qt_text.h"
 #include "ui/rules_tab.h"
 #include "ui/settings_tab.h"
 #include "ui/web_browser.h"
@@ -94,8 +94,9 @@ MainWindow::MainWindow(const app::StartupResult& startup, WindowDialogs dialogs,
   settings_ = new SettingsTab(startup_.optionsFile, options_, dialogs_, tabs_);
   tabs_->addTab(collect_, QStringLiteral("采集"));
   tabs_->addTab(settings_, QStringLiteral("配置"));
-  tabs_->addTab(MakeBrowserPane(QStringLiteral("使用帮助"), deployment.helpPageAddress, QStringLiteral("helpPage"), tabs_),
-                QStringLiteral("帮助"));
+  tabs_->addTab(
+      MakeBrowserPane(QStringLiteral("使用帮助"), deployment.helpPageAddress, QStringLiteral("helpPage"), tabs_),
+      QStringLiteral("帮助"));
   rules_ = new RulesTab(startup_.programFolder, dialogs_, tabs_);
   tabs_->addTab(rules_, QStringLiteral("修改规则"));
 
@@ -117,7 +118,9 @@ MainWindow::MainWindow(const app::StartupResult& startup, WindowDialogs dialogs,
   // The engine as the command line wires it, with this window's hooks queued onto its thread.
   engine::EngineSetup setup = engine::StandardEngineSetup(deployment, jobList_, log_, options_);
   setup.frontEnd.setGenerating = [this](bool generating) { Queue([this, generating] { SetGenerating(generating); }); };
-  setup.frontEnd.showSavePath = [this](const std::string& path) { Queue([this, path] { collect_->ShowSavePath(path); }); };
+  setup.frontEnd.showSavePath = [this](const std::string& path) {
+    Queue([this, path] { collect_->ShowSavePath(path); });
+  };
   setup.frontEnd.showSavePathHint = [this] { Queue([this] { collect_->ShowSavePathHint(); }); };
   setup.frontEnd.clearPastedAddresses = [this] { Queue([this] { collect_->ClearPastedAddresses(); }); };
   setup.frontEnd.openReport = [this](const engine::RunReport& report) {
@@ -177,10 +180,10 @@ QWidget* MainWindow::BuildHeader() {
     button->setAutoRaise(true);
     button->setIconSize(QSize(30, 30));
     button->setFixedSize(72, 60);
-    button->setStyleSheet(QStringLiteral(
-        "QToolButton { color: white; border: none; border-radius: 4px; }"
-        "QToolButton:hover { background: rgba(255,255,255,45); }"
-        "QToolButton:pressed { background: rgba(0,0,0,40); }"));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { color: white; border: none; border-radius: 4px; }"
+                       "QToolButton:hover { background: rgba(255,255,255,45); }"
+                       "QToolButton:pressed { background: rgba(0,0,0,40); }"));
     button->setProperty("glyph", QString::fromUtf8(glyphs[n - 1]));
     connect(button, &QToolButton::clicked, this, [this, n] { HeaderCommand(n); });
     headerButtons_[n - 1] = button;
@@ -197,10 +200,10 @@ QWidget* MainWindow::BuildBannerRow() {
   sliders->setSpacing(0);
   // Positions that pass the start-up values 180, -14 and 10.
   hue_ = SkinSlider(QStringLiteral("色调"), 2 * kHueSliderOffset, skin_.hue + kHueSliderOffset, banner_);
-  saturation_ = SkinSlider(QStringLiteral("饱和度"), 2 * kPercentSliderOffset, skin_.saturation + kPercentSliderOffset,
-                           banner_);
-  brightness_ = SkinSlider(QStringLiteral("亮度"), 2 * kPercentSliderOffset, skin_.brightness + kPercentSliderOffset,
-                           banner_);
+  saturation_ =
+      SkinSlider(QStringLiteral("饱和度"), 2 * kPercentSliderOffset, skin_.saturation + kPercentSliderOffset, banner_);
+  brightness_ =
+      SkinSlider(QStringLiteral("亮度"), 2 * kPercentSliderOffset, skin_.brightness + kPercentSliderOffset, banner_);
   for (QSlider* slider : {hue_, saturation_, brightness_}) {
     sliders->addWidget(slider);
     connect(slider, &QSlider::sliderReleased, this, &MainWindow::OnSliderReleased);

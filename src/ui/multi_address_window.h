@@ -15,8 +15,7 @@ class MultiAddressWindow : public QDialog {
   Q_OBJECT
  public:
   // `initialText`: what the editor shows (GBK, CR LF); `taobaoItemHost` for the example line.
-  MultiAddressWindow(const std::string& initialText, const std::string& taobaoItemHost,
-                     QWidget* parent = nullptr);
+  MultiAddressWindow(const std::string& initialText, const std::string& taobaoItemHost, QWidget* parent = nullptr);
 
   // The editor text as the core reads it (GBK, CR LF).
   std::string EditorText() const;

@@ -62,9 +62,9 @@ QString Message(const package::PackageCheckReport& report, const PackageFinding&
     case PackageFault::BadPictureEntry:
       return QStringLiteral("“%1”不是图片条目（应为32位名称、“:”、类别和“|;”）").arg(subject);
     case PackageFault::MissingTbi:
-      return report.pictureFolder.empty()
-                 ? QStringLiteral("没有图片文件夹，找不到%1").arg(subject)
-                 : QStringLiteral("图片文件夹 %1 中没有%2").arg(Utf8(platform::Utf8FromPath(report.pictureFolder)), subject);
+      return report.pictureFolder.empty() ? QStringLiteral("没有图片文件夹，找不到%1").arg(subject)
+                                          : QStringLiteral("图片文件夹 %1 中没有%2")
+                                                .arg(Utf8(platform::Utf8FromPath(report.pictureFolder)), subject);
     case PackageFault::MissingDescriptionPicture:
       return QStringLiteral("描述图片 %1 不存在").arg(subject);
     case PackageFault::BadTbi:

@@ -13,8 +13,7 @@
 
 namespace pelgrane::ui {
 
-PageRangeWindow::PageRangeWindow(int totalPages, QWidget* parent)
-    : QDialog(parent), totalPages_(totalPages) {
+PageRangeWindow::PageRangeWindow(int totalPages, QWidget* parent) : QDialog(parent), totalPages_(totalPages) {
   setWindowTitle(FromGbk(collect::PageRangeCaption()));
   setFixedSize(361, 169);
   setModal(true);

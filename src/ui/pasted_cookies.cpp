@@ -16,8 +16,9 @@ bool HasControlCharacter(const QString& text) {
 
 // The Domain attribute that lets the cookie travel to every host of the login page's site.
 QString SiteDomain(const QString& host) {
-  const bool ipAddress = host.contains(QLatin1Char(':')) ||
-                         std::all_of(host.begin(), host.end(), [](QChar c) { return c.isDigit() || c == QLatin1Char('.'); });
+  const bool ipAddress = host.contains(QLatin1Char(':')) || std::all_of(host.begin(), host.end(), [](QChar c) {
+                           return c.isDigit() || c == QLatin1Char('.');
+                         });
   if (ipAddress) return {};
   const int firstDot = host.indexOf(QLatin1Char('.'));
   if (firstDot < 0 || host.indexOf(QLatin1Char('.'), firstDot + 1) < 0) return {};

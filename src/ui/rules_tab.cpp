@@ -24,8 +24,8 @@ QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 std::string U(const QString& text) { return text.trimmed().toStdString(); }
 
 // A line edit with its caption in front, both named for tests and screen readers.
-QLineEdit* Field(QGridLayout* grid, int row, int column, const QString& caption, const char* name,
-                 const QString& hint, QWidget* parent) {
+QLineEdit* Field(QGridLayout* grid, int row, int column, const QString& caption, const char* name, const QString& hint,
+                 QWidget* parent) {
   auto* label = new QLabel(caption, parent);
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(QLatin1String(name));
@@ -86,7 +86,8 @@ RulesTab::RulesTab(std::filesystem::path programFolder, const WindowDialogs& dia
                    {"0.9", QStringLiteral("0.9 尾数为 .9")},
                    {"0.99", QStringLiteral("0.99 尾数为 .99")}},
                   price);
-  minimum_ = Field(priceGrid, 1, 2, QStringLiteral("最低价："), "rulesMinimum", QStringLiteral("元，不低于此价"), price);
+  minimum_ =
+      Field(priceGrid, 1, 2, QStringLiteral("最低价："), "rulesMinimum", QStringLiteral("元，不低于此价"), price);
 
   auto* title = Group(QStringLiteral("标题"), this);
   auto* titleGrid = new QGridLayout(title);
@@ -117,10 +118,14 @@ RulesTab::RulesTab(std::filesystem::path programFolder, const WindowDialogs& dia
 
   auto* stock = Group(QStringLiteral("库存与数据包"), this);
   auto* stockGrid = new QGridLayout(stock);
-  stockSet_ = Field(stockGrid, 0, 0, QStringLiteral("库存统一为："), "rulesStockSet", QStringLiteral("每个宝贝和SKU"), stock);
-  stockCap_ = Field(stockGrid, 0, 2, QStringLiteral("库存最多："), "rulesStockCap", QStringLiteral("超过的改为此数"), stock);
-  postageId_ = Field(stockGrid, 1, 0, QStringLiteral("邮费模版ID："), "rulesPostageId", QStringLiteral("运费模板的数字ID"), stock);
-  sellerCids_ = Field(stockGrid, 1, 2, QStringLiteral("店铺类目："), "rulesSellerCids", QStringLiteral("例如 ,1234,5678,"), stock);
+  stockSet_ =
+      Field(stockGrid, 0, 0, QStringLiteral("库存统一为："), "rulesStockSet", QStringLiteral("每个宝贝和SKU"), stock);
+  stockCap_ =
+      Field(stockGrid, 0, 2, QStringLiteral("库存最多："), "rulesStockCap", QStringLiteral("超过的改为此数"), stock);
+  postageId_ = Field(stockGrid, 1, 0, QStringLiteral("邮费模版ID："), "rulesPostageId",
+                     QStringLiteral("运费模板的数字ID"), stock);
+  sellerCids_ = Field(stockGrid, 1, 2, QStringLiteral("店铺类目："), "rulesSellerCids",
+                      QStringLiteral("例如 ,1234,5678,"), stock);
 
   save_ = NamedButton(QStringLiteral("保存规则"), "saveRules", this);
   reload_ = NamedButton(QStringLiteral("重新读取"), "reloadRules", this);
@@ -197,7 +202,8 @@ bool RulesTab::SaveRules() {
   const std::string after = rules::WriteRulesValues(before, Values());
   const rules::RulesLoad check = rules::ParseRules(after, programFolder_, rules::kRulesFileName);
   std::string problem = check.error;
-  if (problem.empty() && !app::WriteWholeFile(file, after)) problem = "修改规则没有保存：写不了 " + platform::Utf8FromPath(file);
+  if (problem.empty() && !app::WriteWholeFile(file, after))
+    problem = "修改规则没有保存：写不了 " + platform::Utf8FromPath(file);
   if (!problem.empty()) {
     status_->setText(Q(problem));
     if (dialogs_.showNotice) dialogs_.showNotice(this, app::Notice{text::Utf8ToGbk("提示"), text::Utf8ToGbk(problem)});

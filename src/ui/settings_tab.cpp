@@ -44,8 +44,8 @@ void SelectOnly(QButtonGroup* group, QAbstractButton* button) {
 
 }  // namespace
 
-SettingsTab::SettingsTab(std::filesystem::path optionsFile, app::LiveOptions& liveOptions,
-                         const WindowDialogs& dialogs, QWidget* parent)
+SettingsTab::SettingsTab(std::filesystem::path optionsFile, app::LiveOptions& liveOptions, const WindowDialogs& dialogs,
+                         QWidget* parent)
     : QWidget(parent), optionsFile_(std::move(optionsFile)), liveOptions_(liveOptions), dialogs_(dialogs) {
   setObjectName(QStringLiteral("settingsTab"));
   auto* page = new QGroupBox(QStringLiteral("宝贝采集设置"), this);
@@ -99,15 +99,13 @@ SettingsTab::SettingsTab(std::filesystem::path optionsFile, app::LiveOptions& li
       "tmallCustomToStandard", special);
   promoTables_ = CheckBox(QStringLiteral("去除促销表格（默认不勾选，有时会将本来需要的内容去掉，请注意）"),
                           "dropPromoTables", special);
-  longSaleNames_ = CheckBox(
-      QStringLiteral("自定义销售属性名超16字符之外的去掉（默认不勾选，适用天猫宝贝上传到淘宝的情况）"),
-      "trimLongSaleNames", special);
-  saleProperties_ = CheckBox(
-      QStringLiteral("去除销售属性（默认不勾选，适用于天猫部分化妆品采集上传到C店的情况）"),
-      "dropSaleProperties", special);
-  saleAliases_ = CheckBox(
-      QStringLiteral("去除销售属性别名（默认不勾选，适用于天猫部分汽车用品采集上传到C店的情况）"),
-      "dropSaleAliases", special);
+  longSaleNames_ =
+      CheckBox(QStringLiteral("自定义销售属性名超16字符之外的去掉（默认不勾选，适用天猫宝贝上传到淘宝的情况）"),
+               "trimLongSaleNames", special);
+  saleProperties_ = CheckBox(QStringLiteral("去除销售属性（默认不勾选，适用于天猫部分化妆品采集上传到C店的情况）"),
+                             "dropSaleProperties", special);
+  saleAliases_ = CheckBox(QStringLiteral("去除销售属性别名（默认不勾选，适用于天猫部分汽车用品采集上传到C店的情况）"),
+                          "dropSaleAliases", special);
   auto* specialLayout = new QVBoxLayout(special);
   for (QCheckBox* box : {tmallCustom_, promoTables_, longSaleNames_, saleProperties_, saleAliases_}) {
     specialLayout->addWidget(box);
@@ -144,9 +142,9 @@ SettingsTab::SettingsTab(std::filesystem::path optionsFile, app::LiveOptions& li
 
   connect(save_, &QPushButton::clicked, this, &SettingsTab::SaveSettings);
   // The engine reads these at the moment of use: every change counts at once, saved or not.
-  for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{leaveLinks_, removeLinks_, replaceLinks_,
-                                                                    tmallCustom_, promoTables_, longSaleNames_,
-                                                                    saleProperties_, saleAliases_}) {
+  for (QAbstractButton* b :
+       std::initializer_list<QAbstractButton*>{leaveLinks_, removeLinks_, replaceLinks_, tmallCustom_, promoTables_,
+                                               longSaleNames_, saleProperties_, saleAliases_}) {
     connect(b, &QAbstractButton::toggled, this, &SettingsTab::PublishLiveValues);
   }
   connect(replacementLink_, &QLineEdit::textChanged, this, &SettingsTab::PublishLiveValues);
@@ -173,11 +171,9 @@ app::SettingsPage SettingsTab::Page() const {
 void SettingsTab::ShowPage(const app::SettingsPage& page) {
   showing_ = true;
   downloadPictures_->setChecked(page.downloadPictures);
-  failure_->setCurrentIndex(page.failureIndex >= 0 && page.failureIndex < failure_->count() ? page.failureIndex
-                                                                                            : -1);
-  QAbstractButton* link = page.linkHandling == app::LinkHandling::None
-                              ? nullptr
-                              : links_->button(static_cast<int>(page.linkHandling));
+  failure_->setCurrentIndex(page.failureIndex >= 0 && page.failureIndex < failure_->count() ? page.failureIndex : -1);
+  QAbstractButton* link =
+      page.linkHandling == app::LinkHandling::None ? nullptr : links_->button(static_cast<int>(page.linkHandling));
   SelectOnly(links_, link);
   replacementLink_->setText(FromGbk(page.replacementLink));
   tmallCustom_->setChecked(page.tmallCustomToStandard);

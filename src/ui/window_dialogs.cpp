@@ -1,10 +1,10 @@
 #include "ui/window_dialogs.h"
 
 #include <QDesktopServices>
-#include <QSystemTrayIcon>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 
 #include "ui/block_notice_window.h"
 #include "ui/exit_confirm_window.h"
@@ -47,8 +47,7 @@ WindowDialogs StandardDialogs() {
     return SaveFileName(parent, kPackageFilter, QStringLiteral("csv"));
   };
   dialogs.showNotice = [](QWidget* parent, const app::Notice& notice) {
-    QMessageBox box(QMessageBox::NoIcon, FromGbk(notice.title), FromGbkLines(notice.text), QMessageBox::Ok,
-                    parent);
+    QMessageBox box(QMessageBox::NoIcon, FromGbk(notice.title), FromGbkLines(notice.text), QMessageBox::Ok, parent);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     box.exec();
   };
@@ -75,9 +74,12 @@ WindowDialogs StandardDialogs() {
     box.button(QMessageBox::No)->setText(QStringLiteral("否"));
     box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
     switch (box.exec()) {
-      case QMessageBox::Yes: return engine::StopAnswer::Yes;
-      case QMessageBox::No: return engine::StopAnswer::No;
-      default: return engine::StopAnswer::Cancel;
+      case QMessageBox::Yes:
+        return engine::StopAnswer::Yes;
+      case QMessageBox::No:
+        return engine::StopAnswer::No;
+      default:
+        return engine::StopAnswer::Cancel;
     }
   };
   dialogs.askJournal = [](QWidget* parent, const engine::JournalFound& found) {
@@ -93,16 +95,21 @@ WindowDialogs StandardDialogs() {
     }
     QString why;
     switch (found.difference) {
-      case engine::JournalDifference::JobList: why = QStringLiteral("它的宝贝列表和现在的不同"); break;
+      case engine::JournalDifference::JobList:
+        why = QStringLiteral("它的宝贝列表和现在的不同");
+        break;
       case engine::JournalDifference::RowSettings:
-        why = QStringLiteral("它是用另一种配置生成的（数据包版本或销售属性、图片选项不同），"
-                             "改回当时的配置后可以继续");
+        why = QStringLiteral(
+            "它是用另一种配置生成的（数据包版本或销售属性、图片选项不同），"
+            "改回当时的配置后可以继续");
         break;
       case engine::JournalDifference::PictureFolder:
         why = QStringLiteral("它是为另一个位置的数据包写的（数据包文件夹被移动过）：\n%1\n移回原处后可以继续")
                   .arg(FromPath(found.recordedPictureFolder));
         break;
-      default: why = QStringLiteral("它已损坏，或是旧版本写的"); break;
+      default:
+        why = QStringLiteral("它已损坏，或是旧版本写的");
+        break;
     }
     QMessageBox box(QMessageBox::Warning, QStringLiteral("上次未完成的任务"),
                     QStringLiteral("这个数据包有一份上次未完成的任务记录：\n%1\n\n但%2。\n\n"

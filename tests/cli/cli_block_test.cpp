@@ -35,8 +35,8 @@ class CliBlockTest : public pelgrane::testing::CliFixture {
     world_ = std::make_unique<world::TestWorld>(std::string());
     world_->Route("GET", "/cfg/item", [](const httplib::Request& req, httplib::Response& res) {
       const std::string id = req.get_param_value("id");
-      res.set_content(text::Utf8ToGbk("<meta charset=\"gbk\"><title>淘宝宝贝" + id + "-淘宝网</title> \"current_price\" value= \"" +
-                                      id + ".00\""),
+      res.set_content(text::Utf8ToGbk("<meta charset=\"gbk\"><title>淘宝宝贝" + id +
+                                      "-淘宝网</title> \"current_price\" value= \"" + id + ".00\""),
                       "text/html");
     });
     WriteDeployment(*world_, "/cfg/item", "", kBlockingSection);
@@ -125,9 +125,8 @@ TEST_F(CliBlockTest, GivesUpAfterItsTriesAndWritesTheFinishedItems) {
   const std::string failedList = ReadFile(root_ / "package.csv.failed.txt");
   EXPECT_EQ(static_cast<std::size_t>(std::count(failedList.begin(), failedList.end(), '\n')), left) << failedList;
   std::size_t blockedLines = 0;
-  for (std::size_t at = 0; (at = failedList.find("\t淘宝要求验证或登录，宝贝没有下载（网站 127.0.0.1:", at)) !=
-                           std::string::npos;
-       ++at) {
+  for (std::size_t at = 0;
+       (at = failedList.find("\t淘宝要求验证或登录，宝贝没有下载（网站 127.0.0.1:", at)) != std::string::npos; ++at) {
     ++blockedLines;
   }
   EXPECT_EQ(blockedLines, left) << failedList;

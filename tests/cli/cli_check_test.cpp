@@ -90,13 +90,13 @@ class CliCheckTest : public pelgrane::testing::CliFixture {
     WriteDeployment(*world_, "/media/item/item.htm");
     WriteCredentials();
     std::ofstream(root_ / "list.txt", std::ios::binary)
-        << G("淘宝||201||99.00||http://item.test/item.htm?id=201\r\n天猫||202||202.50||http://item.test/item.htm?id=202\r\n");
+        << G("淘宝||201||99.00||http://item.test/item.htm?id=201\r\n天猫||202||202.50||http://item.test/"
+             "item.htm?id=202\r\n");
   }
 
   void ServeBlackPicture(const std::string& bytes) {
-    world_->Route("GET", "/media/pic/black.jpg", [bytes](const httplib::Request&, httplib::Response& res) {
-      res.set_content(bytes, "image/jpeg");
-    });
+    world_->Route("GET", "/media/pic/black.jpg",
+                  [bytes](const httplib::Request&, httplib::Response& res) { res.set_content(bytes, "image/jpeg"); });
   }
 
   // A whole command-line run on the list, writing `name`; the package opened.
@@ -231,8 +231,9 @@ TEST_F(CliCheckTest, EachDamageIsReportedWithItsRowAndColumn) {
        [](Package& p) {
          p.records[4][Package::kPicture] += "0123456789abcdef0123456789abcdef:1:2:";
          p.Save();
-         return std::string("row 5, column 29 (picture): \"0123456789abcdef0123456789abcdef:1:2:\" is not a picture "
-                            "entry (a 32-digit name, \":\", its kind, \"|;\")");
+         return std::string(
+             "row 5, column 29 (picture): \"0123456789abcdef0123456789abcdef:1:2:\" is not a picture "
+             "entry (a 32-digit name, \":\", its kind, \"|;\")");
        }},
       {"missing description picture", 5,
        [](Package& p) {

@@ -10,8 +10,8 @@
 
 #include "cli/cli_run.h"
 #include "support/cli_fixture.h"
-#include "text/charset.h"
 #include "support/paged_result_page.h"
+#include "text/charset.h"
 #include "text/gbk_search.h"
 #include "world/test_world.h"
 
@@ -37,11 +37,12 @@ class CliListingBlockTest : public pelgrane::testing::CliFixture {
 
   // Serves the shop's three result pages; `onPage` sees each page number before it is answered.
   void ServeShop(std::function<void(int page)> onPage = {}) {
-    world_->Route("GET", "/" + shop_ + "/search.htm", [onPage](const httplib::Request& request, httplib::Response& response) {
-      const int page = request.has_param("pageNum") ? std::stoi(request.get_param_value("pageNum")) : 0;
-      if (onPage) onPage(page);
-      response.set_content(ResultPage(page == 0 ? 1 : page), "text/html");
-    });
+    world_->Route("GET", "/" + shop_ + "/search.htm",
+                  [onPage](const httplib::Request& request, httplib::Response& response) {
+                    const int page = request.has_param("pageNum") ? std::stoi(request.get_param_value("pageNum")) : 0;
+                    if (onPage) onPage(page);
+                    response.set_content(ResultPage(page == 0 ? 1 : page), "text/html");
+                  });
   }
 
   int ExportListing() {
@@ -82,7 +83,8 @@ TEST_F(CliListingBlockTest, PageTurnedAwayForAWhileIsReadAgainAndEveryItemListed
   const std::string err = Captured(err_);
   EXPECT_NE(err.find("blocked by " + shop_ + ": waiting 0.05 s before try 1 of 3"), std::string::npos) << err;
   EXPECT_NE(err.find("blocked by " + shop_ + ": waiting 0.1 s before try 2 of 3"), std::string::npos) << err;
-  EXPECT_NE(Captured(out_).find("访问受限：网站 " + shop_ + " 拒绝访问（HTTP 429）"), std::string::npos) << Captured(out_);
+  EXPECT_NE(Captured(out_).find("访问受限：网站 " + shop_ + " 拒绝访问（HTTP 429）"), std::string::npos)
+      << Captured(out_);
 }
 
 TEST_F(CliListingBlockTest, ListingBlockedForGoodEndsWithAMessageAndNoList) {

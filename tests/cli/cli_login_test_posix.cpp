@@ -39,7 +39,8 @@ class CliLoginTest : public pelgrane::testing::CliFixture {
     ASSERT_FALSE(wrapper_.empty()) << "no Chromium on PATH: scripts/install-deps.sh installs it";
     WriteDeployment(*world_, "/cfg/item", "loginPageAddress=" + world::LoginPageAddress(*world_) + "\n",
                     "[blocking]\nloginAddresses=/member/login.jhtml\nretryWaitSeconds=0.05\nretryWaitMaxSeconds=0.1\n"
-                    "retryTries=1\n[login]\nbrowserProgram=" + wrapper_.string() + "\n");
+                    "retryTries=1\n[login]\nbrowserProgram=" +
+                        wrapper_.string() + "\n");
     WriteCredentials();
   }
 
@@ -62,7 +63,8 @@ class CliLoginTest : public pelgrane::testing::CliFixture {
 
   Ran ListShop() {
     std::filesystem::remove(root_ / "list.txt");
-    return RunProgram({"--mode", "shop", "https://" + shop_ + "/index.htm", "--export-list", (root_ / "list.txt").string()});
+    return RunProgram(
+        {"--mode", "shop", "https://" + shop_ + "/index.htm", "--export-list", (root_ / "list.txt").string()});
   }
 
   std::set<std::string> ListedIds() const {

@@ -46,7 +46,8 @@ TEST_F(CliProgramTest, HelpShowsEveryOptionWithAnExampleAndVersionTheVersion) {
   const ProgramRun help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  for (const char* option : {"--home", "--mode", "--pages", "--list", "--export-list", "--format", "--out", "--resume", "--check"}) {
+  for (const char* option :
+       {"--home", "--mode", "--pages", "--list", "--export-list", "--format", "--out", "--resume", "--check"}) {
     EXPECT_NE(help.out.find(std::string("\n  ") + option + " "), std::string::npos) << option << "\n" << help.out;
     EXPECT_NE(help.out.find(std::string("Example: ") + option + " "), std::string::npos) << option;
   }

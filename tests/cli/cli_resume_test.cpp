@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <set>
 #include <thread>
 
@@ -44,20 +44,24 @@ class CliResumeTest : public pelgrane::testing::CliFixture {
     world_ = std::make_unique<world::TestWorld>(std::string());
     const std::string stockHost = world_->HttpsHost();
     const std::string pictureHost = world_->HttpHost();
-    world_->Route("GET", "/cfg/item", [this, stockHost, pictureHost](const httplib::Request& req, httplib::Response& res) {
-      const std::string id = req.get_param_value("id");
-      HoldIfLate(id);
-      // Two main pictures each, when asked for.
-      std::string pictures;
-      for (const char* n : {"1", "2"}) {
-        if (withPictures_) pictures += "<img data-src=\"//" + pictureHost + "/pic?id=" + id + "&n=" + n + "_50x50.jpg\">";
-      }
-      // Quotes and a line break inside the title: the journal must keep such rows whole.
-      res.set_content(text::Utf8ToGbk("<meta charset=\"gbk\"><title>宝贝\"" + id + "\"&#10;新款-淘宝网</title> "
-                                      "\"current_price\" value= \"" + id + ".00\" \"wholeSibUrl\":\"//" +
-                                      stockHost + "/json/sib.htm?id=" + id + "\"" + pictures),
-                      "text/html");
-    });
+    world_->Route("GET", "/cfg/item",
+                  [this, stockHost, pictureHost](const httplib::Request& req, httplib::Response& res) {
+                    const std::string id = req.get_param_value("id");
+                    HoldIfLate(id);
+                    // Two main pictures each, when asked for.
+                    std::string pictures;
+                    for (const char* n : {"1", "2"}) {
+                      if (withPictures_)
+                        pictures += "<img data-src=\"//" + pictureHost + "/pic?id=" + id + "&n=" + n + "_50x50.jpg\">";
+                    }
+                    // Quotes and a line break inside the title: the journal must keep such rows whole.
+                    res.set_content(text::Utf8ToGbk("<meta charset=\"gbk\"><title>宝贝\"" + id +
+                                                    "\"&#10;新款-淘宝网</title> "
+                                                    "\"current_price\" value= \"" +
+                                                    id + ".00\" \"wholeSibUrl\":\"//" + stockHost +
+                                                    "/json/sib.htm?id=" + id + "\"" + pictures),
+                                    "text/html");
+                  });
     world_->Route("GET", "/pic", [this](const httplib::Request& req, httplib::Response& res) {
       // The second picture of the last items waits while a run is to be killed: their first
       // one is on disk by then, their rows are not.
@@ -71,9 +75,9 @@ class CliResumeTest : public pelgrane::testing::CliFixture {
       res.set_content(std::string("\xFF\xD8\xFF\xE0 picture ") + req.get_param_value("n"), "image/jpeg");
     });
     world_->Route("GET", "/json/sib.htm", [](const httplib::Request& req, httplib::Response& res) {
-      res.set_content(text::Utf8ToGbk("{\"sendCity\":\"浙江杭州\",\"stock\":        \"" +
-                                      req.get_param_value("id") + "\"}"),
-                      "text/plain");
+      res.set_content(
+          text::Utf8ToGbk("{\"sendCity\":\"浙江杭州\",\"stock\":        \"" + req.get_param_value("id") + "\"}"),
+          "text/plain");
     });
     WriteDeployment(*world_, "/cfg/item");
     WriteCredentials("first88 secretOne\nsecond88 secretTwo\n");
@@ -109,8 +113,8 @@ class CliResumeTest : public pelgrane::testing::CliFixture {
 
   // Starts the program on the list; its streams go to files.
   std::unique_ptr<ChildProcess> Spawn(const fs::path& out, const std::vector<std::string>& more = {}) {
-    std::vector<std::string> arguments{"--home", home_.string(), "--list", (root_ / "list.txt").string(),
-                                       "--out", platform::Utf8FromPath(out)};
+    std::vector<std::string> arguments{
+        "--home", home_.string(), "--list", (root_ / "list.txt").string(), "--out", platform::Utf8FromPath(out)};
     arguments.insert(arguments.end(), more.begin(), more.end());
     auto child = std::make_unique<ChildProcess>(PELGRANE_CLI_PROGRAM, arguments, root_ / "child-err.txt",
                                                 root_ / "child-out.txt");
@@ -197,7 +201,7 @@ TEST_F(CliResumeTest, KilledRunsResumeToThePackageOfAnUninterruptedRun) {
   const struct {
     const char* name;
     int rowsBeforeKill;
-    bool tornLine;  // a half-written record after the last whole one, as a kill mid-write leaves
+    bool tornLine;       // a half-written record after the last whole one, as a kill mid-write leaves
     const char* folder;  // below the test folder; not there before the run
   } cases[] = {
       {"killed before any item finished", 0, false, ""},
@@ -269,10 +273,10 @@ TEST_F(CliResumeTest, AResumedRunKeepsThePicturesOfTheFinishedItems) {
   const fs::path pictures = root_ / platform::PathFromUtf8("x/我的图片");
   fs::create_directories(pictures);
   std::vector<fs::path> foreign;
-  for (const char* name : {"0123456789abcdef0123456789abcdef.tbi", "fedcba9876543210fedcba9876543210.tbi",
-                           "0123456789ABCDEF0123456789ABCDEF.tbi", "0123456789abcdef0123456789abcdeX.tbi",
-                           "0123456789abcdef0123456789abcde.tbi", "logo.tbi", "notes.txt",
-                           "0123456789abcdef0123456789abcdef.jpg"}) {
+  for (const char* name :
+       {"0123456789abcdef0123456789abcdef.tbi", "fedcba9876543210fedcba9876543210.tbi",
+        "0123456789ABCDEF0123456789ABCDEF.tbi", "0123456789abcdef0123456789abcdeX.tbi",
+        "0123456789abcdef0123456789abcde.tbi", "logo.tbi", "notes.txt", "0123456789abcdef0123456789abcdef.jpg"}) {
     foreign.push_back(pictures / name);
     std::ofstream(foreign.back(), std::ios::binary) << "the user's " << name;
   }
@@ -295,7 +299,8 @@ TEST_F(CliResumeTest, AResumedRunKeepsThePicturesOfTheFinishedItems) {
     finished.insert(row.id);
     std::size_t names = 0;
     static const std::regex entry("([0-9a-f]{32}):1:[0-9]+:\\|;");
-    for (auto it = std::sregex_iterator(row.row.begin(), row.row.end(), entry); it != std::sregex_iterator(); ++it, ++names) {
+    for (auto it = std::sregex_iterator(row.row.begin(), row.row.end(), entry); it != std::sregex_iterator();
+         ++it, ++names) {
       listed.insert((*it)[1].str());
       const fs::path file = pictures / ((*it)[1].str() + ".tbi");
       ASSERT_TRUE(fs::exists(file)) << file;
@@ -341,23 +346,41 @@ TEST_F(CliResumeTest, AJournalLeftBehindStopsARunThatCannotGoOnWithIt) {
   const struct {
     const char* name;
     std::vector<std::string> killedWith;  // the killed run's extra arguments
-    bool otherList;                        // the journal is of another job list instead
-    const char* movedTo;                   // the package's folder is moved here after the kill
-    std::optional<int> format;             // the run's --format
+    bool otherList;                       // the journal is of another job list instead
+    const char* movedTo;                  // the package's folder is moved here after the kill
+    std::optional<int> format;            // the run's --format
     bool resume;
     std::string said;
-    std::optional<int> fittingFormat;      // a run that fits the journal after all: its --format
+    std::optional<int> fittingFormat;  // a run that fits the journal after all: its --format
   } cases[] = {
       {"same list without --resume", {}, false, nullptr, std::nullopt, false, "add --resume", std::nullopt},
       {"another list with --resume", {}, true, nullptr, std::nullopt, true, "is of another job list", std::nullopt},
       {"another list without --resume", {}, true, nullptr, std::nullopt, false, "is of another job list", std::nullopt},
       // Restored 4.x rows under a 5.x header would be a broken package.
-      {"killed --format 4, resumed --format 5", {"--format", "4"}, false, nullptr, 5, true,
-       "was written with other settings", 4},
-      {"killed --format 5, resumed --format 4", {"--format", "5"}, false, nullptr, 4, true,
-       "was written with other settings", 5},
+      {"killed --format 4, resumed --format 5",
+       {"--format", "4"},
+       false,
+       nullptr,
+       5,
+       true,
+       "was written with other settings",
+       4},
+      {"killed --format 5, resumed --format 4",
+       {"--format", "5"},
+       false,
+       nullptr,
+       4,
+       true,
+       "was written with other settings",
+       5},
       // Restored descriptions refer to their pictures by the old folder's path.
-      {"package folder moved since", {}, false, "moved", std::nullopt, true, "was written for the picture folder",
+      {"package folder moved since",
+       {},
+       false,
+       "moved",
+       std::nullopt,
+       true,
+       "was written for the picture folder",
        std::nullopt},
   };
   int n = 0;
@@ -392,7 +415,8 @@ TEST_F(CliResumeTest, AJournalLeftBehindStopsARunThatCannotGoOnWithIt) {
     EXPECT_NE(said.find(platform::Utf8FromPath(placed / "pkg.csv.journal")), std::string::npos) << said;
     EXPECT_NE(said.find(c.said), std::string::npos) << said;
     if (c.movedTo != nullptr) {
-      EXPECT_NE(said.find(platform::Utf8FromPath(folder / "pkg")), std::string::npos) << "names the old folder: " << said;
+      EXPECT_NE(said.find(platform::Utf8FromPath(folder / "pkg")), std::string::npos)
+          << "names the old folder: " << said;
     }
     EXPECT_TRUE(world_->Requests().empty()) << "nothing ran";
     EXPECT_EQ(ReadFile(placed / "pkg.csv.journal"), journalBytes) << "the journal is left for the user as it was";

@@ -8,12 +8,12 @@
 #include <thread>
 
 #include "cli/cli_run.h"
+#include "package/csv_headers.h"
+#include "platform/utf8_path.h"
 #include "support/cli_fixture.h"
 #include "support/scoped_desktop.h"
 #include "support/system_reason.h"
 #include "support/temp_folder.h"
-#include "package/csv_headers.h"
-#include "platform/utf8_path.h"
 #include "text/charset.h"
 #include "world/test_world.h"
 
@@ -31,15 +31,15 @@ class CliRunTest : public pelgrane::testing::CliFixture {
     const std::string stockHost = world_->HttpsHost();
     world_->Route("GET", "/cfg/item", [stockHost](const httplib::Request& req, httplib::Response& res) {
       const std::string id = req.get_param_value("id");
-      res.set_content(text::Utf8ToGbk("<meta charset=\"gbk\"><title>淘宝宝贝" + id +
-                                      "-淘宝网</title> \"current_price\" value= \"" + id +
-                                      ".00\" \"wholeSibUrl\":\"//" + stockHost + "/json/sib.htm?id=" + id + "\""),
-                      "text/html");
+      res.set_content(
+          text::Utf8ToGbk("<meta charset=\"gbk\"><title>淘宝宝贝" + id + "-淘宝网</title> \"current_price\" value= \"" +
+                          id + ".00\" \"wholeSibUrl\":\"//" + stockHost + "/json/sib.htm?id=" + id + "\""),
+          "text/html");
     });
     world_->Route("GET", "/json/sib.htm", [](const httplib::Request& req, httplib::Response& res) {
-      res.set_content(text::Utf8ToGbk("{\"sendCity\":\"浙江杭州\",\"stock\":        \"" +
-                                      req.get_param_value("id") + "\"}"),
-                      "text/plain");
+      res.set_content(
+          text::Utf8ToGbk("{\"sendCity\":\"浙江杭州\",\"stock\":        \"" + req.get_param_value("id") + "\"}"),
+          "text/plain");
     });
     WriteDeployment(*world_, "/cfg/item");
     WriteCredentials("# configured-address kind\nfirst88 secretOne\nsecond88 secretTwo\n");
@@ -72,8 +72,8 @@ TEST_F(CliRunTest, ImportedListBecomesAPackage) {
   for (int id = 301; id <= 306; ++id) {
     EXPECT_NE(package.find(text::Utf8ToGbk("淘宝宝贝") + std::to_string(id)), std::string::npos) << id;
   }
-  EXPECT_EQ(std::count(package.begin(), package.end(), '\n') - std::count(package::header4.begin(),
-                                                                          package::header4.end(), '\n'),
+  EXPECT_EQ(std::count(package.begin(), package.end(), '\n') -
+                std::count(package::header4.begin(), package::header4.end(), '\n'),
             6);
   EXPECT_NE(package.find(text::Utf8ToGbk("杭州")), std::string::npos);
 }
@@ -118,11 +118,7 @@ TEST_F(CliRunTest, PackageFoldersTheDescriptionsCannotNameAreRefused) {
     const char* outFolder;  // under the test folder; nullptr: the default package
     const char* named;
   } cases[] = {
-      {"Muñoz", "U+00F1"},
-      {"🐟", "U+1F41F"},
-      {"한국", "U+D55C"},
-      {"say \"hi\"", "英文双引号"},
-      {nullptr, "U+00F1"},
+      {"Muñoz", "U+00F1"}, {"🐟", "U+1F41F"}, {"한국", "U+D55C"}, {"say \"hi\"", "英文双引号"}, {nullptr, "U+00F1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.named);
@@ -187,8 +183,9 @@ TEST_F(CliRunTest, FailuresAreCountedByReasonAndListedBesideThePackage) {
   const std::size_t at = err.find(summary);
   ASSERT_NE(at, std::string::npos) << err;
   const std::string failedList = platform::Utf8FromPath(root_ / "package.csv.failed.txt");
-  EXPECT_EQ(err.substr(at + summary.size(), err.find('\n', err.find("failed items:", at)) + 1 - at - summary.size()),
-            "  宝贝已下架或不存在: 2\n  宝贝页面里没有标题（可能已下架或要求登录）: 1\nfailed items: " + failedList + "\n")
+  EXPECT_EQ(
+      err.substr(at + summary.size(), err.find('\n', err.find("failed items:", at)) + 1 - at - summary.size()),
+      "  宝贝已下架或不存在: 2\n  宝贝页面里没有标题（可能已下架或要求登录）: 1\nfailed items: " + failedList + "\n")
       << err;
   const std::string list = ReadFile(failedList);
   EXPECT_NE(list.find("303\t宝贝303\t宝贝页面里没有标题"), std::string::npos) << list;

@@ -167,8 +167,7 @@ TEST_F(CliSaleRunTest, ClothingAndFoodItemsFillTheSaleAndAttributeFields) {
   // (as UTF-8) for the food category, after the archive had nothing and before the report.
   const std::string fixtures = std::string(PELGRANE_FIXTURES) + "/sale/";
   EXPECT_EQ(ReadFile(home_ / "options" / "50000671.txt"), ReadFile(fixtures + "props/50000671.json"));
-  EXPECT_EQ(ReadFile(home_ / "options" / "50008055.txt"),
-            text::GbkToUtf8(ReadFile(fixtures + "lookup/50008055.txt")));
+  EXPECT_EQ(ReadFile(home_ / "options" / "50008055.txt"), text::GbkToUtf8(ReadFile(fixtures + "lookup/50008055.txt")));
   EXPECT_EQ(RequestsTo("/pkvw_api/down.php?un="), 1);
   EXPECT_EQ(RequestsTo("/cat2.aspx?cid=50008055"), 1);
   EXPECT_EQ(RequestsTo("/pkvw_api/mem.php?id=502&cid=50008055"), 1);
@@ -200,7 +199,8 @@ TEST_F(CliSaleRunTest, TmallCustomValuesBecomeStandardIn4x) {
   ASSERT_FALSE(dress.empty()) << package;
   // Tmall's colour id 1627975 became 1627207; the custom colour and size took the category's
   // first standard values, in the aliases, the properties and the SKU list alike.
-  EXPECT_EQ(dress["宝贝属性"], "1627207:28320;1627207:28341;20509:28314;20509:28314;20000:573570674;122276111:3267776;");
+  EXPECT_EQ(dress["宝贝属性"],
+            "1627207:28320;1627207:28341;20509:28314;20509:28314;20000:573570674;122276111:3267776;");
   EXPECT_EQ(dress["销售属性组合"], "189.00:4::1627207:28341;20509:28314;199.00:3::1627207:28320;20509:28314;");
   EXPECT_EQ(dress["销售属性别名"], "1627207:28320:雾霾蓝;1627207:28341:夜空黑;20509:28314:均码;;");
   EXPECT_EQ(dress["用户输入ID串"], "20000,");
@@ -247,8 +247,10 @@ TEST_F(CliSaleRunTest, ListingRulesChangeBothLayoutsAndListEveryChange) {
   // Each change's "after" is what the row holds.
   const std::string changes = ReadFile(root_ / "rules5.csv.changes.txt");
   ASSERT_EQ(changes.rfind("\xEF\xBB\xBF", 0), 0u) << changes;
-  const std::map<std::string, std::string> columns = {{"宝贝名称", "title"}, {"宝贝价格", "price"},
-                                                      {"宝贝数量", "num"}, {"邮费模版ID", "postage_id"},
+  const std::map<std::string, std::string> columns = {{"宝贝名称", "title"},
+                                                      {"宝贝价格", "price"},
+                                                      {"宝贝数量", "num"},
+                                                      {"邮费模版ID", "postage_id"},
                                                       {"店铺类目", "seller_cids"}};
   std::map<std::string, int> lines;
   std::istringstream in(changes.substr(3));

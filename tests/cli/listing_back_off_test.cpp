@@ -16,7 +16,8 @@ using namespace std::chrono_literals;
 TEST(ListingBackOff, WaitsDoubleUpToTheLongestThenTheListingIsGivenUp) {
   std::atomic<bool> interrupted{false};
   std::vector<std::string> said;
-  ListingBackOff backOff(engine::BlockRetry{1ms, 4ms, 4}, interrupted, [&](const std::string& line) { said.push_back(line); });
+  ListingBackOff backOff(engine::BlockRetry{1ms, 4ms, 4}, interrupted,
+                         [&](const std::string& line) { said.push_back(line); });
   const struct {
     int attempt;
     bool waited;

@@ -15,9 +15,9 @@ namespace {
 TEST(OutPath, DotRuleLooksAtTheTypedFileNameOnly) {
   struct Case {
     const char* typed;
-    const char* path;        // what goes to the save-path rules
-    const char* folder;      // the package folder they derive ("" when refused)
-    const char* baseName;    // "" when refused
+    const char* path;      // what goes to the save-path rules
+    const char* folder;    // the package folder they derive ("" when refused)
+    const char* baseName;  // "" when refused
   };
   const Case cases[] = {
       {"pkg", "/w/my.dir/pkg.csv", "/w/my.dir/", "pkg"},

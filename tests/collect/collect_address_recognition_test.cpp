@@ -113,7 +113,8 @@ TEST(ListAddress, ResultPageAddresses) {
   source.listKind = 3;
   source.listKey = "https://s.example/s.example/category-1.htm?scid=2";
   EXPECT_EQ(FirstPageAddress(source, CollectMode::List), "https://s.example/s.example/category-1.htm?scid=2&pageNum=1");
-  EXPECT_EQ(ResultPageAddress(source, CollectMode::List, 4), "https://s.example/s.example/category-1.htm?scid=2&pageNum=4");
+  EXPECT_EQ(ResultPageAddress(source, CollectMode::List, 4),
+            "https://s.example/s.example/category-1.htm?scid=2&pageNum=4");
 }
 
 TEST(SearchPage, PageInfoFormsAndTotals) {

@@ -39,7 +39,8 @@ std::vector<TemplateCase> TemplateCases() {
        3,
        {{"331", G("街一"), "45.00"}, {"332", G("街二"), "46.00"}}},
       {"new tmall, attributes and a line break before href",
-       G("<a class=\"item-name\" data-spm=\"x\"\n  href=\"//d.example/item.htm?id=441&skuId=9\" target=\"_blank\">猫一</a>"
+       G("<a class=\"item-name\" data-spm=\"x\"\n  href=\"//d.example/item.htm?id=441&skuId=9\" "
+         "target=\"_blank\">猫一</a>"
          "<span class=\"c-price\">55.00</span>"),
        4,
        {{"441", G("猫一"), "55.00"}}},
@@ -83,8 +84,9 @@ TEST(ListTemplates, EachLayoutGivesIdsNamesAndPrices) {
 
 TEST(ListTemplates, EarlierTemplateWinsWhenTwoMatch) {
   // Both the 旺铺 and the older 普通 layouts occur; 旺铺 comes first in the order.
-  const std::string page = "<a class=\"permalink\" href=\"http://i/item.htm?id=1&x\" target=\"_blank\">A</a>"
-                           "<a class=\"item-name\" href=\"//d/item.htm?id=2\" target=\"_blank\">B</a>";
+  const std::string page =
+      "<a class=\"permalink\" href=\"http://i/item.htm?id=1&x\" target=\"_blank\">A</a>"
+      "<a class=\"item-name\" href=\"//d/item.htm?id=2\" target=\"_blank\">B</a>";
   const ListedPage listed = ListTemplates().Extract(page);
   EXPECT_EQ(listed.templateOrder, 2);
   ASSERT_EQ(listed.items.size(), 1u);

@@ -38,9 +38,15 @@ TEST(ListingBlock, TurnedAwayPagesAreReadAgainOrTheListingSaysItIsIncomplete) {
   const Case cases[] = {
       {"page 2 turned away twice, then served", {{PageAddress(2), 2}}, all, {1, 2}, done},
       {"the first page turned away once", {{kFirst, 1}}, all, {1}, done},
-      {"page 2 turned away for good", {{PageAddress(2), 99}}, {"9101", "9102"}, {1, 2, 3, 4},
+      {"page 2 turned away for good",
+       {{PageAddress(2), 99}},
+       {"9101", "9102"},
+       {1, 2, 3, 4},
        "  宝贝列表未读完：网站 shop.test 一直拦截访问，从第 2 页起没有读取，列表不完整！"},
-      {"the first page turned away for good", {{kFirst, 99}}, {}, {1, 2, 3, 4},
+      {"the first page turned away for good",
+       {{kFirst, 99}},
+       {},
+       {1, 2, 3, 4},
        "  宝贝列表未读完：网站 shop.test 一直拦截访问，从第 1 页起没有读取，列表不完整！"},
   };
   for (const Case& c : cases) {
@@ -90,7 +96,8 @@ TEST(ListingBlock, TurnedAwayPagesAreReadAgainOrTheListingSaysItIsIncomplete) {
     const std::string logged = text::GbkToUtf8(log.Text());
     EXPECT_TRUE(logged.ends_with(c.lastLine + "\r\n")) << logged;
     std::size_t blockLines = 0;
-    for (std::size_t at = logged.find("  blocked\r\n"); at != std::string::npos; at = logged.find("  blocked\r\n", at + 1)) {
+    for (std::size_t at = logged.find("  blocked\r\n"); at != std::string::npos;
+         at = logged.find("  blocked\r\n", at + 1)) {
       ++blockLines;
     }
     EXPECT_EQ(blockLines, c.attempts.size()) << "one log line per turned-away answer";

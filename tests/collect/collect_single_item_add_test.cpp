@@ -22,9 +22,7 @@ class SingleItemAdd : public ::testing::Test {
     environment_.taobaoItemHost = "item.test";
   }
 
-  std::string Logged() const {
-    return text::GbkToUtf8(log_.Text().substr(app::InitialLogText().size()));
-  }
+  std::string Logged() const { return text::GbkToUtf8(log_.Text().substr(app::InitialLogText().size())); }
   std::string Line(const std::string& message) const {
     return text::GbkToUtf8(app::LogTimestamp(clock_)) + message + "\r\n";
   }

@@ -44,8 +44,7 @@ struct ExpectedRow {
 
 class CollectWorld : public ::testing::Test {
  protected:
-  CollectWorld()
-      : world_(PELGRANE_FIXTURES), clock_(app::FromLocalDateTime({2016, 2, 18, 9, 5, 7})), log_(clock_) {}
+  CollectWorld() : world_(PELGRANE_FIXTURES), clock_(app::FromLocalDateTime({2016, 2, 18, 9, 5, 7})), log_(clock_) {}
 
   void SetUp() override {
     net::InitializeNetwork();
@@ -280,7 +279,8 @@ TEST_F(CollectWorld, FortyPageShopAsksForARangeAndReadsOnlyAnAcceptedOne) {
     }
   }
   const std::vector<std::string> lines = LoggedLines();
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "  宝贝页码从第 1 页到第  40  页下载，总页码数是 40 页！"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "  宝贝页码从第 1 页到第  40  页下载，总页码数是 40 页！"),
+            lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "  线程：1  正在读取宝贝列表 第：  36 /36 页"), lines.end());
   EXPECT_EQ(lines.back(), "  宝贝列表完成 【共提取了：  72  个宝贝】");
 }
@@ -338,7 +338,8 @@ TEST_F(CollectWorld, FragmentOfACategoryAddressNeverHidesThePageNumber) {
   Add(CollectMode::List, "https://" + shopHost_ + "/categoryp-9.htm?search=y&orderType=hotsell_desc#bd");
 
   EXPECT_EQ(PagesRequested(), (std::vector<int>{1, 1, 2, 3}));
-  const std::string base = "https://" + shopHost_ + "/" + shopHost_ + "/categoryp-9.htm?search=y&orderType=hotsell_desc";
+  const std::string base =
+      "https://" + shopHost_ + "/" + shopHost_ + "/categoryp-9.htm?search=y&orderType=hotsell_desc";
   for (const world::RecordedRequest& request : world_.Requests()) {
     EXPECT_EQ(request.target.find('#'), std::string::npos) << request.target;
     EXPECT_EQ(request.Header("Referer").find('#'), std::string::npos) << request.Header("Referer");
@@ -411,14 +412,15 @@ TEST_F(CollectWorld, FirstPageWithoutPageInformationKeepsTheCounters) {
 
 TEST_F(CollectWorld, AFailedResultPageIsCountedAndTheNextOneFollows) {
   const std::string page = ReadFixture("shop/paged.html");
-  world_.Route("GET", "/" + shopHost_ + "/search.htm", [page](const httplib::Request& request, httplib::Response& response) {
-    const int number = request.has_param("pageNum") ? std::stoi(request.get_param_value("pageNum")) : 1;
-    if (number == 2) {
-      response.status = 500;
-      return;
-    }
-    response.set_content(Fill(page, number, 3), "text/html");
-  });
+  world_.Route("GET", "/" + shopHost_ + "/search.htm",
+               [page](const httplib::Request& request, httplib::Response& response) {
+                 const int number = request.has_param("pageNum") ? std::stoi(request.get_param_value("pageNum")) : 1;
+                 if (number == 2) {
+                   response.status = 500;
+                   return;
+                 }
+                 response.set_content(Fill(page, number, 3), "text/html");
+               });
   Add(CollectMode::Shop, "https://" + shopHost_ + "/");
   EXPECT_EQ(jobs_.RowCount(), 4u);
   const std::vector<std::string> lines = LoggedLines();
@@ -474,21 +476,22 @@ TEST_P(HostileShop, ListingEndsAndAddsOnlyWholeRows) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Matrix, HostileShop,
-    ::testing::Values(HostileShopCase{"NoAnswer", world::Misbehaviour::NoAnswer},
-                      HostileShopCase{"Trickle", world::Misbehaviour::Trickle},
-                      HostileShopCase{"TrickleBody", world::Misbehaviour::TrickleBody},
-                      HostileShopCase{"TruncatedBody", world::Misbehaviour::TruncatedBody},
-                      HostileShopCase{"HugeHeaders", world::Misbehaviour::HugeHeaders},
-                      HostileShopCase{"RedirectLoop", world::Misbehaviour::RedirectLoop},
-                      HostileShopCase{"HugeBody", world::Misbehaviour::HugeBody},
-                      HostileShopCase{"GzipBomb", world::Misbehaviour::GzipBomb},
-                      HostileShopCase{"BrokenZip", world::Misbehaviour::BrokenZip},
-                      HostileShopCase{"BadBytes", world::Misbehaviour::BadBytes},
-                      HostileShopCase{"BacktrackBait", world::Misbehaviour::BacktrackBait},
-                      HostileShopCase{"Html404", world::Misbehaviour::Html404}),
-    [](const ::testing::TestParamInfo<HostileShopCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Matrix, HostileShop,
+                         ::testing::Values(HostileShopCase{"NoAnswer", world::Misbehaviour::NoAnswer},
+                                           HostileShopCase{"Trickle", world::Misbehaviour::Trickle},
+                                           HostileShopCase{"TrickleBody", world::Misbehaviour::TrickleBody},
+                                           HostileShopCase{"TruncatedBody", world::Misbehaviour::TruncatedBody},
+                                           HostileShopCase{"HugeHeaders", world::Misbehaviour::HugeHeaders},
+                                           HostileShopCase{"RedirectLoop", world::Misbehaviour::RedirectLoop},
+                                           HostileShopCase{"HugeBody", world::Misbehaviour::HugeBody},
+                                           HostileShopCase{"GzipBomb", world::Misbehaviour::GzipBomb},
+                                           HostileShopCase{"BrokenZip", world::Misbehaviour::BrokenZip},
+                                           HostileShopCase{"BadBytes", world::Misbehaviour::BadBytes},
+                                           HostileShopCase{"BacktrackBait", world::Misbehaviour::BacktrackBait},
+                                           HostileShopCase{"Html404", world::Misbehaviour::Html404}),
+                         [](const ::testing::TestParamInfo<HostileShopCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace pelgrane::collect

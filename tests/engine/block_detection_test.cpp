@@ -44,16 +44,33 @@ TEST(DetectBlock, DefaultMarkersTellBlocksFromOrdinaryAnswers) {
       {"Forbidden", item, {403, item}, "", BlockKind::BlockingStatus},
       {"NotFoundIsTheItemsOwn", item, {404, item}, "<html>gone</html>", BlockKind::None},
       {"ServerErrorIsTheItemsOwn", item, {500, item}, "", BlockKind::None},
-      {"RedirectedToTaobaoLogin", item, {200, "https://login.taobao.com/member/login.jhtml?redirectURL=x"},
-       "<form>", BlockKind::LoginRedirect},
-      {"RedirectedToTmallLoginAnyCase", item, {200, "https://LOGIN.TMALL.COM/?from=detail"}, "", BlockKind::LoginRedirect},
-      {"LoginPageAskedForItself", "https://login.taobao.com/member/login.jhtml",
-       {200, "https://login.taobao.com/member/login.jhtml"}, "<form>", BlockKind::None},
+      {"RedirectedToTaobaoLogin",
+       item,
+       {200, "https://login.taobao.com/member/login.jhtml?redirectURL=x"},
+       "<form>",
+       BlockKind::LoginRedirect},
+      {"RedirectedToTmallLoginAnyCase",
+       item,
+       {200, "https://LOGIN.TMALL.COM/?from=detail"},
+       "",
+       BlockKind::LoginRedirect},
+      {"LoginPageAskedForItself",
+       "https://login.taobao.com/member/login.jhtml",
+       {200, "https://login.taobao.com/member/login.jhtml"},
+       "<form>",
+       BlockKind::None},
       {"RedirectElsewhere", item, {200, "https://detail.tmall.com/item.htm?id=1"}, "<title>x</title>", BlockKind::None},
-      {"SlideVerificationPage", item, {200, item}, "<script>location='/_____tmd_____/punish?x5secdata=ab'</script>",
+      {"SlideVerificationPage",
+       item,
+       {200, item},
+       "<script>location='/_____tmd_____/punish?x5secdata=ab'</script>",
        BlockKind::Verification},
       {"SlideVerificationWithoutFacts", item, {}, "var x5secdata = 'q';", BlockKind::Verification},
-      {"ItemPageLinkingTheLoginPage", item, {200, item}, "<a href=\"https://login.taobao.com/\">登录</a>", BlockKind::None},
+      {"ItemPageLinkingTheLoginPage",
+       item,
+       {200, item},
+       "<a href=\"https://login.taobao.com/\">登录</a>",
+       BlockKind::None},
       {"NoAnswerAtAll", item, {}, "", BlockKind::None},
   };
   for (const DetectCase& c : cases) {
@@ -69,8 +86,16 @@ TEST(DetectBlock, MarkersMatchInThePagesOwnEncoding) {
   markers.pageMarkers = {"x5secdata", "请完成验证", "验证"};
   const std::string gbkPage = "<meta charset=\"gbk\">";
   const std::vector<DetectCase> cases = {
-      {"ChineseMarkerInAGbkPage", "", {200, ""}, gbkPage + text::Utf8ToGbk("<p>亲，请完成验证</p>"), BlockKind::Verification},
-      {"ChineseMarkerInAUtf8Page", "", {200, ""}, "<meta charset=\"utf-8\"><p>亲，请完成验证</p>", BlockKind::Verification},
+      {"ChineseMarkerInAGbkPage",
+       "",
+       {200, ""},
+       gbkPage + text::Utf8ToGbk("<p>亲，请完成验证</p>"),
+       BlockKind::Verification},
+      {"ChineseMarkerInAUtf8Page",
+       "",
+       {200, ""},
+       "<meta charset=\"utf-8\"><p>亲，请完成验证</p>",
+       BlockKind::Verification},
       {"AsciiMarkerInAGbkPage", "", {200, ""}, gbkPage + "var x5secdata = 1;", BlockKind::Verification},
       // The GBK bytes of 验证 (D1E9 D6A4) straddle three other characters here.
       {"GbkBytesAcrossCharacters", "", {200, ""}, gbkPage + "\xB0\xD1\xE9\xD6\xA4\xA1", BlockKind::None},
@@ -87,7 +112,8 @@ TEST(DetectBlock, EmptyMarkersTurnEachCheckOff) {
   deployment.verificationMarkers = " | ";
   deployment.blockingStatuses = "";
   const BlockMarkers markers = BlockingSettingsFrom(deployment).markers;
-  EXPECT_EQ(DetectBlock(markers, "http://a/", Facts{429, "https://login.taobao.com/"}.Noted(), "x5secdata"), BlockKind::None);
+  EXPECT_EQ(DetectBlock(markers, "http://a/", Facts{429, "https://login.taobao.com/"}.Noted(), "x5secdata"),
+            BlockKind::None);
 }
 
 TEST(BlockingSettings, ListsAndNumbersAsWrittenInTheFile) {
@@ -135,9 +161,12 @@ TEST(HostPacing, SlowdownAfterABlockHalvesAwayWithCleanAnswers) {
     int cleanAnswers;
     std::chrono::milliseconds interval;
   };
-  const std::vector<Step> steps = {{"OneCleanAnswerIsNotEnough", 1, 3200ms}, {"FirstHalving", 1, 1600ms},
-                                   {"SecondHalving", 2, 800ms},             {"ThirdHalving", 2, 400ms},
-                                   {"FourthHalving", 2, 200ms},             {"Fifth", 2, 100ms},
+  const std::vector<Step> steps = {{"OneCleanAnswerIsNotEnough", 1, 3200ms},
+                                   {"FirstHalving", 1, 1600ms},
+                                   {"SecondHalving", 2, 800ms},
+                                   {"ThirdHalving", 2, 400ms},
+                                   {"FourthHalving", 2, 200ms},
+                                   {"Fifth", 2, 100ms},
                                    {"BelowAUsefulIntervalItEnds", 2, 0ms}};
   for (const Step& step : steps) {
     for (int i = 0; i < step.cleanAnswers; ++i) pacing.NoteCleanAnswer("http://a.test/y");

@@ -38,8 +38,8 @@ class BlockingWorld : public EngineHarness {
     // The item page and its stock document: two hosts (two ports) per item.
     world_->Route("GET", "/cfg/item", [stockHost](const httplib::Request& req, httplib::Response& res) {
       const std::string id = req.get_param_value("id");
-      res.set_content(G("<meta charset=\"gbk\"><title>淘宝宝贝" + id + "-淘宝网</title> \"current_price\" value= \"" + id +
-                        ".00\" \"wholeSibUrl\":\"//" + stockHost + "/json/sib.htm?id=" + id + "\""),
+      res.set_content(G("<meta charset=\"gbk\"><title>淘宝宝贝" + id + "-淘宝网</title> \"current_price\" value= \"" +
+                        id + ".00\" \"wholeSibUrl\":\"//" + stockHost + "/json/sib.htm?id=" + id + "\""),
                       "text/html");
     });
     world_->Route("GET", "/json/sib.htm", [](const httplib::Request& req, httplib::Response& res) {
@@ -177,11 +177,12 @@ TEST_P(InterstitialRun, PausesWithoutFailingAndFinishesEveryItemAfterTheLogin) {
   EXPECT_TRUE(hosts.front() == world_->HttpHost() || hosts.front() == world_->HttpsHost()) << hosts.front();
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, InterstitialRun,
-                         ::testing::Values(InterstitialCase{"LoginRedirect", world::InterstitialKind::LoginRedirect, "要求登录"},
-                                           InterstitialCase{"SlideVerification", world::InterstitialKind::SlideVerification,
-                                                            "要求滑块验证"}),
-                         [](const ::testing::TestParamInfo<InterstitialCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, InterstitialRun,
+    ::testing::Values(InterstitialCase{"LoginRedirect", world::InterstitialKind::LoginRedirect, "要求登录"},
+                      InterstitialCase{"SlideVerification", world::InterstitialKind::SlideVerification,
+                                       "要求滑块验证"}),
+    [](const ::testing::TestParamInfo<InterstitialCase>& info) { return std::string(info.param.name); });
 
 // 429 for a while, resumed at once each time (as the command line does after its wait): every
 // item arrives, and after the block the host's requests are slowed down.

@@ -22,7 +22,11 @@ TEST(CompletionReportText, SaysWhetherThePackageWasWritten) {
     std::string caption;
     std::vector<std::string> inNote;  // empty: no note
   } cases[] = {
-      {"written", RunReport{5, 3, 2, "/p/", true, "/p/a.csv", "", "", {}, {}, {}, 0, 0, {}}, "复制完成！", "复制已经完成：", {}},
+      {"written",
+       RunReport{5, 3, 2, "/p/", true, "/p/a.csv", "", "", {}, {}, {}, 0, 0, {}},
+       "复制完成！",
+       "复制已经完成：",
+       {}},
       {"not written",
        RunReport{5, 3, 2, "/p/", false, "/p/a.csv", "No space left on device", "", {}, {}, {}, 0, 0, {}},
        "数据包没有写成！",
@@ -49,8 +53,20 @@ TEST(CompletionReportText, SaysWhetherThePackageWasWritten) {
 }
 
 TEST(CompletionReportText, CountsWhatTheListingRulesChanged) {
-  RunReport report{5, 5, 0, "/p/", true, "/p/a.csv", "", "", {}, {},
-                   std::make_shared<const rules::RecordRules>(rules::ListingRules{}), 3, 7, "/p/a.csv.changes.txt"};
+  RunReport report{5,
+                   5,
+                   0,
+                   "/p/",
+                   true,
+                   "/p/a.csv",
+                   "",
+                   "",
+                   {},
+                   {},
+                   std::make_shared<const rules::RecordRules>(rules::ListingRules{}),
+                   3,
+                   7,
+                   "/p/a.csv.changes.txt"};
   EXPECT_EQ(U(CompletionReportTextOf(report).rules), "修改规则：改动了3个宝贝，发现违禁词7处");
 }
 

@@ -33,8 +33,7 @@ TEST(DefaultPackageTest, LocationOnTheDesktop) {
   EXPECT_EQ(location.packagePath, "/home/u/Desktop/Korvel生成数据包/csv1455757507.csv");
   EXPECT_EQ(location.packageFolder, "/home/u/Desktop/Korvel生成数据包/");
   EXPECT_EQ(location.packageBaseName, "csv1455757507");
-  EXPECT_EQ(text::GbkToUtf8(SavePathHintText()),
-            "点‘更改’可设置数据包保存位置，如不设置，默认保存在桌面！");
+  EXPECT_EQ(text::GbkToUtf8(SavePathHintText()), "点‘更改’可设置数据包保存位置，如不设置，默认保存在桌面！");
 }
 
 // The system's own desktop folder (the known Desktop folder on Windows) holds the package folder.

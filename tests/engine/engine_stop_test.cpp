@@ -223,7 +223,8 @@ TEST_F(EngineStopTest, CleanUpDiffersBetweenFinishAndStop) {
     const std::string file = ReadFile(box_.packagePath);
     const bool hadLink = c.description.find("http://x") != std::string::npos;
     EXPECT_EQ(file.find("http://x") != std::string::npos, hadLink && !c.linkLines) << c.name;
-    EXPECT_EQ(file.find("<table>") == std::string::npos, c.tableLines || c.description.find("<table>") == std::string::npos)
+    EXPECT_EQ(file.find("<table>") == std::string::npos,
+              c.tableLines || c.description.find("<table>") == std::string::npos)
         << c.name;
     engine_.reset();
   }

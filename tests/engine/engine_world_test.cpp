@@ -93,9 +93,9 @@ class EngineWorldTest : public EngineHarness {
     world_->Route("GET", "/json/sib.htm", [this](const httplib::Request& req, httplib::Response& res) {
       Count("sib", req.get_header_value("Referer") ==
                        "https://" + world_->HttpHost() + "/item.htm?id=" + req.get_param_value("id"));
-      res.set_content(text::Utf8ToGbk("{\"sendCity\":\"黑龙江哈尔滨\",\"stock\":        \"" +
-                                      req.get_param_value("id") + "\"}"),
-                      "text/plain");
+      res.set_content(
+          text::Utf8ToGbk("{\"sendCity\":\"黑龙江哈尔滨\",\"stock\":        \"" + req.get_param_value("id") + "\"}"),
+          "text/plain");
     });
     world_->Route("GET", "/cache/wdetail/5.0/", [this](const httplib::Request&, httplib::Response& res) {
       Count("wdetail", true);
@@ -160,9 +160,8 @@ std::vector<std::string> SplitRows(const std::string& text) {
 EngineSetup EngineWorldTest::WorldSetup(app::OperationLog& log) {
   EngineSetup setup = BaseSetup();
   setup.log = [&log](const std::string& message) { log.AppendLog(app::LogTimestamp() + message); };
-  setup.credentials = {{"relay99", kSecrets.at("relay99")},
-                       {"page88", kSecrets.at("page88")},
-                       {"top12", kSecrets.at("top12")}};
+  setup.credentials = {
+      {"relay99", kSecrets.at("relay99")}, {"page88", kSecrets.at("page88")}, {"top12", kSecrets.at("top12")}};
   setup.endpoints = EndpointsFrom(app::DeploymentSettings{});
   setup.endpoints.itemRelayHost = world_->HttpHost();
   setup.endpoints.itemAddressPrefix = "http://" + world_->HttpHost() + "/cfg/item?id=";

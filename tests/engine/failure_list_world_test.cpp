@@ -182,7 +182,8 @@ TEST_F(FailureListWorldTest, AnUnwrittenPackageListsOnlyTheItemsThatFailed) {
   ASSERT_EQ(report.failed, 2);
   int counted = 0;
   for (const auto& [reason, count] : FailureCounts(report.failedItems)) {
-    EXPECT_TRUE(reason == item::FailureReason::ItemNotFound || reason == item::FailureReason::NoTitle) << static_cast<int>(reason);
+    EXPECT_TRUE(reason == item::FailureReason::ItemNotFound || reason == item::FailureReason::NoTitle)
+        << static_cast<int>(reason);
     counted += count;
   }
   EXPECT_EQ(counted, report.failed);

@@ -28,14 +28,14 @@ inline item::ItemFetchers StopAwareFetchers() {
 }
 
 struct FakeItems {
-  std::set<std::string> failing;                   // ids whose page has no title
-  std::map<std::string, std::string> descriptions;  // id → description
+  std::set<std::string> failing;                                             // ids whose page has no title
+  std::map<std::string, std::string> descriptions;                           // id → description
   std::map<std::string, std::pair<std::string, std::string>> pricesAndNums;  // id → price, quantity
-  std::set<std::string> held;                      // ids that wait in stage 10
-  std::set<std::string> heldUnderLock;             // ids that wait in stage 5 holding engineLock
+  std::set<std::string> held;                                                // ids that wait in stage 10
+  std::set<std::string> heldUnderLock;  // ids that wait in stage 5 holding engineLock
   std::atomic<bool> release{false};
   std::atomic<int> holding{0};
-  std::atomic<bool> lockHolderSawStop{false};      // the wait under engineLock ended by the stop
+  std::atomic<bool> lockHolderSawStop{false};  // the wait under engineLock ended by the stop
   std::chrono::microseconds stageDelay{0};
 
   std::mutex mutex;

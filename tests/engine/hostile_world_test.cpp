@@ -22,11 +22,11 @@
 #include "app/deployment_settings.h"
 #include "engine/blocking_settings.h"
 #include "engine/network_fetchers.h"
-#include "platform/utf8_path.h"
 #include "engine_harness.h"
 #include "net/network_setup.h"
 #include "package/csv_headers.h"
 #include "package/rfc4180_reader.h"
+#include "platform/utf8_path.h"
 #include "text/gbk_search.h"
 #include "text/markers.h"
 #include "world/media_routes.h"
@@ -255,8 +255,8 @@ TEST_P(HostileWorld, RunEndsInTimeAndKeepsEverythingItGot) {
   // Within the sum of the deadlines of the requests made (each one at most the longest limit),
   // with room for a loaded machine.
   const auto bound = kLongestRequest * static_cast<int>(world_->Requests().size()) + 15s;
-  EXPECT_LT(took, bound) << "the run took "
-                         << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  EXPECT_LT(took, bound) << "the run took " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                         << " ms";
 
   // The report, the package and the job list agree: what succeeded is in the file, what failed
   // stays in the list.
@@ -332,7 +332,8 @@ TEST_P(HostileWorld, RunEndsInTimeAndKeepsEverythingItGot) {
     return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
   };
   std::map<std::string, std::string> cateProps;
-  for (std::size_t r = 3; r < rows->size(); ++r) cateProps[(*rows)[r][column("num_id")]] = (*rows)[r][column("cateProps")];
+  for (std::size_t r = 3; r < rows->size(); ++r)
+    cateProps[(*rows)[r][column("num_id")]] = (*rows)[r][column("cateProps")];
   EXPECT_NE(cateProps["501"].find("20000:3255561;20021:3323086;"), std::string::npos) << cateProps["501"];
   EXPECT_NE(cateProps["502"].find("20000:118093;31600:3266779;"), std::string::npos) << cateProps["502"];
 }
@@ -382,7 +383,8 @@ class BlockedCategoryWorld : public HostileWorld {};
 
 TEST_F(BlockedCategoryWorld, TurnedAwayRequestIsSentAgainAfterThePause) {
   const std::string verification = "<html><head><title>verify</title></head><body><script>var x5secdata='" +
-                                    std::string(900, 'q') + "';location.href='/_____tmd_____/punish';</script></body></html>";
+                                   std::string(900, 'q') +
+                                   "';location.href='/_____tmd_____/punish';</script></body></html>";
   const struct {
     const char* name;
     int status;
@@ -392,15 +394,15 @@ TEST_F(BlockedCategoryWorld, TurnedAwayRequestIsSentAgainAfterThePause) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto refused = std::make_shared<std::atomic<bool>>(false);
-    world_->Route("GET", "/apitools/ajax_props.do", [status = c.status, body = c.body, props, refused](
-                                                        const httplib::Request&, httplib::Response& res) {
-      if (!refused->exchange(true)) {
-        res.status = status;
-        res.set_content(body, "text/html");
-      } else {
-        res.set_content(props, "text/html");
-      }
-    });
+    world_->Route("GET", "/apitools/ajax_props.do",
+                  [status = c.status, body = c.body, props, refused](const httplib::Request&, httplib::Response& res) {
+                    if (!refused->exchange(true)) {
+                      res.status = status;
+                      res.set_content(body, "text/html");
+                    } else {
+                      res.set_content(props, "text/html");
+                    }
+                  });
     world_->ClearRequests();
     fs::remove_all(root_ / "home" / "options");
     fs::create_directories(root_ / "home" / "options");

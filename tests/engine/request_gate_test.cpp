@@ -34,7 +34,9 @@ struct FakeFetchers {
     fetchers.serviceGetComplete = [answer](const std::string& address) -> std::optional<std::string> {
       return answer("complete " + address);
     };
-    fetchers.servicePost = [answer](const std::string& address, const std::string&) { return answer("post " + address); };
+    fetchers.servicePost = [answer](const std::string& address, const std::string&) {
+      return answer("post " + address);
+    };
     fetchers.comGet = [answer](const std::string& address) { return answer("picture " + address); };
     return fetchers;
   }
@@ -66,7 +68,8 @@ TEST(GatedFetchers, BlockedAnswersAreSentAgainPicturesAreNotJudged) {
   const std::vector<Case> cases = {
       {"PageGet", [](const item::ItemFetchers& f) { return f.pageGet("a", ""); }, true},
       {"ServiceGet", [](const item::ItemFetchers& f) { return f.serviceGet("a"); }, true},
-      {"ServiceGetComplete", [](const item::ItemFetchers& f) { return f.serviceGetComplete("a").value_or("none"); }, true},
+      {"ServiceGetComplete", [](const item::ItemFetchers& f) { return f.serviceGetComplete("a").value_or("none"); },
+       true},
       {"ServicePost", [](const item::ItemFetchers& f) { return f.servicePost("a", "b"); }, true},
       {"Picture", [](const item::ItemFetchers& f) { return f.comGet("a"); }, false},
       {"PictureByService", [](const item::ItemFetchers& f) { return f.pictureGet("a"); }, false},
@@ -132,7 +135,9 @@ TEST(GatedFetchers, BlockUnderEngineLockWaitsWithTheLockLetGo) {
       freeAtGate.push_back(lockFree());
       return !stopped || freeAtGate.size() == 1;
     };
-    guard.blocked = [](const std::string&, std::string_view body, const item::AnswerFacts&) { return body == kVerification; };
+    guard.blocked = [](const std::string&, std::string_view body, const item::AnswerFacts&) {
+      return body == kVerification;
+    };
     const item::ItemFetchers gated = GatedFetchers(fake.Fetchers(), guard);
     {
       item::EngineLockHold hold(engineLock);

@@ -29,8 +29,9 @@ class RunJournalEngineTest : public EngineHarness {
   // Until the five items other than the held one are done and it is waiting.
   void WaitForHeldItem(FakeItems& items) {
     ASSERT_TRUE(recorder_.WaitFor([this] {
-      return std::count_if(recorder_.lines.begin(), recorder_.lines.end(),
-                           [](const std::string& line) { return line.find("下载完成！\r\n") != std::string::npos; }) == 5;
+      return std::count_if(recorder_.lines.begin(), recorder_.lines.end(), [](const std::string& line) {
+               return line.find("下载完成！\r\n") != std::string::npos;
+             }) == 5;
     }));
     for (int wait = 0; wait < 20000 && items.holding.load() == 0; ++wait) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -45,7 +45,10 @@ TEST(RunJournalTest, RowsComeBackByteForByteAndBadLinesAreSkipped) {
       {"torn just before its line end", Journal({RowLine(kFirst), third.substr(0, third.size() - 1)}), {kFirst}, {}, 1},
       {"damaged line in the middle", Journal({damaged, RowLine(kFirst)}), {kFirst}, {}, 1},
       {"torn line in the middle (a run went on after a kill)",
-       Journal({third.substr(0, 20) + "\n", RowLine(kFirst)}), {kFirst}, {}, 1},
+       Journal({third.substr(0, 20) + "\n", RowLine(kFirst)}),
+       {kFirst},
+       {},
+       1},
       {"row of an id not at that place", Journal({RowLine({1, "101", "x\r\n"}), third}), {kThird}, {}, 1},
       {"row past the job list", Journal({RowLine({7, "101", "x\r\n"})}), {}, {}, 1},
       {"the same job twice", Journal({RowLine(kFirst), RowLine({0, "101", "again\r\n"})}), {kFirst}, {}, 1},
@@ -53,7 +56,9 @@ TEST(RunJournalTest, RowsComeBackByteForByteAndBadLinesAreSkipped) {
       {"picture names that are no picture's",
        Journal({PictureLine("../../important"), PictureLine(kPicture.substr(1)), PictureLine(kPicture + "0"),
                 PictureLine("0123456789abcdef0123456789abcdeg"), PictureLine(kPicture)}),
-       {}, {kPicture}, 4},
+       {},
+       {kPicture},
+       4},
       {"no rows yet", Journal({}), {}, {}, 0},
   };
   for (const auto& c : cases) {
@@ -92,7 +97,8 @@ TEST(RunJournalTest, WithoutHeaderJobListOrKeyItIsNoJournal) {
       {"key damaged", damagedKey},
       {"no key", start.substr(0, keyAt) + RowLine(kFirst)},
       // The first version kept no key: its rows may be of another layout or folder.
-      {"a journal of the first version", "PELGRANE-JOURNAL 1\n" + start.substr(start.find('\n') + 1, keyAt - start.find('\n') - 1)},
+      {"a journal of the first version",
+       "PELGRANE-JOURNAL 1\n" + start.substr(start.find('\n') + 1, keyAt - start.find('\n') - 1)},
   };
   for (const auto& c : cases) EXPECT_FALSE(ParseJournal(c.bytes)) << c.name;
 }

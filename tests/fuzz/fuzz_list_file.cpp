@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<collect::JobRow> again = collect::ParseListText(collect::ComposeListText(rows));
   fuzz::Check(again.size() == rows.size(), "an exported list imports back into a different number of rows");
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    fuzz::Check(again[i].id == rows[i].id && again[i].price == rows[i].price &&
-                    again[i].address == rows[i].address,
+    fuzz::Check(again[i].id == rows[i].id && again[i].price == rows[i].price && again[i].address == rows[i].address,
                 "an exported row imports back with other fields");
   }
   return 0;

@@ -1,7 +1,7 @@
 // Row rendering and file composing: whatever the record's fields hold, the package file must
 // read back with a strict RFC 4180 reader as its header and one record of 46 (4.x) or 50 (5.x)
-// fields per row, also after the run end's table removal and link handling. Input: the text fields, separated; title and descriptions arrive with their
-// quotes doubled, as the stages hand them over.
+// fields per row, also after the run end's table removal and link handling. Input: the text fields, separated; title
+// and descriptions arrive with their quotes doubled, as the stages hand them over.
 #include <cstdint>
 
 #include "fuzz_support.h"
@@ -24,11 +24,10 @@ std::string DoubleQuotes(const std::string& text) {
 }
 
 std::string ItemRecord::*const kFields[] = {
-    &ItemRecord::cid,         &ItemRecord::location_state, &ItemRecord::location_city,
-    &ItemRecord::price,       &ItemRecord::num,            &ItemRecord::cateProps,
-    &ItemRecord::picture,     &ItemRecord::skuProps,       &ItemRecord::inputPids,
-    &ItemRecord::inputValues, &ItemRecord::propAlias,      &ItemRecord::num_id,
-    &ItemRecord::foodparame,  &ItemRecord::subtitle,       &ItemRecord::input_custom_cpv,
+    &ItemRecord::cid,        &ItemRecord::location_state, &ItemRecord::location_city,    &ItemRecord::price,
+    &ItemRecord::num,        &ItemRecord::cateProps,      &ItemRecord::picture,          &ItemRecord::skuProps,
+    &ItemRecord::inputPids,  &ItemRecord::inputValues,    &ItemRecord::propAlias,        &ItemRecord::num_id,
+    &ItemRecord::foodparame, &ItemRecord::subtitle,       &ItemRecord::input_custom_cpv,
 };
 
 }  // namespace

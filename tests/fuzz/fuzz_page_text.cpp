@@ -31,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string left = text::TextLeftOf(page, start, 1, true);
   fuzz::Check(page.compare(0, left.size(), left) == 0, "TextLeftOf is not a prefix");
   const std::string after = text::TextAfterLast(page, start);
-  fuzz::Check(after.size() <= page.size() &&
-                  page.compare(page.size() - after.size(), after.size(), after) == 0,
+  fuzz::Check(after.size() <= page.size() && page.compare(page.size() - after.size(), after.size(), after) == 0,
               "TextAfterLast is not a suffix");
   const std::string slice = text::SliceBetween(page, start, end);
   fuzz::Check(slice.empty() || page.find(slice) != std::string::npos, "SliceBetween is not in the page");

@@ -32,9 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 1; i <= search.MatchCount(); ++i) {
       std::size_t position = 0;
       const std::string match = search.MatchText(i, &position);
-      fuzz::Check(position != std::string::npos && position <= page.size() &&
-                      page.compare(position, match.size(), match) == 0,
-                  "line-dialect match is not at its position");
+      fuzz::Check(
+          position != std::string::npos && position <= page.size() && page.compare(position, match.size(), match) == 0,
+          "line-dialect match is not at its position");
       for (int j = 0; j <= search.GroupCount() + 1; ++j) (void)search.GroupText(i, j);
     }
     (void)search.Replace(replacement);
@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int count = all.Execute(page);
     fuzz::Check(count == reference.MatchCount(), "a compiled pattern and a search found different counts");
     for (int i = 1; i <= count && i <= reference.MatchCount(); ++i)
-      fuzz::Check(all.MatchText(i) == reference.MatchText(i), "a compiled pattern and a search found different matches");
+      fuzz::Check(all.MatchText(i) == reference.MatchText(i),
+                  "a compiled pattern and a search found different matches");
     fuzz::Check(all.Replace(page, replacement) == reference.Replace(replacement),
                 "a compiled pattern and a search replaced differently");
   }

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Rules {
-  std::vector<std::string> order;                  // lowest layer first
+  std::vector<std::string> order;  // lowest layer first
   std::map<std::string, std::set<std::string>> allowed;
 };
 
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
       ++offences;
     }
   }
-  std::cout << "layer rules: " << files.size() << " files, " << includes << " includes of a folder, "
-            << offences << (offences == 1 ? " offence" : " offences") << "\n";
+  std::cout << "layer rules: " << files.size() << " files, " << includes << " includes of a folder, " << offences
+            << (offences == 1 ? " offence" : " offences") << "\n";
   return offences == 0 ? 0 : 1;
 }

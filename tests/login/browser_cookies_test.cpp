@@ -10,8 +10,8 @@ namespace pelgrane::login {
 namespace {
 
 TEST(MarketplaceDomainsTest, HostsAndAddressesGiveThemselvesAndTheirParentsDownToTwoLabels) {
-  EXPECT_EQ(MarketplaceDomains({"item.taobao.com", "https://login.taobao.com/member/login.jhtml",
-                                "detail.tmall.com", "127.0.0.1:8443", "", "HWS.M.Taobao.com", "localhost"}),
+  EXPECT_EQ(MarketplaceDomains({"item.taobao.com", "https://login.taobao.com/member/login.jhtml", "detail.tmall.com",
+                                "127.0.0.1:8443", "", "HWS.M.Taobao.com", "localhost"}),
             (std::vector<std::string>{"item.taobao.com", "taobao.com", "login.taobao.com", "detail.tmall.com",
                                       "tmall.com", "127.0.0.1", "hws.m.taobao.com", "m.taobao.com", "localhost"}));
 }
@@ -22,9 +22,17 @@ TEST(MarketplaceDomainsTest, ACookieBelongsOnlyToADomainNamedExactly) {
     const char* cookieDomain;
     bool belongs;
   } cases[] = {
-      {".taobao.com", true},     {"taobao.com", true},      {"item.taobao.com", true}, {".TAOBAO.com", true},
-      {"127.0.0.1", true},       {"login.taobao.com", false}, {".com", false},        {"eviltaobao.com", false},
-      {"taobao.com.evil", false}, {"localhost", false},       {"", false},
+      {".taobao.com", true},
+      {"taobao.com", true},
+      {"item.taobao.com", true},
+      {".TAOBAO.com", true},
+      {"127.0.0.1", true},
+      {"login.taobao.com", false},
+      {".com", false},
+      {"eviltaobao.com", false},
+      {"taobao.com.evil", false},
+      {"localhost", false},
+      {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsMarketplaceCookie(c.cookieDomain, domains), c.belongs) << c.cookieDomain;
 }

@@ -86,9 +86,11 @@ TEST_F(BrowserLoginTest, TheUserLogsInAndTheMarketplacesCookiesReachTheStore) {
   EXPECT_NE(result.message.find("3 个 Cookie"), std::string::npos) << result.message;
   EXPECT_EQ(result.message.find("session-7f3a9c"), std::string::npos);
   // Domain, path, the HttpOnly mark and the expiry came over; the second site's cookie did not.
-  EXPECT_EQ(testing::StoredCookieLines("cookie2"), std::vector<std::string>{"#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t0\tcookie2\tsession-7f3a9c"});
+  EXPECT_EQ(testing::StoredCookieLines("cookie2"),
+            std::vector<std::string>{"#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t0\tcookie2\tsession-7f3a9c"});
   ASSERT_EQ(testing::StoredCookieLines("unb").size(), 1u);
-  EXPECT_EQ(testing::StoredCookieLines("unb")[0].rfind("#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t", 0), 0u) << testing::StoredCookieLines("unb")[0];
+  EXPECT_EQ(testing::StoredCookieLines("unb")[0].rfind("#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t", 0), 0u)
+      << testing::StoredCookieLines("unb")[0];
   EXPECT_EQ(testing::StoredCookieLines("_nk_").size(), 1u);
   EXPECT_TRUE(testing::StoredCookieLines("othersite").empty());
 

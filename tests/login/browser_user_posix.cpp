@@ -27,7 +27,8 @@ bool Evaluate(int port, const std::string& pageId, const std::string& expression
   if (!answer.ok) return false;
   if (value != nullptr) {
     const json::value* result = answer.result.as_object().if_contains("result");
-    const json::value* inner = result != nullptr && result->is_object() ? result->as_object().if_contains("value") : nullptr;
+    const json::value* inner =
+        result != nullptr && result->is_object() ? result->as_object().if_contains("value") : nullptr;
     *value = inner != nullptr ? *inner : json::value();
   }
   return true;

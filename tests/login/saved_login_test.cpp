@@ -32,8 +32,10 @@ class SavedLoginTest : public ::testing::Test {
 
 TEST_F(SavedLoginTest, ALaterStartGetsTheLiveCookiesBackFromAPrivateFile) {
   const long long later = static_cast<long long>(std::time(nullptr)) + 86400;
-  const std::string live = "#HttpOnly_.taobao.com\tTRUE\t/\tFALSE\t0\tcookie2\tsession-value\n"
-                           "127.0.0.1\tFALSE\t/\tFALSE\t" + std::to_string(later) + "\tunb\t2200001234\n";
+  const std::string live =
+      "#HttpOnly_.taobao.com\tTRUE\t/\tFALSE\t0\tcookie2\tsession-value\n"
+      "127.0.0.1\tFALSE\t/\tFALSE\t" +
+      std::to_string(later) + "\tunb\t2200001234\n";
   net::ImportCookies(live + ".taobao.com\tTRUE\t/\tFALSE\t1000\told\tgone\n");
   ASSERT_EQ(SaveLogin(home_.path()), "");
   const platform::PrivateFileRead read = platform::ReadPrivateFile(CookieFilePath(home_.path()));

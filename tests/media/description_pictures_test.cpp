@@ -99,8 +99,9 @@ TEST_F(DescriptionPicturesTest, TypeDecidesTheNameAndWhetherToFetchAgain) {
 }
 
 TEST_F(DescriptionPicturesTest, FailurePolicies) {
-  const std::string description = "<IMG src=\"\"http://img.test/x.jpg\"\"><IMG src=\"\"http://img.test/ok.png\"\">"
-                                   "<td background=\"\"http://img.test/y.jpg\"\">";
+  const std::string description =
+      "<IMG src=\"\"http://img.test/x.jpg\"\"><IMG src=\"\"http://img.test/ok.png\"\">"
+      "<td background=\"\"http://img.test/y.jpg\"\">";
   const std::string okName = Digits("img.test/ok.png") + ".png";
   const std::string okRef = "<IMG src=\"\"" + FileUrl(okName) + "\"\">";
   const std::string y = Digits("img.test/y.jpg") + ".jpg";
@@ -114,24 +115,35 @@ TEST_F(DescriptionPicturesTest, FailurePolicies) {
     std::string description;
     std::vector<std::string> log;
   } cases[] = {
-      {"1 keeps the address, logs nothing", 1, false, "<IMG src=\"\"http://img.test/x.jpg\"\">" + okRef +
-       "<td background=\"\"http://img.test/y.jpg\"\">",
+      {"1 keeps the address, logs nothing",
+       1,
+       false,
+       "<IMG src=\"\"http://img.test/x.jpg\"\">" + okRef + "<td background=\"\"http://img.test/y.jpg\"\">",
        {downloading1, downloading2, downloadingC}},
-      {"2 removes the address", 2, false, "<IMG src=\"\"\"\">" + okRef + "<td background=\"\"\"\">",
+      {"2 removes the address",
+       2,
+       false,
+       "<IMG src=\"\"\"\">" + okRef + "<td background=\"\"\"\">",
        {downloading1, " 线程：3  第:2/7 个宝贝 描述图片 字节集为0 已经删除 1/2\r\n", downloading2, downloadingC,
         " 线程：3  第:2/7 个宝贝 描述图片 字节集为0 已经删除 1/1\r\n"}},
-      {"3 retries, then removes; only the background pass says so", 3, false,
+      {"3 retries, then removes; only the background pass says so",
+       3,
+       false,
        "<IMG src=\"\"\"\">" + okRef + "<td background=\"\"\"\">",
        {downloading1, " 线程：3  第:2/7 个宝贝 描述图片 字节集为0 正在重新下载 1/2\r\n", downloading2, downloadingC,
         " 线程：3  第:2/7 个宝贝 描述图片 字节集为0 正在重新下载 1/1\r\n",
         " 线程：3  第:2/7 个宝贝 描述图片 字节集为0 重新下载失败===已经删除图片 1/1\r\n"}},
-      {"3 with a picture that fails once, then succeeds", 3, true,
+      {"3 with a picture that fails once, then succeeds",
+       3,
+       true,
        "<IMG src=\"\"" + FileUrl(Digits("img.test/x.jpg") + ".jpg") + "\"\">" + okRef + "<td background=\"\"" +
            FileUrl(y) + "\"\">",
        {downloading1, " 线程：3  第:2/7 个宝贝 描述图片 字节集为0 正在重新下载 1/2\r\n", downloading2, downloadingC,
         " 线程：3  第:2/7 个宝贝 描述图片 字节集为0 正在重新下载 1/1\r\n"}},
-      {"any other value does nothing", 0, false, "<IMG src=\"\"http://img.test/x.jpg\"\">" + okRef +
-       "<td background=\"\"http://img.test/y.jpg\"\">",
+      {"any other value does nothing",
+       0,
+       false,
+       "<IMG src=\"\"http://img.test/x.jpg\"\">" + okRef + "<td background=\"\"http://img.test/y.jpg\"\">",
        {downloading1, downloading2, downloadingC}},
   };
   for (const auto& c : cases) {
@@ -156,11 +168,12 @@ TEST_F(DescriptionPicturesTest, FailurePolicies) {
 TEST_F(DescriptionPicturesTest, MobilePicturesGetAPlainPathAndAmpersandsAreUnescaped) {
   SetPolicy(3);
   fakes.com["http://img.test/m.jpg?a=1&b=2"] = kJpeg;
-  Run("", "<wapDesc><img>http://img.test/m.jpg?a=1&amp;b=2</img><IMG>HTTP://img.test/m.jpg?a=1&amp;b=2</IMG></wapDesc>");
+  Run("",
+      "<wapDesc><img>http://img.test/m.jpg?a=1&amp;b=2</img><IMG>HTTP://img.test/m.jpg?a=1&amp;b=2</IMG></wapDesc>");
   // Named after the address as found; the second match (other letter case) was replaced by the first.
   const std::string name = Digits("img.test/m.jpg?a=1&amp;b=2") + ".jpg";
-  EXPECT_EQ(record.wireless_desc, "<wapDesc><img>" + Reference(name) + "</img><IMG>" + Reference(name) +
-                                      "</IMG></wapDesc>");
+  EXPECT_EQ(record.wireless_desc,
+            "<wapDesc><img>" + Reference(name) + "</img><IMG>" + Reference(name) + "</IMG></wapDesc>");
   EXPECT_EQ(fakes.comCalls.size(), 2u);  // downloaded once per match
   EXPECT_EQ(pelgrane::testing::ReadFile(itemFolder / name), kJpeg);
 }
@@ -187,7 +200,8 @@ TEST_F(DescriptionPicturesTest, EmptyTitlePutsPicturesIntoThePictureFolder) {
   Run("<IMG src=\"\"http://img.test/a.jpg\"\">", "<wapDesc></wapDesc>", "");
   const std::string name = Digits("img.test/a.jpg") + ".jpg";
   EXPECT_EQ(pelgrane::testing::ReadFile(pictures / name), kJpeg);
-  EXPECT_EQ(record.description, "<IMG src=\"\"" + FileUrlOf(G(platform::Utf8FromPath(pictures)) + "/" + name) + "\"\">");
+  EXPECT_EQ(record.description,
+            "<IMG src=\"\"" + FileUrlOf(G(platform::Utf8FromPath(pictures)) + "/" + name) + "\"\">");
 }
 
 TEST_F(DescriptionPicturesTest, AnAddressIsReplacedOnlyWhereItStandsWhole) {
@@ -241,12 +255,19 @@ TEST_F(DescriptionPicturesTest, APictureThatCannotBeWrittenIsAFailedPicture) {
     std::vector<std::string> log;
     std::size_t downloads;
   } cases[] = {
-      {"1 keeps the remote address", 1, description, wireless,
-       {downloading, notWritten, downloading, notWritten}, 2},
-      {"2 removes it", 2, "<IMG src=\"\"\"\">", "<wapDesc><img></img></wapDesc>",
-       {downloading, notWritten, deleted, downloading, notWritten, deleted}, 2},
-      {"3 tries once more, then removes it", 3, "<IMG src=\"\"\"\">", "<wapDesc><img></img></wapDesc>",
-       {downloading, notWritten, retrying, notWritten, downloading, notWritten, retrying, notWritten}, 4},
+      {"1 keeps the remote address", 1, description, wireless, {downloading, notWritten, downloading, notWritten}, 2},
+      {"2 removes it",
+       2,
+       "<IMG src=\"\"\"\">",
+       "<wapDesc><img></img></wapDesc>",
+       {downloading, notWritten, deleted, downloading, notWritten, deleted},
+       2},
+      {"3 tries once more, then removes it",
+       3,
+       "<IMG src=\"\"\"\">",
+       "<wapDesc><img></img></wapDesc>",
+       {downloading, notWritten, retrying, notWritten, downloading, notWritten, retrying, notWritten},
+       4},
   };
   for (const auto& c : cases) {
     fakes = FakeFetchers();
@@ -279,8 +300,10 @@ TEST_F(DescriptionPicturesTest, ASearchGivenUpKeepsThePicturesFoundBeforeAndSays
 }
 
 TEST(RewriteAddressesTest, OnePassByCharacters) {
-  const std::vector<AddressRewrite> rewrites = {{"http://a.test/1.jpg", "L1"}, {"http://a.test/1.jpg_b", "L2"},
-                                                {"http://b.test/2.jpg", ""}, {"http://d.test/\xB0", "L3"}};
+  const std::vector<AddressRewrite> rewrites = {{"http://a.test/1.jpg", "L1"},
+                                                {"http://a.test/1.jpg_b", "L2"},
+                                                {"http://b.test/2.jpg", ""},
+                                                {"http://d.test/\xB0", "L3"}};
   const struct {
     std::string text, result;
   } cases[] = {
@@ -306,7 +329,10 @@ TEST(RewriteAddressesTest, OnePassByCharacters) {
       // An address ending in a lead byte takes it alone, and the walk goes on from the byte
       // after it.
       {"http://d.test/\xB0\"http://a.test/1.jpg\"", "L3\"L1\""},
-      {"x\xB0http://d.test/\xB0\"" "http://b.test/2.jpg\"", "x\xB0http://d.test/\xB0\"" "\""},
+      {"x\xB0http://d.test/\xB0\""
+       "http://b.test/2.jpg\"",
+       "x\xB0http://d.test/\xB0\""
+       "\""},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(RewriteAddresses(c.text, rewrites, "\""), c.result) << c.text;

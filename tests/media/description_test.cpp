@@ -48,9 +48,8 @@ TEST(FetchDescriptionTest, TmallDocumentSubtitleAndNormalisedAddresses) {
   const DescriptionRun run = RunStage(true, page, fakes);
 
   EXPECT_EQ(run.record.subtitle, G("新款"));
-  EXPECT_EQ(run.record.description,
-            G("<p>说明<img src=\"\"http://img.test/a.jpg\"\" />backslash"
-              " <td background=\"\"http://img.test/bg.png\"\">中</td></p>"));
+  EXPECT_EQ(run.record.description, G("<p>说明<img src=\"\"http://img.test/a.jpg\"\" />backslash"
+                                      " <td background=\"\"http://img.test/bg.png\"\">中</td></p>"));
   EXPECT_EQ(run.record.wireless_desc, "<wapDesc></wapDesc>");
   EXPECT_EQ(run.requests, (std::vector<std::string>{"http://desc.test/i?id=42", kMdesc}));
   EXPECT_EQ(run.log, (std::vector<std::string>{"线程：3  开始获取 第：2/7  个宝贝   描述信息！\r\n",
@@ -78,15 +77,15 @@ TEST(FetchDescriptionTest, MobileFragments) {
       {"text and sized picture joined",
        "{\"pages\":[\"<txt>文字A</txt>\",\"<img size=750x500>//img.test/c.jpg</img>\"]}",
        G("<wapDesc><txt>文字A</txt><img>http://img.test/c.jpg</img></wapDesc>")},
-      {"capital IMG SIZE left alone",
-       "{\"pages\":[\"<txt>A</txt>\",\"<IMG SIZE=1x1>//img.test/d.jpg</IMG>\"]}",
+      {"capital IMG SIZE left alone", "{\"pages\":[\"<txt>A</txt>\",\"<IMG SIZE=1x1>//img.test/d.jpg</IMG>\"]}",
        "<wapDesc><txt>A</txt><IMG SIZE=1x1>//img.test/d.jpg</IMG></wapDesc>"},
       {"plain scheme-less and https pictures",
        "{\"pages\":[\"<img>//img.test/e.jpg</img>\",\"<img>https://img.test/f.jpg</img>\"]}",
        "<wapDesc><img>http://img.test/e.jpg</img><img>http://img.test/f.jpg</img></wapDesc>"},
       {"quotes doubled", "{\"pages\":[\"<txt>a\\\"b</txt>\"]}", "<wapDesc><txt>a\\\"\"b</txt></wapDesc>"},
       // A stray NUL in the answer is a blank; what follows it is kept.
-      {"NUL inside a fragment", "{\"pages\":[\"<txt>A" + std::string(1, '\0') + "B</txt>\",\"<img>//img.test/g.jpg</img>\"]}",
+      {"NUL inside a fragment",
+       "{\"pages\":[\"<txt>A" + std::string(1, '\0') + "B</txt>\",\"<img>//img.test/g.jpg</img>\"]}",
        "<wapDesc><txt>A B</txt><img>http://img.test/g.jpg</img></wapDesc>"},
       {"no answer", "", "<wapDesc></wapDesc>"},
   };

@@ -42,7 +42,7 @@ struct FakeFetchers {
 
 // A context for job 2 of 7 on worker 3, logging into `fakes.logLines`.
 inline item::ItemContext ContextFor(FakeFetchers& fakes, const item::ItemFetchers& fetchers,
-                                      const item::EngineEndpoints& endpoints, const app::LiveOptions* options) {
+                                    const item::EngineEndpoints& endpoints, const app::LiveOptions* options) {
   item::ItemContext c;
   c.workerNumber = 3;
   c.jobNumber = 2;

@@ -53,14 +53,16 @@ class MediaWorldTest : public ::testing::Test {
     host_ = world_->HttpHost();
 
     std::ofstream(root_ / "home" / "deployment.ini")
-        << "[endpoints]\ntaobaoItemHost=" << host_ << "\ntmallDetailHost=detail.test\nstockDocumentHost="
-        << world_->HttpsHost() << "\nmobileDetailHost=" << host_ << "\nitemAddressPrefix=http://" << host_
-        << "/media/item/item.htm?id=\n[network]\ncaFile=" << world_->CaFile() << "\n";
+        << "[endpoints]\ntaobaoItemHost=" << host_
+        << "\ntmallDetailHost=detail.test\nstockDocumentHost=" << world_->HttpsHost() << "\nmobileDetailHost=" << host_
+        << "\nitemAddressPrefix=http://" << host_ << "/media/item/item.htm?id=\n[network]\ncaFile=" << world_->CaFile()
+        << "\n";
     const fs::path credentials = root_ / "home" / "credentials";
     std::ofstream(credentials) << "first88 secretOne\nsecond88 secretTwo\n";
     pelgrane::testing::MakeOwnerOnly(credentials);
     std::ofstream(root_ / "list.txt", std::ios::binary)
-        << G("淘宝||201||99.00||http://item.test/item.htm?id=201\r\n天猫||202||202.50||http://item.test/item.htm?id=202\r\n");
+        << G("淘宝||201||99.00||http://item.test/item.htm?id=201\r\n天猫||202||202.50||http://item.test/"
+             "item.htm?id=202\r\n");
     out_ = std::tmpfile();
     err_ = std::tmpfile();
   }
@@ -122,14 +124,14 @@ TEST_F(MediaWorldTest, DescriptionsAndPicturesOfATaobaoAndATmallItem) {
   // the second byte of a Chinese character stays.
   EXPECT_EQ(field("201", "description"),
             G("<p>描述文字<img src=\"") + fileUrl + taobaoFolder + Name("a.jpg", "jpg") +
-                "\" /><img class=\"big\" src=\"" + fileUrl + taobaoFolder + Name("b.png", "png") +
-                "\" /><img src=\"" + fileUrl + taobaoFolder + Name("c.tiff", "tiff") +
-                "\" /><img src=\"\" /><img src=\"\" /><img src=\"\" />C:" + G("乗</p>") +
-                "<table background=\"" + fileUrl + taobaoFolder + Name("bg.bmp", "bmp") + G("\"><tr><td>表格</td></tr></table>"));
-  EXPECT_EQ(field("201", "wireless_desc"),
-            G("<wapDesc><txt>夏日清凉</txt><img>") + taobaoFolder + Name("w1.gif", "gif") + "</img><img>" +
-                taobaoFolder + Name("w2.ico", "ico") + "</img><img>" + taobaoFolder + Name("flaky.jpg", "jpg") +
-                "</img></wapDesc>");
+                "\" /><img class=\"big\" src=\"" + fileUrl + taobaoFolder + Name("b.png", "png") + "\" /><img src=\"" +
+                fileUrl + taobaoFolder + Name("c.tiff", "tiff") +
+                "\" /><img src=\"\" /><img src=\"\" /><img src=\"\" />C:" + G("乗</p>") + "<table background=\"" +
+                fileUrl + taobaoFolder + Name("bg.bmp", "bmp") + G("\"><tr><td>表格</td></tr></table>"));
+  EXPECT_EQ(field("201", "wireless_desc"), G("<wapDesc><txt>夏日清凉</txt><img>") + taobaoFolder +
+                                               Name("w1.gif", "gif") + "</img><img>" + taobaoFolder +
+                                               Name("w2.ico", "ico") + "</img><img>" + taobaoFolder +
+                                               Name("flaky.jpg", "jpg") + "</img></wapDesc>");
   EXPECT_EQ(field("201", "subtitle"), G("\t清凉\t夏日"));
 
   // Tmall: the description document of the page (GBK); the failed background is removed.
@@ -137,8 +139,8 @@ TEST_F(MediaWorldTest, DescriptionsAndPicturesOfATaobaoAndATmallItem) {
                                              "\" /><img src=\"" + fileUrl + tmallFolder + Name("gif1.gif", "gif") +
                                              G("\" /></p><div background=\"\">无图</div>"));
   // Capital IMG SIZE is not rewritten, so the picture keeps its remote address.
-  EXPECT_EQ(field("202", "wireless_desc"), G("<wapDesc><txt>天猫</txt><IMG SIZE=1x1>//") + host_ +
-                                               "/media/pic/w1.gif</IMG></wapDesc>");
+  EXPECT_EQ(field("202", "wireless_desc"),
+            G("<wapDesc><txt>天猫</txt><IMG SIZE=1x1>//") + host_ + "/media/pic/w1.gif</IMG></wapDesc>");
   EXPECT_EQ(field("202", "subtitle"), G("新款上市"));
 
   // The picture columns and their .tbi files with the bytes served. The sale picture of
@@ -149,7 +151,9 @@ TEST_F(MediaWorldTest, DescriptionsAndPicturesOfATaobaoAndATmallItem) {
     std::vector<std::string> served;
   } expectations[] = {
       {"201", {":1:0:|;", ":1:1:|;", ":2:0:1627207:28320|;"}, {Picture("a.jpg"), Picture("b.png"), Picture("red.jpg")}},
-      {"202", {":1:0:|;", ":1:1:|;", ":2:0:1627207:3232483|;"}, {Picture("a.jpg"), Picture("w1.gif"), Picture("red.jpg")}},
+      {"202",
+       {":1:0:|;", ":1:1:|;", ":2:0:1627207:3232483|;"},
+       {Picture("a.jpg"), Picture("w1.gif"), Picture("red.jpg")}},
   };
   std::set<std::string> expectedFiles;
   for (const auto& e : expectations) {
@@ -242,9 +246,8 @@ TEST_F(MediaWorldTest, FourXRunWritesTheFourXPictureEntries) {
   for (std::size_t r = 1; r < 3; ++r) {
     const std::string column = records[r][pictureColumn];
     const std::vector<std::string> kinds =
-        records[r][idColumn] == "201"
-            ? std::vector<std::string>{":0:0:|;", ":0:1:|;", ":1:0:1627207:28320|;"}
-            : std::vector<std::string>{":0:0:|;", ":0:1:|;", ":1:0:1627207:3232483|;"};
+        records[r][idColumn] == "201" ? std::vector<std::string>{":0:0:|;", ":0:1:|;", ":1:0:1627207:28320|;"}
+                                      : std::vector<std::string>{":0:0:|;", ":0:1:|;", ":1:0:1627207:3232483|;"};
     std::string expected;
     for (std::size_t i = 0, at = 0; i < kinds.size(); at += 32 + kinds[i].size(), ++i) {
       expected += column.substr(at, 32) + kinds[i];

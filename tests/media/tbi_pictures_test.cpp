@@ -63,8 +63,9 @@ TEST_F(TbiPicturesTest, MainPicturesOfBothKindsAndFormats) {
   const std::string taobaoPage =
       "<img data-src=\"//img.test/1.jpg_50x50.jpg\"><IMG DATA-SRC=\"//img.test/2.jpg_50X50.jpg\">"
       "<img data-src=\"//img.test/3.jpg_50x50.jpg\"><img data-src=\"//img.test/4.jpg_60x60q90.jpg\">";
-  const std::string tmallPage = "<a href=\"#\"><img src=\"//img.test/t1.jpg_60x60q90.jpg\"></a>"
-                                "<a href=\"#\"><img src=\"//img.test/t2.jpg_60x60q90.jpg\"></a>";
+  const std::string tmallPage =
+      "<a href=\"#\"><img src=\"//img.test/t1.jpg_60x60q90.jpg\"></a>"
+      "<a href=\"#\"><img src=\"//img.test/t2.jpg_60x60q90.jpg\"></a>";
   const struct {
     const char* name;
     bool isTmall;
@@ -73,8 +74,12 @@ TEST_F(TbiPicturesTest, MainPicturesOfBothKindsAndFormats) {
     std::vector<std::string> addresses;
     std::string kind;  // ":0:" (4.x) or ":1:" (5.x)
   } cases[] = {
-      {"taobao 4.x", false, taobaoPage, 4,
-       {"http://img.test/1.jpg", "http://img.test/2.jpg", "http://img.test/3.jpg"}, ":0:"},
+      {"taobao 4.x",
+       false,
+       taobaoPage,
+       4,
+       {"http://img.test/1.jpg", "http://img.test/2.jpg", "http://img.test/3.jpg"},
+       ":0:"},
       {"tmall 5.x", true, tmallPage, 5, {"http://img.test/t1.jpg", "http://img.test/t2.jpg"}, ":1:"},
       {"no pictures", false, "<img src=\"//img.test/x.jpg\">", 5, {}, ""},
   };
@@ -113,14 +118,16 @@ TEST_F(TbiPicturesTest, MainPicturesOfBothKindsAndFormats) {
 
 TEST_F(TbiPicturesTest, SalePicturesFollowTheRadioButtonsAsTheyStand) {
   const std::string page =
-      "<li data-value=\"1627207:28320\" title=\"红\">\n  <a href=\"#\" style=\"background:url(//img.test/red.jpg_30x30.jpg)"
+      "<li data-value=\"1627207:28320\" title=\"红\">\n  <a href=\"#\" "
+      "style=\"background:url(//img.test/red.jpg_30x30.jpg)"
       " center no-repeat;\"><span>红色</span></a></li>"
       "<li data-value=\"1627207:28341\"><a style=\"background:url(//img.test/blk.jpg_30x30.jpg) center no-repeat;\">"
       "<li data-value=\"20509:28383\"><a href=\"#\"><span>XL</span></a></li>";
   const struct {
     app::FormatChoice radio;
     std::string kind;
-  } cases[] = {{app::FormatChoice::Version4, ":1:0:"}, {app::FormatChoice::Version5, ":2:0:"},
+  } cases[] = {{app::FormatChoice::Version4, ":1:0:"},
+               {app::FormatChoice::Version5, ":2:0:"},
                {app::FormatChoice::None, ":2:0:"}};
   options.SetMirrored({true, 1, 5});  // the empty answer stays listed
   for (const auto& c : cases) {
@@ -148,8 +155,9 @@ TEST_F(TbiPicturesTest, SalePicturesFollowTheRadioButtonsAsTheyStand) {
 }
 
 TEST_F(TbiPicturesTest, FailedPicturesAreLoggedAndFollowThePolicy) {
-  const std::string page = "<img data-src=\"//img.test/1.jpg_50x50.jpg\"><img data-src=\"//img.test/2.jpg_50x50.jpg\">"
-                           "<img data-src=\"//img.test/3.jpg_50x50.jpg\">";
+  const std::string page =
+      "<img data-src=\"//img.test/1.jpg_50x50.jpg\"><img data-src=\"//img.test/2.jpg_50x50.jpg\">"
+      "<img data-src=\"//img.test/3.jpg_50x50.jpg\">";
   const std::string error = "<html><title>404 Not Found</title></html>";
   const std::string kept = " 线程：3  第:2/7 个宝贝 宝贝主图 字节集为0 保持不变 1/3\r\n";
   const std::string deleted = " 线程：3  第:2/7 个宝贝 宝贝主图 字节集为0 已经删除 1/3\r\n";
@@ -262,7 +270,7 @@ TEST(PictureClockTest, MillisecondsSinceEightOClockLocalAndNeverReused) {
 
   const long long base = PictureClockMillis(std::chrono::system_clock::now()) + 1000000;
   EXPECT_EQ(NextPictureMillis(base), base);
-  EXPECT_EQ(NextPictureMillis(base), base + 1);      // the same reading again
+  EXPECT_EQ(NextPictureMillis(base), base + 1);       // the same reading again
   EXPECT_EQ(NextPictureMillis(base - 50), base + 2);  // a clock that went back
   EXPECT_EQ(NextPictureMillis(base + 10), base + 10);
   EXPECT_EQ(TbiPictureName(5, "ab", "42"), text::Md5Hex("5ab42"));

@@ -50,10 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"http://h.example?spm=1", true, "http://h.example:80/?spm=1", "h.example", 80},
         AddressCase{"http://h.example/a b\xC4\xE3", true, "http://h.example:80/a%20b%C4%E3", "h.example", 80},
         AddressCase{"http://h.example/p#frag", true, "http://h.example:80/p#frag", "h.example", 80},
-        AddressCase{"http://h.example:0/", false, "", "", 0},
-        AddressCase{"http://h.example:http/", false, "", "", 0},
-        AddressCase{"http://user@h.example/", false, "", "", 0},
-        AddressCase{"http:///path", false, "", "", 0},
+        AddressCase{"http://h.example:0/", false, "", "", 0}, AddressCase{"http://h.example:http/", false, "", "", 0},
+        AddressCase{"http://user@h.example/", false, "", "", 0}, AddressCase{"http:///path", false, "", "", 0},
         AddressCase{"ftp://h.example/", false, "", "", 0}));
 
 struct CookieTextCase {
@@ -62,7 +60,9 @@ struct CookieTextCase {
   const char* joinedText;
 };
 
-void PrintTo(const CookieTextCase& c, std::ostream* out) { *out << ::testing::PrintToString(std::string(c.rawHeaders)); }
+void PrintTo(const CookieTextCase& c, std::ostream* out) {
+  *out << ::testing::PrintToString(std::string(c.rawHeaders));
+}
 
 class ResponseCookieTexts : public ::testing::TestWithParam<CookieTextCase> {};
 
@@ -76,18 +76,18 @@ TEST_P(ResponseCookieTexts, FollowEachEnginesRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Headers, ResponseCookieTexts,
-    ::testing::Values(
-        CookieTextCase{"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n", "", ""},
-        CookieTextCase{"HTTP/1.1 200 OK\r\nSet-Cookie: a=1; Path=/\r\nSet-Cookie: b=2; Path=/x\r\n", "a=1;b=2;",
-                       "a=1; b=2"},
-        // A deleted cookie (empty value) is left out of the joined text only.
-        CookieTextCase{"HTTP/1.1 200 OK\r\nSet-Cookie: a=1; Path=/\r\nSet-Cookie: gone=; Expires=Thu, 01 Jan 1970 "
-                       "00:00:00 GMT\r\n",
-                       "a=1;gone=;", "a=1"},
-        // A cookie without attributes keeps its value.
-        CookieTextCase{"HTTP/1.1 200 OK\r\nSet-Cookie: solo=7\r\n", "solo=7;", "solo=7"},
-        // The joined text's test respects letter case; the page text's does not.
-        CookieTextCase{"HTTP/1.1 200 OK\r\nset-cookie: low=1; Path=/\r\n", "low=1;", ""}));
+    ::testing::Values(CookieTextCase{"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n", "", ""},
+                      CookieTextCase{"HTTP/1.1 200 OK\r\nSet-Cookie: a=1; Path=/\r\nSet-Cookie: b=2; Path=/x\r\n",
+                                     "a=1;b=2;", "a=1; b=2"},
+                      // A deleted cookie (empty value) is left out of the joined text only.
+                      CookieTextCase{
+                          "HTTP/1.1 200 OK\r\nSet-Cookie: a=1; Path=/\r\nSet-Cookie: gone=; Expires=Thu, 01 Jan 1970 "
+                          "00:00:00 GMT\r\n",
+                          "a=1;gone=;", "a=1"},
+                      // A cookie without attributes keeps its value.
+                      CookieTextCase{"HTTP/1.1 200 OK\r\nSet-Cookie: solo=7\r\n", "solo=7;", "solo=7"},
+                      // The joined text's test respects letter case; the page text's does not.
+                      CookieTextCase{"HTTP/1.1 200 OK\r\nset-cookie: low=1; Path=/\r\n", "low=1;", ""}));
 
 TEST(ResponseCookieTexts, JoinedTextIsAppendedToWhatTheCallerGave) {
   std::string text = "pre=0";
@@ -114,21 +114,20 @@ TEST_P(SetCookieToFileLine, KeepsDomainPathAndLifetime) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cookies, SetCookieToFileLine,
-    ::testing::Values(
-        SetCookieCase{"item.taobao.com", "t=abc", "item.taobao.com\tFALSE\t/\tFALSE\t0\tt\tabc"},
-        SetCookieCase{"Item.Taobao.com", "t=abc; Path=/shop; Secure; HttpOnly",
-                      "#HttpOnly_item.taobao.com\tFALSE\t/shop\tTRUE\t0\tt\tabc"},
-        SetCookieCase{"item.taobao.com", "t=abc; Domain=.taobao.com; Max-Age=60",
-                      "taobao.com\tTRUE\t/\tFALSE\t1700000060\tt\tabc"},
-        SetCookieCase{"item.taobao.com", "t=abc; Expires=Fri, 31 Dec 2037 23:59:59 GMT",
-                      "item.taobao.com\tFALSE\t/\tFALSE\t2145916799\tt\tabc"},
-        // Max-Age wins over Expires; an ended lifetime becomes a date in the past.
-        SetCookieCase{"h.example", "t=; Expires=Fri, 31 Dec 2037 23:59:59 GMT; Max-Age=0",
-                      "h.example\tFALSE\t/\tFALSE\t1\tt\t"},
-        SetCookieCase{"h.example", "t=x; Expires=Thu, 01 Jan 1970 00:00:00 GMT", "h.example\tFALSE\t/\tFALSE\t1\tt\tx"},
-        SetCookieCase{"item.taobao.com", "t=abc; Domain=tmall.com", ""},
-        SetCookieCase{"h.example", "novalue", ""},
-        SetCookieCase{"h.example", "=x", ""}));
+    ::testing::Values(SetCookieCase{"item.taobao.com", "t=abc", "item.taobao.com\tFALSE\t/\tFALSE\t0\tt\tabc"},
+                      SetCookieCase{"Item.Taobao.com", "t=abc; Path=/shop; Secure; HttpOnly",
+                                    "#HttpOnly_item.taobao.com\tFALSE\t/shop\tTRUE\t0\tt\tabc"},
+                      SetCookieCase{"item.taobao.com", "t=abc; Domain=.taobao.com; Max-Age=60",
+                                    "taobao.com\tTRUE\t/\tFALSE\t1700000060\tt\tabc"},
+                      SetCookieCase{"item.taobao.com", "t=abc; Expires=Fri, 31 Dec 2037 23:59:59 GMT",
+                                    "item.taobao.com\tFALSE\t/\tFALSE\t2145916799\tt\tabc"},
+                      // Max-Age wins over Expires; an ended lifetime becomes a date in the past.
+                      SetCookieCase{"h.example", "t=; Expires=Fri, 31 Dec 2037 23:59:59 GMT; Max-Age=0",
+                                    "h.example\tFALSE\t/\tFALSE\t1\tt\t"},
+                      SetCookieCase{"h.example", "t=x; Expires=Thu, 01 Jan 1970 00:00:00 GMT",
+                                    "h.example\tFALSE\t/\tFALSE\t1\tt\tx"},
+                      SetCookieCase{"item.taobao.com", "t=abc; Domain=tmall.com", ""},
+                      SetCookieCase{"h.example", "novalue", ""}, SetCookieCase{"h.example", "=x", ""}));
 
 TEST(EngineLimits, DefaultsAndGivenValues) {
   // PageRequest: 60 s when not given, 0 means at once.

@@ -41,9 +41,15 @@ TEST_F(Concurrency, TwoHundredRequestsFromSixThreadsAllIntact) {
         const std::string address = Http("/item?id=" + std::to_string(id));
         std::string body;
         switch (id % 3) {
-          case 0: body = PageRequest(address); break;
-          case 1: body = ServiceRequest(address); break;
-          default: body = ComHttpFetch(address); break;
+          case 0:
+            body = PageRequest(address);
+            break;
+          case 1:
+            body = ServiceRequest(address);
+            break;
+          default:
+            body = ComHttpFetch(address);
+            break;
         }
         if (body == BodyFor(id)) {
           ++intact;

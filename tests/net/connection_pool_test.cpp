@@ -85,9 +85,8 @@ TEST_F(ConnectionPool, ConnectionTheServerClosedWhileIdleIsRecovered) {
   const std::string https = "https://" + own.HttpsHost();
   ASSERT_TRUE(SetExtraCaFile(own.CaFile()));
   for (const char* method : {"GET", "POST"}) {
-    own.Route(method, "/pooled", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content("pooled", "text/plain");
-    });
+    own.Route(method, "/pooled",
+              [](const httplib::Request&, httplib::Response& res) { res.set_content("pooled", "text/plain"); });
     own.Route(method, "/stale", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content("fresh " + req.method, "text/plain");
     });
@@ -111,8 +110,7 @@ TEST_F(ConnectionPool, ConnectionTheServerClosedWhileIdleIsRecovered) {
     const char* expected;
   };
   const Case cases[] = {
-      {"get", [&] { return PageRequest(http + "/pooled"); }, [&] { return PageRequest(http + "/stale"); },
-       "fresh GET"},
+      {"get", [&] { return PageRequest(http + "/pooled"); }, [&] { return PageRequest(http + "/stale"); }, "fresh GET"},
       {"post", [&] { return ServiceRequest(http + "/pooled"); },
        [&] {
          ServiceRequestOptions post;
@@ -228,9 +226,8 @@ TEST_F(ConnectionPool, ProxiesAndCredentialsKeepConnectionsApart) {
   // Nor is a credentialed request's connection kept for a later one: on a host with no pooled
   // connection yet, the plain request after it gets a connection of its own.
   world::TestWorld own{std::string()};
-  own.Route("GET", "/pooled", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content("pooled", "text/plain");
-  });
+  own.Route("GET", "/pooled",
+            [](const httplib::Request&, httplib::Response& res) { res.set_content("pooled", "text/plain"); });
   const std::string http = "http://" + own.HttpHost();
   EXPECT_EQ(ServiceRequest(http + "/pooled?credentials", credentialed), "pooled");
   EXPECT_EQ(ServiceRequest(http + "/pooled?plain"), "pooled");
@@ -241,9 +238,8 @@ TEST_F(ConnectionPool, ProxiesAndCredentialsKeepConnectionsApart) {
 
 TEST_F(ConnectionPool, TlsIsVerifiedForEveryConnectionReusedOrNew) {
   world::TestWorld untrusted{std::string()};
-  untrusted.Route("GET", "/pooled", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content("untrusted", "text/plain");
-  });
+  untrusted.Route("GET", "/pooled",
+                  [](const httplib::Request&, httplib::Response& res) { res.set_content("untrusted", "text/plain"); });
   const std::string other = "https://" + untrusted.HttpsHost() + "/pooled";
 
   for (int i = 0; i < 5; ++i) EXPECT_EQ(ServiceRequest(Https("/pooled?tls=" + std::to_string(i))), "pooled");

@@ -65,7 +65,7 @@ TEST_F(Deadlines, PageRequestGivesTheTimeoutMessageAndLeavesOutputsAlone) {
 
 TEST_F(Deadlines, TimeoutMessageIsTheGbkText) {
   EXPECT_EQ(TimeoutMessage().substr(0, 8), "\xB3\xAC\xCA\xB1\xB7\xB5\xBB\xD8");  // 超时返回
-  EXPECT_NE(TimeoutMessage().find("\xA3\xA2"), std::string::npos);                // full-width quote
+  EXPECT_NE(TimeoutMessage().find("\xA3\xA2"), std::string::npos);               // full-width quote
 }
 
 TEST_F(Deadlines, PageRequestWithZeroSecondsTimesOutAtOnce) {
@@ -261,7 +261,8 @@ TEST_F(Deadlines, CancelFlagEndsRequestsInFlightWithinASecond) {
   const auto stoppedAt = std::chrono::steady_clock::now();
   stop = true;
   worker.join();
-  const auto afterStop = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stoppedAt);
+  const auto afterStop =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stoppedAt);
   EXPECT_EQ(page, "");
   EXPECT_EQ(service, "");
   EXPECT_LT(afterStop, 1000ms);

@@ -27,12 +27,13 @@ world::RecordedRequest NetTest::OnlyRequest() {
 
 void NetTest::Serve(const std::string& method, const std::string& path, std::string body, HeaderList headers,
                     int status) {
-  World().Route(method, path, [body = std::move(body), headers = std::move(headers), status](
-                                  const httplib::Request&, httplib::Response& res) {
-    res.status = status;
-    for (const auto& [name, value] : headers) res.set_header(name, value);
-    res.set_content(body, "text/html");
-  });
+  World().Route(
+      method, path,
+      [body = std::move(body), headers = std::move(headers), status](const httplib::Request&, httplib::Response& res) {
+        res.status = status;
+        for (const auto& [name, value] : headers) res.set_header(name, value);
+        res.set_content(body, "text/html");
+      });
 }
 
 HeaderList HeadersWithoutHost(const world::RecordedRequest& request) {

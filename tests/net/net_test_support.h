@@ -26,8 +26,8 @@ class NetTest : public ::testing::Test {
   // The only request the world received since the test began; fails the test when there were others.
   static world::RecordedRequest OnlyRequest();
   // A route answering `body` with the given extra header lines.
-  static void Serve(const std::string& method, const std::string& path, std::string body,
-                    HeaderList headers = {}, int status = 200);
+  static void Serve(const std::string& method, const std::string& path, std::string body, HeaderList headers = {},
+                    int status = 200);
 };
 
 // Headers as received, without the Host line (its port changes from run to run).

@@ -33,34 +33,34 @@ const char* const kHeader5Utf8 =
     "宝贝卖点,自定义属性值\r\n";
 
 TEST(PackageHeaders, AreTheExactGbkBytes) {
-    // Both directions through the converter, so a wrong escaped byte or a wrong code page shows.
-    EXPECT_EQ(std::string(header4), text::Utf8ToGbk(kHeader4Utf8));
-    EXPECT_EQ(text::GbkToUtf8(header4), kHeader4Utf8);
-    EXPECT_EQ(std::string(header5), text::Utf8ToGbk(kHeader5Utf8));
-    EXPECT_EQ(text::GbkToUtf8(header5), kHeader5Utf8);
-    // 宝贝名称 in code page 936.
-    EXPECT_EQ(header4.substr(0, 8), "\xB1\xA6\xB1\xB4\xC3\xFB\xB3\xC6");
+  // Both directions through the converter, so a wrong escaped byte or a wrong code page shows.
+  EXPECT_EQ(std::string(header4), text::Utf8ToGbk(kHeader4Utf8));
+  EXPECT_EQ(text::GbkToUtf8(header4), kHeader4Utf8);
+  EXPECT_EQ(std::string(header5), text::Utf8ToGbk(kHeader5Utf8));
+  EXPECT_EQ(text::GbkToUtf8(header5), kHeader5Utf8);
+  // 宝贝名称 in code page 936.
+  EXPECT_EQ(header4.substr(0, 8), "\xB1\xA6\xB1\xB4\xC3\xFB\xB3\xC6");
 }
 
 TEST(PackageHeaders, HaveTheColumnCountsOfTheirLayouts) {
-    EXPECT_EQ(header4.substr(header4.size() - 11), "\xB1\xA6\xB1\xB4\xC1\xB4\xBD\xD3 \r\n");  // 宝贝链接 + blank
-    auto h4 = ReadCsv(header4);
-    ASSERT_TRUE(h4.has_value());
-    ASSERT_EQ(h4->size(), 1u);
-    EXPECT_EQ((*h4)[0].size(), kColumnCount4);
+  EXPECT_EQ(header4.substr(header4.size() - 11), "\xB1\xA6\xB1\xB4\xC1\xB4\xBD\xD3 \r\n");  // 宝贝链接 + blank
+  auto h4 = ReadCsv(header4);
+  ASSERT_TRUE(h4.has_value());
+  ASSERT_EQ(h4->size(), 1u);
+  EXPECT_EQ((*h4)[0].size(), kColumnCount4);
 
-    auto h5 = ReadCsv(header5);
-    ASSERT_TRUE(h5.has_value());
-    ASSERT_EQ(h5->size(), 3u);
-    EXPECT_EQ((*h5)[0].front(), "version 1.00");
-    EXPECT_EQ((*h5)[0].size(), 48u);  // "version 1.00" and 47 commas
-    EXPECT_EQ((*h5)[1].size(), kColumnCount5);
-    EXPECT_EQ((*h5)[2].size(), kColumnCount5);
+  auto h5 = ReadCsv(header5);
+  ASSERT_TRUE(h5.has_value());
+  ASSERT_EQ(h5->size(), 3u);
+  EXPECT_EQ((*h5)[0].front(), "version 1.00");
+  EXPECT_EQ((*h5)[0].size(), 48u);  // "version 1.00" and 47 commas
+  EXPECT_EQ((*h5)[1].size(), kColumnCount5);
+  EXPECT_EQ((*h5)[2].size(), kColumnCount5);
 }
 
 TEST(PackageHeaders, AnEmptyRunGivesTheHeaderAlone) {
-    EXPECT_EQ(ComposePackageFile("", 4), std::string(header4));
-    EXPECT_EQ(ComposePackageFile("", 5), std::string(header5));
+  EXPECT_EQ(ComposePackageFile("", 4), std::string(header4));
+  EXPECT_EQ(ComposePackageFile("", 5), std::string(header5));
 }
 
 }  // namespace

@@ -62,8 +62,7 @@ TEST_F(FileReplaceTest, FileSizeLimitIsReportedThroughTheLogAndKeepsTheEarlierFi
     std::vector<std::string> lines;
     const bool written =
         WritePackage(LargeRows(100), 5, target_, [&](const std::string& line) { lines.push_back(line); }).written;
-    const bool reported = lines.size() == 1 &&
-                          text::GbkToUtf8(lines[0]).find("File too large") != std::string::npos &&
+    const bool reported = lines.size() == 1 && text::GbkToUtf8(lines[0]).find("File too large") != std::string::npos &&
                           text::GbkToUtf8(lines[0]).find("数据包文件写入失败") != std::string::npos;
     ::_exit(!written && reported ? 0 : 1);
   }

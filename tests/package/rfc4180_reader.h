@@ -13,12 +13,12 @@ namespace pelgrane::package::testing {
 using CsvRecord = std::vector<std::string>;
 
 inline std::optional<std::vector<CsvRecord>> ReadCsv(std::string_view text) {
-    CsvReadResult read = ReadCsvRecords(text);
-    if (read.error) return std::nullopt;
-    std::vector<CsvRecord> records;
-    records.reserve(read.records.size());
-    for (CsvReadRecord& record : read.records) records.push_back(std::move(record.fields));
-    return records;
+  CsvReadResult read = ReadCsvRecords(text);
+  if (read.error) return std::nullopt;
+  std::vector<CsvRecord> records;
+  records.reserve(read.records.size());
+  for (CsvReadRecord& record : read.records) records.push_back(std::move(record.fields));
+  return records;
 }
 
 }  // namespace pelgrane::package::testing

@@ -36,11 +36,10 @@ TEST(RemovePromoTablesTest, Cases) {
       {"nearest closing tag", "<table>1</table>keep<table>2</table>", "keep"},
       {"not a table tag", "<TABLEAU>x</TABLE>", "<TABLEAU>x</TABLE>"},
       // A table left open in one description never takes the following fields or rows with it.
-      {"open table stays inside its field",
-       "|*|row1 <table><tr>promo|*|\r\n|*|row2 text</table> tail|*|\r\n",
+      {"open table stays inside its field", "|*|row1 <table><tr>promo|*|\r\n|*|row2 text</table> tail|*|\r\n",
        "|*|row1 <table><tr>promo|*|\r\n|*|row2 text</table> tail|*|\r\n"},
-      {"closed table in a later field still goes",
-       "|*|a <table>open|*|,|*|b<table>x</table>c|*|\r\n", "|*|a <table>open|*|,|*|bc|*|\r\n"},
+      {"closed table in a later field still goes", "|*|a <table>open|*|,|*|b<table>x</table>c|*|\r\n",
+       "|*|a <table>open|*|,|*|bc|*|\r\n"},
       {"no table", G("描述<p>正文</p>"), G("描述<p>正文</p>")},
   };
   for (const auto& c : cases) EXPECT_EQ(RemovePromoTables(c.rows), c.expected) << c.name;
@@ -52,9 +51,10 @@ TEST(RemovePromoTablesTest, Cases) {
 // letter, and line breaks.
 TEST(RemovePromoTablesTest, SameAsThePatternOnMixedPieces) {
   const text::CompiledRegex pattern = text::RegexCompile(R"(<TABLE[\s>](?:(?!\|\*\|)[\s\S])*?</TABLE>)");
-  const std::vector<std::string> pieces = {
-      "<table ", "<TABLE>", "<TaBlE\t", "<table\r\n", "<tablex", "<table", "</table>", "</TABLE>", "</Table",
-      "|*|", "|*", "|", "*|", "x", "\r\n", "\x81|", "\xB1T", "\xA1<", "<", ">", " "};
+  const std::vector<std::string> pieces = {"<table ",  "<TABLE>",  "<TaBlE\t", "<table\r\n", "<tablex", "<table",
+                                           "</table>", "</TABLE>", "</Table",  "|*|",        "|*",      "|",
+                                           "*|",       "x",        "\r\n",     "\x81|",      "\xB1T",   "\xA1<",
+                                           "<",        ">",        " "};
   std::uint32_t seed = 15;
   auto next = [&seed] {
     seed = seed * 1103515245u + 12345u;
@@ -70,15 +70,15 @@ TEST(RemovePromoTablesTest, SameAsThePatternOnMixedPieces) {
 
 TEST(ProcessDescriptionLinksTest, RemovingLinksKeepsTheirText) {
   EXPECT_EQ(ProcessDescriptionLinks("x<a href=\"\"http://s/1\"\" target=\"\"_blank\"\">Buy</a>y", true, ""),
-            "x" "Buy" "y");
+            "x"
+            "Buy"
+            "y");
   EXPECT_EQ(ProcessDescriptionLinks("<A HREF=\"\"u\"\">" + G("购买") + "</A>", true, ""), G("购买"));
 }
 
 TEST(ProcessDescriptionLinksTest, ReplacingKeepsTheAnchorAndTakesTheLinkLiterally) {
-  EXPECT_EQ(ProcessDescriptionLinks("<a href=\"\"http://s/1\"\">Buy</a>", false, "X"),
-            "<a href=\"\"X\"\">Buy</a>");
-  EXPECT_EQ(ProcessDescriptionLinks("<a HREF=\"\"a\"\">1</a><a href=\"\"b\"\">2</a>", false,
-                                    "http://r/?q=$1&x=\\0"),
+  EXPECT_EQ(ProcessDescriptionLinks("<a href=\"\"http://s/1\"\">Buy</a>", false, "X"), "<a href=\"\"X\"\">Buy</a>");
+  EXPECT_EQ(ProcessDescriptionLinks("<a HREF=\"\"a\"\">1</a><a href=\"\"b\"\">2</a>", false, "http://r/?q=$1&x=\\0"),
             "<a href=\"\"http://r/?q=$1&x=\\0\"\">1</a><a href=\"\"http://r/?q=$1&x=\\0\"\">2</a>");
   // A quote in the typed link is escaped like any content, so the description stays one field;
   // an unclosed anchor never reaches into the next field.
@@ -94,9 +94,30 @@ TEST(ProcessDescriptionLinksTest, ReplacingKeepsTheAnchorAndTakesTheLinkLiterall
 TEST(ProcessDescriptionLinksTest, SameAsThePatternsOnMixedPieces) {
   const text::CompiledRegex tags = text::RegexCompile(R"(<a((?:(?!\|\*\|).)+?)>|</a>)");
   const text::CompiledRegex href = text::RegexCompile(R"re(href=""((?:(?!\|\*\|)[\s\S])*?)"")re");
-  const std::vector<std::string> pieces = {
-      "<a ", "<A", "<a>", "</a>", "</A>", "</a", "<abbr>", "href=\"\"", "HrEf=\"\"", "href=\"", "ref=\"\"",
-      "\"\"", "\"", ">", "<", "|*|", "|*", "|", "x", "\r\n", "\x81|", "\xB1" "a", "="};
+  const std::vector<std::string> pieces = {"<a ",
+                                           "<A",
+                                           "<a>",
+                                           "</a>",
+                                           "</A>",
+                                           "</a",
+                                           "<abbr>",
+                                           "href=\"\"",
+                                           "HrEf=\"\"",
+                                           "href=\"",
+                                           "ref=\"\"",
+                                           "\"\"",
+                                           "\"",
+                                           ">",
+                                           "<",
+                                           "|*|",
+                                           "|*",
+                                           "|",
+                                           "x",
+                                           "\r\n",
+                                           "\x81|",
+                                           "\xB1"
+                                           "a",
+                                           "="};
   std::uint32_t seed = 16;
   auto next = [&seed] {
     seed = seed * 1103515245u + 12345u;
@@ -107,8 +128,7 @@ TEST(ProcessDescriptionLinksTest, SameAsThePatternsOnMixedPieces) {
     const int count = 1 + static_cast<int>(next() % 24);
     for (int i = 0; i < count; ++i) rows += pieces[next() % pieces.size()];
     ASSERT_EQ(ProcessDescriptionLinks(rows, true, ""), text::RegexReplaceAll(tags, rows, "")) << rows;
-    ASSERT_EQ(ProcessDescriptionLinks(rows, false, "L"), text::RegexReplaceAll(href, rows, "href=\"\"L\"\""))
-        << rows;
+    ASSERT_EQ(ProcessDescriptionLinks(rows, false, "L"), text::RegexReplaceAll(href, rows, "href=\"\"L\"\"")) << rows;
   }
 }
 
@@ -120,7 +140,8 @@ TEST(CleanDescriptionFieldsTest, OrdinaryRowsComeOutAsFromTheWholeTextCleanUp) {
   first.price = "99.00";
   first.num = "5";
   first.num_id = "1";
-  first.description = "<p>a</p><TABLE border=\"\"0\"\"><tr><td>promo</td></tr></TABLE><a href=\"\"http://s/1\"\">Buy</a>";
+  first.description =
+      "<p>a</p><TABLE border=\"\"0\"\"><tr><td>promo</td></tr></TABLE><a href=\"\"http://s/1\"\">Buy</a>";
   first.wireless_desc = "<wapDesc><table>x</table><a href=\"\"u\"\">w</a></wapDesc>";
   ItemRecord second;  // a table left open stays in its field
   second.title = "t";
@@ -136,8 +157,8 @@ TEST(CleanDescriptionFieldsTest, OrdinaryRowsComeOutAsFromTheWholeTextCleanUp) {
       [](std::string_view t) { return ProcessDescriptionLinks(t, false, "http://r/"); },
   };
   for (int version : {4, 5}) {
-    const std::string rows =
-        RenderRow(first, version, "d.test") + RenderRow(second, version, "d.test") + RenderRow(third, version, "d.test");
+    const std::string rows = RenderRow(first, version, "d.test") + RenderRow(second, version, "d.test") +
+                             RenderRow(third, version, "d.test");
     for (const auto& clean : cleanUps) {
       const std::string cleaned = CleanDescriptionFields(rows, version, clean);
       EXPECT_EQ(cleaned, clean(rows)) << version;

@@ -66,7 +66,9 @@ TEST(BrowserProgramTest, SearchesPathInOrderOfNames) {
   } cases[] = {
       {"Chromium", {{"a", "chromium"}}, "{a}", "a/chromium"},
       {"a later folder", {{"b", "google-chrome-stable"}}, "{a}:{b}", "b/google-chrome-stable"},
-      {"a file that may not be run", {{"a", "microsoft-edge", Kind::NotRunnable}, {"b", "chromium"}}, "{a}:{b}",
+      {"a file that may not be run",
+       {{"a", "microsoft-edge", Kind::NotRunnable}, {"b", "chromium"}},
+       "{a}:{b}",
        "b/chromium"},
       {"a folder of the name", {{"a", "google-chrome", Kind::Folder}, {"b", "chromium"}}, "{a}:{b}", "b/chromium"},
       {"a relative folder", {{"a", "microsoft-edge"}, {"b", "chromium"}}, "{rel}:{b}", "b/chromium"},

@@ -71,8 +71,7 @@ TEST_F(FileReplaceTest, KilledWriterLeavesTheEarlierFileOrTheNewOneNeverAMix) {
   for (int round = 0; round < 3; ++round) {
     KillWriterMidway(target_, rows, false);
     const std::string now = Read(target_);
-    EXPECT_TRUE(now == earlier || now == later) << "round " << round << ": " << now.size()
-                                                << " bytes";
+    EXPECT_TRUE(now == earlier || now == later) << "round " << round << ": " << now.size() << " bytes";
   }
 }
 

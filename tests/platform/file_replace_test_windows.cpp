@@ -45,9 +45,9 @@ TEST_F(FileReplaceTest, TerminatedWriterLeavesTheEarlierFile) {
   const std::string earlier = "|*|earlier|*|\r\n";
   Write(target_, earlier);
   pelgrane::testing::ChildProcess writer(
-      PELGRANE_PLATFORM_TESTS, {"--gtest_also_run_disabled_tests",
-                               "--gtest_filter=FileReplaceChild.DISABLED_StallsHalfWayThroughAWrite",
-                               Utf8FromPath(folder_)});
+      PELGRANE_PLATFORM_TESTS,
+      {"--gtest_also_run_disabled_tests", "--gtest_filter=FileReplaceChild.DISABLED_StallsHalfWayThroughAWrite",
+       Utf8FromPath(folder_)});
   ASSERT_TRUE(writer.started());
   std::string line;
   while (writer.ReadLine(line) && line != "ready") {

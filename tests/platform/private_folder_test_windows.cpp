@@ -1,4 +1,5 @@
 #include <windows.h>
+
 #include <aclapi.h>
 
 #include <vector>
@@ -32,8 +33,8 @@ std::vector<unsigned char> CurrentUserSid() {
   std::vector<unsigned char> user = CurrentUserSid();
   PACL list = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (user.empty() || GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                                            nullptr, &list, nullptr, &descriptor) != ERROR_SUCCESS) {
+  if (user.empty() || GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                            &list, nullptr, &descriptor) != ERROR_SUCCESS) {
     return ::testing::AssertionFailure() << "cannot read the access list of " << folder;
   }
   ::testing::AssertionResult result = ::testing::AssertionSuccess();

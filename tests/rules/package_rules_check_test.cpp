@@ -43,17 +43,17 @@ TEST(PackageRulesCheckTest, WarnsAboutWhatTheRulesWouldChange) {
     ASSERT_EQ(warnings.size(), 2u) << format;
     const std::size_t row = format == 4 ? 3 : 5;  // header records counted
     EXPECT_EQ(warnings[0].kind, RuleWarningKind::TitleTooLong);
-    EXPECT_EQ(RuleWarningText(warnings[0]),
-              "row " + std::to_string(row) + ", column 1 (" + (format == 4 ? "宝贝名称" : "title") +
-                  "): title of 18 GBK bytes, over the limit of 10");
+    EXPECT_EQ(RuleWarningText(warnings[0]), "row " + std::to_string(row) + ", column 1 (" +
+                                                (format == 4 ? "宝贝名称" : "title") +
+                                                "): title of 18 GBK bytes, over the limit of 10");
     EXPECT_EQ(warnings[1].kind, RuleWarningKind::ForbiddenWords);
     EXPECT_EQ(warnings[1].column, format == 4 ? 25u : 21u);
     EXPECT_EQ(warnings[1].words, "最佳");  // once: the picture address does not count
 
     // The same items through the rules first: nothing left to warn about.
     std::string cleaned;
-    for (package::ItemRecord record : {Item("1", "短标题", "<p>好</p>"),
-                                       Item("2", "一个很长很长的标题", "<img src=\"最佳.jpg\">最佳")}) {
+    for (package::ItemRecord record :
+         {Item("1", "短标题", "<p>好</p>"), Item("2", "一个很长很长的标题", "<img src=\"最佳.jpg\">最佳")}) {
       rules.Apply(record);
       cleaned += package::RenderRow(record, format, "detail.test");
     }

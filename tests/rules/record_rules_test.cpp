@@ -72,8 +72,9 @@ TEST(RecordRulesTest, ItemAndSkuPricesAndStockTakeTheSameRule) {
   record.title = "t";
   record.price = "99.00";
   record.num = "17";
-  record.skuProps = "119.00:12::1627207:3232483;5919063:6536025;109.00:0::1627207:28341;20509:28316;"
-                    "99.00:5:code7:1627207:28320;20509:28314;";
+  record.skuProps =
+      "119.00:12::1627207:3232483;5919063:6536025;109.00:0::1627207:28341;20509:28316;"
+      "99.00:5:code7:1627207:28320;20509:28314;";
   const ItemChanges changes = RecordRules(listing).Apply(record);
   EXPECT_EQ(record.price, "133.70");
   EXPECT_EQ(record.num, "10");
@@ -106,7 +107,7 @@ TEST(RecordRulesTest, ForbiddenWordsInTextOnly) {
   using R = package::ItemRecord;
   const Case cases[] = {
       {&R::subtitle, "全网最低 最佳品质", " 品质", 2, 2},  // the longest phrase first
-      {&R::subtitle, "最最佳佳", "", 2, 1},                  // what a removal joins goes too
+      {&R::subtitle, "最最佳佳", "", 2, 1},                // what a removal joins goes too
       // Tags, attributes and picture addresses stay as they are.
       {&R::description, "<p title=\"最佳\">最佳<img src=\"http://p/第一.jpg\">第一</p>",
        "<p title=\"最佳\"><img src=\"http://p/第一.jpg\"></p>", 2, 2},

@@ -68,14 +68,14 @@ TEST(RulesFileTest, MalformedValuesAreRefusedWithKeyAndLine) {
   };
   const Case cases[] = {
       {"[price]\nmultiply=abc\n", "第 2 行 [price] multiply"},
-      {"[price]\nmultiply=-1.3\n", "[price] multiply"},     // would turn the order of prices round
+      {"[price]\nmultiply=-1.3\n", "[price] multiply"},  // would turn the order of prices round
       {"[price]\nmultiply=1.1234567\n", "[price] multiply"},
       {"[price]\nadd=1.005\n", "[price] add"},
       {"\n\n[price]\nround=0.5\n", "第 4 行 [price] round"},
       {"[price]\nminimum=-1\n", "[price] minimum"},
       {"[title]\nreplace1=旧款\n", "[title] replace1"},
       {"[title]\nreplace3==>x\n", "[title] replace3"},
-      {"[title]\nprefix=✓\n", "[title] prefix"},          // GBK has no ✓
+      {"[title]\nprefix=✓\n", "[title] prefix"},  // GBK has no ✓
       {"[title]\nmaxBytes=0\n", "[title] maxBytes"},
       {"[title]\nmaxBytes=6x\n", "[title] maxBytes"},
       {"[words]\naction=delete\n", "[words] action"},
@@ -98,7 +98,9 @@ TEST(RulesFileTest, MalformedValuesAreRefusedWithKeyAndLine) {
 }
 
 TEST(RulesFileTest, WindowValuesAreWrittenBackInPlace) {
-  const std::string before = "; my rules\r\n[price]\r\nmultiply=1.5 ; markup\r\n[title]\r\nreplace1=a=>b\r\nreplace2=c=>d\r\n[other]\r\nx=1\r\n";
+  const std::string before =
+      "; my rules\r\n[price]\r\nmultiply=1.5 ; "
+      "markup\r\n[title]\r\nreplace1=a=>b\r\nreplace2=c=>d\r\n[other]\r\nx=1\r\n";
   RulesFileValues values = ReadRulesValues(before);
   EXPECT_EQ(values.multiply, "1.5");
   EXPECT_EQ(values.replacements, (std::vector<std::string>{"a=>b", "c=>d"}));

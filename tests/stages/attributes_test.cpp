@@ -29,10 +29,11 @@ std::string Wdetail(const std::vector<std::pair<std::string, std::string>>& pair
 
 TEST(ReadAttributeListTest, PiecesCommasSemicolonsAndQuotes) {
   item::WorkerRegexes regexes;
-  EXPECT_EQ(U(ReadAttributeList(Wdetail({{"颜色分类", "红色,蓝色"}, {"配料", "糖,,盐"}, {"尺寸", "a;b"},
-                                         {"型号", "X\\\"1"}, {"空", "v,"}}),
-                                regexes)),
-            "颜色分类:红色;颜色分类:蓝色;配料:糖,;配料:盐;尺寸:a//b;型号:X\"1;空:v;");
+  EXPECT_EQ(
+      U(ReadAttributeList(
+          Wdetail({{"颜色分类", "红色,蓝色"}, {"配料", "糖,,盐"}, {"尺寸", "a;b"}, {"型号", "X\\\"1"}, {"空", "v,"}}),
+          regexes)),
+      "颜色分类:红色;颜色分类:蓝色;配料:糖,;配料:盐;尺寸:a//b;型号:X\"1;空:v;");
   EXPECT_EQ(ReadAttributeList("{\"item\":{}}", regexes), "");
   EXPECT_EQ(ReadAttributeList("", regexes), "");
 }
@@ -41,9 +42,14 @@ TEST(FoodSafetyTest, DatesReadAndDerived) {
   const struct {
     const char* text;
     const char* date;
-  } cases[] = {{"2016-01-05", "2016-01-05"}, {"2016/3/1", "2016-03-01"},     {"2016.12.31 08:00", "2016-12-31"},
-               {"2016年2月29日", "2016-02-29"}, {"2015-02-29", "100-01-01"}, {"soon", "100-01-01"},
-               {"", "100-01-01"},             {"2016-01-05x", "100-01-01"}};
+  } cases[] = {{"2016-01-05", "2016-01-05"},
+               {"2016/3/1", "2016-03-01"},
+               {"2016.12.31 08:00", "2016-12-31"},
+               {"2016年2月29日", "2016-02-29"},
+               {"2015-02-29", "100-01-01"},
+               {"soon", "100-01-01"},
+               {"", "100-01-01"},
+               {"2016-01-05x", "100-01-01"}};
   for (const auto& c : cases) EXPECT_EQ(FormatFoodDate(ReadFoodDate(G(c.text))), c.date) << c.text;
   EXPECT_EQ(FormatFoodDate(AddDays(ReadFoodDate("2016-12-28"), 8)), "2017-01-05");
   EXPECT_EQ(FormatFoodDate(AddDays(ReadFoodDate("bad"), 8)), "100-01-09");
@@ -79,8 +85,9 @@ TEST(FoodSafetyTest, EmptyDateBlockAndItemsThatAreNotFood) {
   EXPECT_EQ(noDates.attributeList, "");
 
   const FoodSafetyResult unreadable = ExtractFoodSafety(G("水果种类:梨;生产日期:去年 至 今年;"));
-  EXPECT_NE(U(unreadable.foodparame).find("product_date_end:100-01-01;product_date_start:100-01-01;"
-                                          "stock_date_end:100-01-09;stock_date_start:100-01-02;"),
+  EXPECT_NE(U(unreadable.foodparame)
+                .find("product_date_end:100-01-01;product_date_start:100-01-01;"
+                      "stock_date_end:100-01-09;stock_date_start:100-01-02;"),
             std::string::npos);
 
   const std::string clothing = G("材质:棉;厂名:某厂;");
@@ -89,20 +96,20 @@ TEST(FoodSafetyTest, EmptyDateBlockAndItemsThatAreNotFood) {
 }
 
 std::string Property(const std::string& name, int pid, int parentPid = 0, int parentVid = 0) {
-  return "{\"name\":\"" + name + "\",\"parent_pid\":" + std::to_string(parentPid) + ",\"parent_vid\":" +
-         std::to_string(parentVid) + ",\"pid\":" + std::to_string(pid) + ",\"must\":false},";
+  return "{\"name\":\"" + name + "\",\"parent_pid\":" + std::to_string(parentPid) +
+         ",\"parent_vid\":" + std::to_string(parentVid) + ",\"pid\":" + std::to_string(pid) + ",\"must\":false},";
 }
 std::string Value(const std::string& alias, int pid, const std::string& propName, int vid) {
   return "{\"name_alias\":\"" + alias + "\",\"pid\":" + std::to_string(pid) + ",\"prop_name\":\"" + propName +
          "\",\"sort_order\":1,\"status\":\"normal\",\"vid\":" + std::to_string(vid) + "},";
 }
 
-const std::string kCategory = G(
-    Property("品牌", 20000) + Property("风格", 20608) + Property("款式", 501, 20608, 1) + Property("款式", 502, 20608, 2) +
-    Property("书名", 700) + Property("书名", 701, 9, 9) + Property("净含量", 800) + Property("材质", 900) +
-    Value("Acme", 20000, "品牌", 11) + Value("通勤", 20608, "风格", 1) + Value("街头", 20608, "风格", 2) +
-    Value("修身", 501, "款式", 51) + Value("修身", 502, "款式", 52) + Value("500g", 800, "净含量", 81) +
-    Value("棉\\/麻", 900, "材质", 91) + Value("测试之书", 700, "书名", 71));
+const std::string kCategory =
+    G(Property("品牌", 20000) + Property("风格", 20608) + Property("款式", 501, 20608, 1) +
+      Property("款式", 502, 20608, 2) + Property("书名", 700) + Property("书名", 701, 9, 9) + Property("净含量", 800) +
+      Property("材质", 900) + Value("Acme", 20000, "品牌", 11) + Value("通勤", 20608, "风格", 1) +
+      Value("街头", 20608, "风格", 2) + Value("修身", 501, "款式", 51) + Value("修身", 502, "款式", 52) +
+      Value("500g", 800, "净含量", 81) + Value("棉\\/麻", 900, "材质", 91) + Value("测试之书", 700, "书名", 71));
 
 AttributeResult Convert(const std::string& utf8List, const std::string& page = "", bool isTmall = true) {
   item::WorkerRegexes regexes;
@@ -131,8 +138,8 @@ TEST(ConvertAttributesTest, EachKindOfEntry) {
       {"重量(g) unknown value keeps 净含量's pid", "重量(g):1kg;", "1:2;800:573570674;", "800,", "1kg,"},
       {"书名 under several parents", "书名:测试之书;", "1:2;700:71;", "", ""},
       {"property known, value not", "材质:丝(绸)+;", "1:2;900:573570674;", "900,", "丝(绸)+,"},
-      {"property unknown", "产地:杭州;季节:夏;", "1:2;99900000:573570674;99900001:573570674;",
-       "99900001,99900000,", "夏,杭州,"},
+      {"property unknown", "产地:杭州;季节:夏;", "1:2;99900000:573570674;99900001:573570674;", "99900001,99900000,",
+       "夏,杭州,"},
       {"型号 rides on the brand", "品牌:Acme;型号:X1;系列:S2;", "1:2;20000:11;", "20000,", "Acme;系列;S2;型号;X1,"},
       {"brand found later keeps no rider", "型号:X1;品牌:Acme;", "1:2;20000:11;", "20000,", ";型号;X1,"},
       {"riders only on the brand's own text", "品牌:Nova;系列:Nova Pro;型号:X1;", "1:2;20000:573570674;", "20000,",

@@ -28,8 +28,7 @@ TEST(ExtractTitleTest, Rules) {
       {"taobao title element", G("<title>Foo-淘宝网</title>"), "Foo"},
       {"marker case ignored", G("<TITLE>Foo-淘宝网</TITLE>"), "Foo"},
       {"tmall title at byte 5000", PadTo(G("<title>X-天猫</title>"), 4999) + tmallTail, "Tmall Item"},
-      {"tmall earlier title skipped",
-       PadTo("\"title\":\"early\"", 6000) + "\"TITLE\":\"late\"", "late"},
+      {"tmall earlier title skipped", PadTo("\"title\":\"early\"", 6000) + "\"TITLE\":\"late\"", "late"},
       {"marker at byte 5000 found", PadTo("", 4999) + "title\":\"Edge\"", "Edge"},
       {"marker at byte 4999 not found", PadTo("", 4998) + "title\":\"Edge\"", ""},
       {"short page has no title", "\"title\":\"short\"", ""},
@@ -40,8 +39,7 @@ TEST(ExtractTitleTest, Rules) {
 
 TEST(ExtractTitleTest, EntityTableInOrderAndAmpersandKept) {
   EXPECT_EQ(ReplaceTitleEntities("A&quot;B"), "A\"\"B");
-  EXPECT_EQ(ReplaceTitleEntities("&apos;&lt;&gt;&middot;&rsquo;&mdash;&lsquo;"),
-            "'<>" + G("·’—‘"));
+  EXPECT_EQ(ReplaceTitleEntities("&apos;&lt;&gt;&middot;&rsquo;&mdash;&lsquo;"), "'<>" + G("·’—‘"));
   EXPECT_EQ(ReplaceTitleEntities("R&amp;D &QUOT;"), "R&amp;D &QUOT;");
   EXPECT_EQ(ExtractTitle(G("<title>A&quot;B &amp; C-淘宝网</title>")), "A\"\"B &amp; C");
 }
@@ -80,8 +78,7 @@ TEST(SplitLocationTest, ProvinceAndCity) {
 }
 
 TEST(StockDocumentTest, AddressFromWholeSibUrlOrScriptOrBare) {
-  EXPECT_EQ(StockDocumentAddress("x \"wholeSibUrl\":\"//s.test/sib?id=1\" y", "sib.test"),
-            "https://s.test/sib?id=1");
+  EXPECT_EQ(StockDocumentAddress("x \"wholeSibUrl\":\"//s.test/sib?id=1\" y", "sib.test"), "https://s.test/sib?id=1");
   EXPECT_EQ(StockDocumentAddress("var u='//sib.test/json/sib.htm?id=7&a=b'; go(u)", "sib.test"),
             "https://sib.test/json/sib.htm?id=7&a=b");
   EXPECT_EQ(StockDocumentAddress("nothing", "sib.test"), "https://sib.test/json/sib.htm");
@@ -133,7 +130,7 @@ item::EngineEndpoints Hosts() {
 }
 
 item::ItemContext ContextFor(const std::string& page, const item::ItemFetchers& fetchers,
-                       const item::EngineEndpoints& endpoints) {
+                             const item::EngineEndpoints& endpoints) {
   item::ItemContext c;
   c.itemId = "42";
   c.itemPage = page;
@@ -187,12 +184,11 @@ TEST(ExtractBasicInfoTest, TmallItemReadsItsOwnPageAndSkipsTheStockDocument) {
   FakeWorld world;
   const item::ItemFetchers fetchers = world.Make();
   const item::EngineEndpoints hosts = Hosts();
-  const std::string page =
-      PadTo(G("<title>Bar-tmall.com天猫</title> 天猫Tmall data-catid=\"77\" "
-              "\"region\" value=\"上海\" \"promoPrice\":\"9.00\" \"reservePrice\":\"12.50\" "
-              "\"quantity\":305,"),
-            5200) +
-      "\"title\":\"Bar &lt;new&gt;\"";
+  const std::string page = PadTo(G("<title>Bar-tmall.com天猫</title> 天猫Tmall data-catid=\"77\" "
+                                   "\"region\" value=\"上海\" \"promoPrice\":\"9.00\" \"reservePrice\":\"12.50\" "
+                                   "\"quantity\":305,"),
+                                 5200) +
+                           "\"title\":\"Bar &lt;new&gt;\"";
   item::ItemContext c = ContextFor(page, fetchers, hosts);
   ExtractBasicInfo(c);
 

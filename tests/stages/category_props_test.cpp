@@ -23,8 +23,8 @@ namespace pelgrane::stages {
 namespace {
 
 namespace fs = std::filesystem;
-using std::chrono::hours;
 using pelgrane::testing::ReadFile;
+using std::chrono::hours;
 
 const std::string kSale = std::string(PELGRANE_FIXTURES) + "/sale/";
 
@@ -114,7 +114,8 @@ class CategorySourcesTest : public ::testing::Test {
   item::ItemContext context_;
   // Whole seconds: a file time keeps them exactly on every system (Windows keeps 100 ns ticks),
   // so "exactly 30 days old" stays exact once written and read back.
-  std::chrono::system_clock::time_point now_ = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  std::chrono::system_clock::time_point now_ =
+      std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
   std::vector<Answer> answers_;
   std::vector<std::string> asked_;
 };
@@ -165,8 +166,8 @@ TEST_F(CategorySourcesTest, ToolErrorLeadsToTheArchiveByItsPlainMemberName) {
 
 TEST_F(CategorySourcesTest, ArchiveWithoutTheFileLeadsToLookupAndReport) {
   const std::string lookup = text::Utf8ToGbk("{\"name_alias\":\"原味\",\"pid\":1}") + std::string(800, ' ');
-  for (const std::string& toolAnswer : {std::string("<html>502 Bad Gateway</html>"),
-                                        std::string("Insufficient isv permissions")}) {
+  for (const std::string& toolAnswer :
+       {std::string("<html>502 Bad Gateway</html>"), std::string("Insufficient isv permissions")}) {
     answers_ = {{"http://tools.test/", toolAnswer},
                 {"http://maker.test/pkvw_api/down.php", ReadFile(kSale + "archive/50012345.txt.zip")},
                 {"http://lookup.test/cat2.aspx?cid=61", Gzip(lookup)}};

@@ -64,8 +64,7 @@ TEST(RetrievalKindTest, OnlyTheLastTwoCharactersCount) {
 TEST(RetrieveItemTest, RelayKindSendsOnePostWithExactBody) {
   RecordingFetchers rec;
   rec.answer = "relay answer";
-  const std::string page =
-      RetrieveItem("42", {"key99", "relaysecret"}, TestEndpoints(), rec.Make());
+  const std::string page = RetrieveItem("42", {"key99", "relaysecret"}, TestEndpoints(), rec.Make());
   ASSERT_EQ(rec.calls.size(), 1u);
   EXPECT_EQ(rec.calls[0].kind, "post");
   EXPECT_EQ(rec.calls[0].address, "http://relay.test:81/item_get");
@@ -96,10 +95,8 @@ TEST(RetrieveItemTest, OpenPlatformKindSendsTheSignedItemGet) {
   std::string stamp = address.substr(at + 11, 21);
   ASSERT_EQ(stamp.substr(10, 3), "%20");
   stamp.replace(10, 3, " ");
-  EXPECT_EQ(address, BuildTopRequestUrl("gw.test", "99key12", "sec", "", "xml", "md5",
-                                        "taobao.item.get",
-                                        {{"fields", std::string(kItemGetFields)}, {"num_iid", "42"}},
-                                        stamp));
+  EXPECT_EQ(address, BuildTopRequestUrl("gw.test", "99key12", "sec", "", "xml", "md5", "taobao.item.get",
+                                        {{"fields", std::string(kItemGetFields)}, {"num_iid", "42"}}, stamp));
 }
 
 TEST(RetrieveItemTest, OpenPlatformKindWithoutSecretFetchesNothing) {
@@ -113,8 +110,7 @@ TEST(RetrieveItemTest, AnswerIsDecodedAsPageText) {
   RecordingFetchers rec;
   // Declared GBK: kept as it is, NUL bytes becoming blanks at full length.
   rec.answer = std::string("<meta charset=\"gbk\">\0\xC4\xE3", 23);
-  EXPECT_EQ(RetrieveItem("1", {"k99", "s"}, TestEndpoints(), rec.Make()),
-            "<meta charset=\"gbk\"> \xC4\xE3");
+  EXPECT_EQ(RetrieveItem("1", {"k99", "s"}, TestEndpoints(), rec.Make()), "<meta charset=\"gbk\"> \xC4\xE3");
   // Declared otherwise: taken as UTF-8 and converted.
   rec.answer = "charset=gbk \xE4\xBD\xA0";
   EXPECT_EQ(RetrieveItem("1", {"k99", "s"}, TestEndpoints(), rec.Make()),

@@ -36,11 +36,12 @@ TEST(BuildSkuListTest, TaobaoStockFromTheStockDocumentByExactLayout) {
   const std::string page =
       "m = {\";1:10;\":  {\"skuId\" : \"1\",\n \"oversold\": \"false\" , \"price\" : \"5.00\",\n \"stock\" : \"3\" },"
       "\";1:11;\":{\"skuId\" : \"2\", \"oversold\":\"false\", \"price\" : \"6.00\", \"stock\" :\"4\"}}";
-  const std::string sib = "\";1:10;\":{\r\n" + std::string(44, ' ') + "\"oversold\":\"false\",\r\n" +
-                          std::string(16, ' ') + "\"stock\": \"30\"},"
-                          // Fifteen blanks: not the document's layout, so no stock is found.
-                          "\";1:11;\":{\r\n" + std::string(44, ' ') + "\"oversold\":\"false\",\r\n" +
-                          std::string(15, ' ') + "\"stock\": \"40\"}";
+  const std::string sib =
+      "\";1:10;\":{\r\n" + std::string(44, ' ') + "\"oversold\":\"false\",\r\n" + std::string(16, ' ') +
+      "\"stock\": \"30\"},"
+      // Fifteen blanks: not the document's layout, so no stock is found.
+      "\";1:11;\":{\r\n" +
+      std::string(44, ' ') + "\"oversold\":\"false\",\r\n" + std::string(15, ' ') + "\"stock\": \"40\"}";
   EXPECT_EQ(TaobaoSkuList(page, sib, regexes), "6.00:::1:11;5.00:30::1:10;");
   // The second page form; a negative pair stays on Taobao items.
   EXPECT_EQ(TaobaoSkuList("{\";-1:-2;\":{\"price\":\"8.00\",\"skuId\":\"3\"}", "", regexes), "8.00:::-1:-2;");
@@ -71,7 +72,8 @@ TEST(CollectSaleValuesTest, StandardAliasAndCustomByPidCount) {
   EXPECT_EQ(lists.propAlias, "1627207:28341:Night ''Black'';20509:99:XXL;");
   EXPECT_EQ(lists.inputCustomCpv, "5919063:1:a<b>;20021:7:Linen;");
 
-  const std::string taobao = "<li data-value=\"1627207:28320\" title=\"x\">\n<a href=\"#\">\n<span>Milk</span></a></li>";
+  const std::string taobao =
+      "<li data-value=\"1627207:28320\" title=\"x\">\n<a href=\"#\">\n<span>Milk</span></a></li>";
   const SaleValueLists fromTaobao = CollectSaleValues(taobao, false, kCategory, false, regexes);
   EXPECT_EQ(fromTaobao.saleValues, "1627207:28320;");
   EXPECT_EQ(fromTaobao.propAlias, "1627207:28320:Milk;");
@@ -79,8 +81,8 @@ TEST(CollectSaleValuesTest, StandardAliasAndCustomByPidCount) {
 
 TEST(CollectSaleValuesTest, LongNamesCutToEightCharactersOnlyWithTheOption) {
   item::WorkerRegexes regexes;
-  const std::string twenty = G("官方标配套餐组合十字");  // ten characters, 20 bytes
-  const std::string sixteen = G("官方标配套餐组合");    // eight characters, 16 bytes
+  const std::string twenty = G("官方标配套餐组合十字");    // ten characters, 20 bytes
+  const std::string sixteen = G("官方标配套餐组合");       // eight characters, 16 bytes
   const std::string mixed = "ab" + G("官方标配套餐组合");  // 18 bytes
   const std::string page = TmallLi("7:1", twenty) + TmallLi("7:2", sixteen) + TmallLi("7:3", mixed);
   EXPECT_EQ(CollectSaleValues(page, true, "", true, regexes).inputCustomCpv,
@@ -92,8 +94,8 @@ TEST(CollectSaleValuesTest, LongNamesCutToEightCharactersOnlyWithTheOption) {
 TEST(CollectSaleValuesTest, PageTextThatBreaksThePatternMatchesNothing) {
   item::WorkerRegexes regexes;
   // Shown names that are not valid inside a pattern, or make a pathological one.
-  const std::string page = TmallLi("1627207:28320", "(((") + TmallLi("1627207:28341", "a{2,1}") +
-                           TmallLi("20509:28314", "(.*)*(.*)*(.*)*x");
+  const std::string page =
+      TmallLi("1627207:28320", "(((") + TmallLi("1627207:28341", "a{2,1}") + TmallLi("20509:28314", "(.*)*(.*)*(.*)*x");
   const SaleValueLists lists = CollectSaleValues(page, true, kCategory + std::string(20000, 'a'), false, regexes);
   EXPECT_EQ(lists.saleValues, "1627207:28320;1627207:28341;20509:28314;");
   EXPECT_EQ(lists.propAlias, "1627207:28320:(((;1627207:28341:a{2,1};20509:28314:(.*)*(.*)*(.*)*x;");
@@ -122,10 +124,9 @@ TEST(ApplySaleOptionsTest, DropsSkusAndAliasesAsTicked) {
 
 TEST(ConvertTmallCustomValuesTest, TmallColourIdsThenCustomValuesInAllFourTexts) {
   item::WorkerRegexes regexes;
-  CustomValueTexts texts{"1627975:111:Fog;1627207:28341:Night;20509:77:One;",
-                         "1627975:111;1627207:28341;20509:77;20509:777;",
-                         "1.00:1::1627975:111;20509:77;2.00:1::1627207:28341;20509:777;",
-                         "pic1:1:0:1627975:111|http://p/1.jpg;"};
+  CustomValueTexts texts{
+      "1627975:111:Fog;1627207:28341:Night;20509:77:One;", "1627975:111;1627207:28341;20509:77;20509:777;",
+      "1.00:1::1627975:111;20509:77;2.00:1::1627207:28341;20509:777;", "pic1:1:0:1627975:111|http://p/1.jpg;"};
   ConvertTmallCustomValues(texts, kCategory, regexes);
   // 1627975 → 1627207 everywhere; vid 111 is unknown → first standard colour 28320; size 77 is
   // unknown → first standard size 28314, while 777 (not an alias) keeps its own id.

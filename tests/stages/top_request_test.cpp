@@ -12,8 +12,7 @@ namespace {
 TEST(TopRequestTest, ItemGetAddressIsSortedSignedAndBlankEncoded) {
   const std::string address =
       BuildTopRequestUrl("gw.test:8080", "12345678", "s3cret", "", "xml", "md5", "taobao.item.get",
-                         {{"fields", std::string(kItemGetFields)}, {"num_iid", "42"}},
-                         "2026-12-15 08:05:09");
+                         {{"fields", std::string(kItemGetFields)}, {"num_iid", "42"}}, "2026-12-15 08:05:09");
   std::string fields(kItemGetFields);
   fields.replace(fields.size() - 1, 1, "%20");
   // Signature: upper-case MD5 of the secret, the sorted name/value texts and the secret again.
@@ -24,10 +23,9 @@ TEST(TopRequestTest, ItemGetAddressIsSortedSignedAndBlankEncoded) {
 }
 
 TEST(TopRequestTest, SortsByUnsignedBytesDropsEmptyPairsAndFillsDefaults) {
-  const std::string address =
-      BuildTopRequestUrl("gw.test", "AK", "k", "", "json", "", "m.x",
-                         {{"zed", "2"}, {"\xB0x", "3"}, {"Zeta", "1"}, {"empty", ""}, {"", "v"}},
-                         "2026-01-02 03:04:05");
+  const std::string address = BuildTopRequestUrl(
+      "gw.test", "AK", "k", "", "json", "", "m.x",
+      {{"zed", "2"}, {"\xB0x", "3"}, {"Zeta", "1"}, {"empty", ""}, {"", "v"}}, "2026-01-02 03:04:05");
   EXPECT_EQ(address,
             "http://gw.test/router/rest?Zeta=1&app_key=AK&format=json&method=m.x&sign_method=md5"
             "&timestamp=2026-01-02%2003:04:05&v=2.0&zed=2&\xB0x=3"

@@ -68,8 +68,8 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vect
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = input;
-  HANDLE outFile = outputFile.empty() ? INVALID_HANDLE_VALUE
-                                      : OpenInheritable(outputFile.wstring(), GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE outFile =
+      outputFile.empty() ? INVALID_HANDLE_VALUE : OpenInheritable(outputFile.wstring(), GENERIC_WRITE, CREATE_ALWAYS);
   startup.hStdOutput = outputFile.empty() ? outWrite : outFile;
   startup.hStdError = error;
   if (!CreateProcessW(program.wstring().c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,

@@ -36,9 +36,11 @@ class CliFixture : public ::testing::Test {
                        const std::string& moreEndpoints = "", const std::string& moreSections = "") {
     const std::string host = world.HttpHost();
     std::ofstream(home_ / "deployment.ini")
-        << "[endpoints]\ntaobaoItemHost=" << host << "\ntmallDetailHost=detail.test\nstockDocumentHost="
-        << world.HttpsHost() << "\nmobileDetailHost=" << host << "\nitemAddressPrefix=http://" << host << itemPath
-        << "?id=\n" << moreEndpoints << "[network]\ncaFile=" << world.CaFile() << "\n" << moreSections;
+        << "[endpoints]\ntaobaoItemHost=" << host
+        << "\ntmallDetailHost=detail.test\nstockDocumentHost=" << world.HttpsHost() << "\nmobileDetailHost=" << host
+        << "\nitemAddressPrefix=http://" << host << itemPath << "?id=\n"
+        << moreEndpoints << "[network]\ncaFile=" << world.CaFile() << "\n"
+        << moreSections;
   }
 
   // The credentials file, owner-only the way this system has it, or readable by others (which a

@@ -1,6 +1,7 @@
 #include "support/owner_only_file.h"
 
 #include <windows.h>
+
 #include <aclapi.h>
 
 #include <string>
@@ -59,10 +60,10 @@ bool SetAccessList(const std::filesystem::path& file, std::vector<unsigned char>
   // Protected: no entry inherited from the folder lets anyone else in.
   // The owner too: the check compares the entries with the file's owner, which Wine may report
   // as another account than the one the program runs as.
-  const DWORD result = SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT,
-                                             OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
-                                                 PROTECTED_DACL_SECURITY_INFORMATION,
-                                             user.data(), nullptr, acl, nullptr);
+  const DWORD result = SetNamedSecurityInfoW(
+      name.data(), SE_FILE_OBJECT,
+      OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, user.data(),
+      nullptr, acl, nullptr);
   LocalFree(acl);
   return result == ERROR_SUCCESS;
 }

@@ -24,7 +24,7 @@ class ScopedDesktop {
  private:
   std::filesystem::path desktop_;
   bool active_ = false;
-  std::optional<std::wstring> earlierWide_;  // Windows: the known folder's earlier path
+  std::optional<std::wstring> earlierWide_;                 // Windows: the known folder's earlier path
   std::optional<std::string> earlierHome_, earlierConfig_;  // POSIX: the earlier variables
 };
 

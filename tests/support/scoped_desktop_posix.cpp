@@ -15,7 +15,10 @@ ScopedDesktop::ScopedDesktop(const std::filesystem::path& home) : desktop_(home 
 void ScopedDesktop::Restore() {
   if (!active_) return;
   active_ = false;
-  if (earlierHome_) ::setenv("HOME", earlierHome_->c_str(), 1); else ::unsetenv("HOME");
+  if (earlierHome_)
+    ::setenv("HOME", earlierHome_->c_str(), 1);
+  else
+    ::unsetenv("HOME");
   if (earlierConfig_) ::setenv("XDG_CONFIG_HOME", earlierConfig_->c_str(), 1);
 }
 

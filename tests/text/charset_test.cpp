@@ -12,12 +12,20 @@ const std::string kGbkChinese = "\xD6\xD0\xCE\xC4";
 TEST(Charset, Utf8ToGbkConvertsAndReplaces) {
   EXPECT_EQ(Utf8ToGbk("abc" + kUtf8Chinese), "abc" + kGbkChinese);
   // An emoji has no GBK form; a stray continuation byte and a cut-off sequence are invalid.
-  EXPECT_EQ(Utf8ToGbk("a\xF0\x9F\x98\x80" "b"), "a?b");
-  EXPECT_EQ(Utf8ToGbk("a\x80" "b"), "a?b");
+  EXPECT_EQ(Utf8ToGbk("a\xF0\x9F\x98\x80"
+                      "b"),
+            "a?b");
+  EXPECT_EQ(Utf8ToGbk("a\x80"
+                      "b"),
+            "a?b");
   EXPECT_EQ(Utf8ToGbk("ab\xE4\xB8"), "ab?");
   // Overlong encodings and surrogates are not characters.
-  EXPECT_EQ(Utf8ToGbk("\xC0\xAF" "x"), "??x");
-  EXPECT_EQ(Utf8ToGbk("\xED\xA0\x80" "x"), "???x");
+  EXPECT_EQ(Utf8ToGbk("\xC0\xAF"
+                      "x"),
+            "??x");
+  EXPECT_EQ(Utf8ToGbk("\xED\xA0\x80"
+                      "x"),
+            "???x");
   // A NUL becomes a blank; the text after it stays.
   EXPECT_EQ(Utf8ToGbk(std::string("ab\0cd", 5)), "ab cd");
   EXPECT_EQ(Utf8ToGbk(std::string("\0", 1) + kUtf8Chinese + std::string("\0", 1)), " " + kGbkChinese + " ");
@@ -41,9 +49,17 @@ TEST(Charset, GbkRoundTripsThroughUtf8AndUtf32) {
   EXPECT_EQ(GbkToUtf32("a\xD6"), U"a\uFFFD");
   // An unmapped pair is still one character down to the lowest trail byte (0x40, "@"): one
   // replacement, the "@" does not come out on its own. 0x7F is no trail byte.
-  EXPECT_EQ(GbkToUtf32("a\xA1\x40" "b"), U"a\uFFFDb");
-  EXPECT_EQ(GbkToUtf8("a\xA1\x40" "b"), "a\xEF\xBF\xBD" "b");
-  EXPECT_EQ(GbkToUtf32("a\xA1\x7F" "b"), U"a\uFFFD\x7F" "b");
+  EXPECT_EQ(GbkToUtf32("a\xA1\x40"
+                       "b"),
+            U"a\uFFFDb");
+  EXPECT_EQ(GbkToUtf8("a\xA1\x40"
+                      "b"),
+            "a\xEF\xBF\xBD"
+            "b");
+  EXPECT_EQ(GbkToUtf32("a\xA1\x7F"
+                       "b"),
+            U"a\uFFFD\x7F"
+            "b");
   EXPECT_EQ(Utf32ToGbk(U"a😀b"), "a?b");
 }
 
@@ -87,8 +103,8 @@ TEST(Charset, GbkToUtf32AgreesWithIconvOnEveryCode) {
     allPairs += row;
   }
   EXPECT_EQ(utf8Of(GbkToUtf32(allPairs)), GbkToUtf8(allPairs));
-  for (const std::string& text : {kGbkChinese + "\xFF" + kGbkChinese, std::string("\x80\x81\x30x\xD6"),
-                                  std::string("a\0b", 3) + kGbkChinese}) {
+  for (const std::string& text :
+       {kGbkChinese + "\xFF" + kGbkChinese, std::string("\x80\x81\x30x\xD6"), std::string("a\0b", 3) + kGbkChinese}) {
     EXPECT_EQ(utf8Of(GbkToUtf32(text)), GbkToUtf8(text));
   }
 }
@@ -115,13 +131,13 @@ TEST_P(DecodePageTextTest, DecidesCharsetByDeclaration) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, DecodePageTextTest,
-    ::testing::Values(
-        DecodeCase{"QuotedGbkStaysGbk", "<meta charset=\"gbk\">" + kGbkChinese, "<meta charset=\"gbk\">" + kGbkChinese},
-        DecodeCase{"UpperGbkStaysGbk", "charset=GBK;" + kGbkChinese, "charset=GBK;" + kGbkChinese},
-        DecodeCase{"LowerUnquotedIsUtf8", "charset=gbk;" + kUtf8Chinese, "charset=gbk;" + kGbkChinese},
-        DecodeCase{"NoDeclarationIsUtf8", "<p>" + kUtf8Chinese + "</p>", "<p>" + kGbkChinese + "</p>"},
-        DecodeCase{"NulBecomesBlank", std::string("ab\0cd\0", 6), "ab cd "},
-        DecodeCase{"NulInGbkPage", std::string("charset=GBK\0x", 13), "charset=GBK x"}),
+    ::testing::Values(DecodeCase{"QuotedGbkStaysGbk", "<meta charset=\"gbk\">" + kGbkChinese,
+                                 "<meta charset=\"gbk\">" + kGbkChinese},
+                      DecodeCase{"UpperGbkStaysGbk", "charset=GBK;" + kGbkChinese, "charset=GBK;" + kGbkChinese},
+                      DecodeCase{"LowerUnquotedIsUtf8", "charset=gbk;" + kUtf8Chinese, "charset=gbk;" + kGbkChinese},
+                      DecodeCase{"NoDeclarationIsUtf8", "<p>" + kUtf8Chinese + "</p>", "<p>" + kGbkChinese + "</p>"},
+                      DecodeCase{"NulBecomesBlank", std::string("ab\0cd\0", 6), "ab cd "},
+                      DecodeCase{"NulInGbkPage", std::string("charset=GBK\0x", 13), "charset=GBK x"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

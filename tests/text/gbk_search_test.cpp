@@ -71,10 +71,30 @@ TEST(GbkSearch, OnePassAgreesWithAWalkFromTheFirstByte) {
   // Bytes that lead pairs, that are trail bytes equal to ASCII needles ("\\", "|", "a", "A"),
   // and that can do neither; long runs of lead bytes make the boundary depend on parity.
   const std::string alphabet = "\\|aA\xB0\xD5\xA1\x81\xFE\x80\xFF\r\n";
-  const std::vector<std::string> needles = {"\\", "|", "a", "||", "\xB0\\", "\xD5|", "\xD5", "a\xB0", "\xA1\xA1", "\\\\",
-                                           "A|", "|a", "aA", "\xB0" "a", "|\xB0"};
+  const std::vector<std::string> needles = {"\\",
+                                            "|",
+                                            "a",
+                                            "||",
+                                            "\xB0\\",
+                                            "\xD5|",
+                                            "\xD5",
+                                            "a\xB0",
+                                            "\xA1\xA1",
+                                            "\\\\",
+                                            "A|",
+                                            "|a",
+                                            "aA",
+                                            "\xB0"
+                                            "a",
+                                            "|\xB0"};
   std::mt19937 random(20261215);
-  std::vector<std::string> texts = {"", "\\", "\xD5", "\xD5\\\\", std::string(9, '\xB0') + "\\|", "\xB0\xB0\xB0" "a|"};
+  std::vector<std::string> texts = {"",
+                                    "\\",
+                                    "\xD5",
+                                    "\xD5\\\\",
+                                    std::string(9, '\xB0') + "\\|",
+                                    "\xB0\xB0\xB0"
+                                    "a|"};
   for (int n = 0; n < 400; ++n) {
     std::string text(random() % 24, ' ');
     for (char& c : text) c = alphabet[random() % alphabet.size()];
@@ -106,10 +126,16 @@ TEST(GbkSearch, ManyOccurrencesInALongText) {
   // Long enough that re-walking the text for every occurrence would be felt; the result
   // itself is what is checked.
   std::string text;
-  for (int i = 0; i < 20000; ++i) text += "\xD5\x5C" "ab\\\xB0\xA1";
+  for (int i = 0; i < 20000; ++i)
+    text +=
+        "\xD5\x5C"
+        "ab\\\xB0\xA1";
   const std::string replaced = ReplaceText(text, "\\", "");
   EXPECT_EQ(replaced.size(), text.size() - 20000);
-  EXPECT_EQ(replaced.substr(0, 10), "\xD5\x5C" "ab\xB0\xA1\xD5\x5C" "ab");
+  EXPECT_EQ(replaced.substr(0, 10),
+            "\xD5\x5C"
+            "ab\xB0\xA1\xD5\x5C"
+            "ab");
   EXPECT_EQ(FindLastText(text, "\\"), text.size() - 3);
   std::size_t count = 0;
   for (std::size_t at = FindText(text, "\\"); at != npos; at = FindText(text, "\\", at + 1)) ++count;

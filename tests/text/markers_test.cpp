@@ -27,9 +27,19 @@ TEST(TextBetween, MarkerCases) {
 
 TEST(TextBetween, NeverMatchesInsideDoubleByteCharacter) {
   // 0xD5 0x5C is one GBK character whose second byte is a backslash; 0xB0 0x7C ends in "|".
-  const std::string text = "\xD5\x5C" "a\\b" "\xB0\x7C" "c|d";
-  EXPECT_EQ(TextBetween(text, "\\", "|"), "b\xB0\x7C" "c");
-  EXPECT_EQ(ReplaceText(text, "\\", ""), "\xD5\x5C" "ab" "\xB0\x7C" "c|d");
+  const std::string text =
+      "\xD5\x5C"
+      "a\\b"
+      "\xB0\x7C"
+      "c|d";
+  EXPECT_EQ(TextBetween(text, "\\", "|"),
+            "b\xB0\x7C"
+            "c");
+  EXPECT_EQ(ReplaceText(text, "\\", ""),
+            "\xD5\x5C"
+            "ab"
+            "\xB0\x7C"
+            "c|d");
   // Case folding never touches the trail byte of a double-byte character ("A" is 0x41).
   EXPECT_EQ(FindText("\xB0\x61", "\xB0\x41", 0, true), npos);
   EXPECT_EQ(FindText("xA", "a", 0, true), 1u);

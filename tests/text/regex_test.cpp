@@ -96,26 +96,33 @@ INSTANTIATE_TEST_SUITE_P(
     Regex, BothDialects,
     ::testing::Values(
         // "." crosses LF only in the byte dialect; it takes CR in both.
-        DialectCase{"DotAndLineFeed", "<img>http://(.*?)</img>", "<img>http://a.cn/x\r\ny.jpg</img>",
-                    {{"<img>http://a.cn/x\r\ny.jpg</img>", "a.cn/x\r\ny.jpg"}}, kNone},
+        DialectCase{"DotAndLineFeed",
+                    "<img>http://(.*?)</img>",
+                    "<img>http://a.cn/x\r\ny.jpg</img>",
+                    {{"<img>http://a.cn/x\r\ny.jpg</img>", "a.cn/x\r\ny.jpg"}},
+                    kNone},
         DialectCase{"DotTakesCarriageReturn", "a.b", "a\rb", {{"a\rb"}}, {{"a\rb"}}},
-        DialectCase{"AnyCharacterIdiomCrossesLines", "<TABLE[\\s>][\\s\\S]*?</TABLE>", "x<table>\r\n1\r\n</Table>y",
-                    {{"<table>\r\n1\r\n</Table>"}}, {{"<table>\r\n1\r\n</Table>"}}},
+        DialectCase{"AnyCharacterIdiomCrossesLines",
+                    "<TABLE[\\s>][\\s\\S]*?</TABLE>",
+                    "x<table>\r\n1\r\n</Table>y",
+                    {{"<table>\r\n1\r\n</Table>"}},
+                    {{"<table>\r\n1\r\n</Table>"}}},
         // A Chinese character is two bytes to the byte dialect, one character to the line dialect.
         DialectCase{"OneDotChinese", "x(.)y", "x中y", kNone, {{"x中y", "中"}}},
         DialectCase{"TwoDotsChinese", "x(..)y", "x中y", {{"x中y", "中"}}, kNone},
         DialectCase{"SetTakesCharacter", "x[^a]y", "x中y", kNone, {{"x中y"}}},
         // Matching rules shared by both.
-        DialectCase{"LazyTakesLeast", "a(.*?)b", "a1b2b a3b", {{"a1b", "1"}, {"a3b", "3"}},
-                    {{"a1b", "1"}, {"a3b", "3"}}},
-        DialectCase{"LazyExtendsAsFarAsNeeded", "<a(.+?)>", "<a>b> <abbr x>",
-                    {{"<a>b>", ">b"}, {"<abbr x>", "bbr x"}}, {{"<a>b>", ">b"}, {"<abbr x>", "bbr x"}}},
+        DialectCase{
+            "LazyTakesLeast", "a(.*?)b", "a1b2b a3b", {{"a1b", "1"}, {"a3b", "3"}}, {{"a1b", "1"}, {"a3b", "3"}}},
+        DialectCase{"LazyExtendsAsFarAsNeeded",
+                    "<a(.+?)>",
+                    "<a>b> <abbr x>",
+                    {{"<a>b>", ">b"}, {"<abbr x>", "bbr x"}},
+                    {{"<a>b>", ">b"}, {"<abbr x>", "bbr x"}}},
         DialectCase{"GreedyTakesMost", "a(.*)b", "a1b2b", {{"a1b2b", "1b2"}}, {{"a1b2b", "1b2"}}},
-        DialectCase{"LeftmostAlternativeWins", "(a|ab)(c|bcd)", "abcd", {{"abcd", "a", "bcd"}},
-                    {{"abcd", "a", "bcd"}}},
+        DialectCase{"LeftmostAlternativeWins", "(a|ab)(c|bcd)", "abcd", {{"abcd", "a", "bcd"}}, {{"abcd", "a", "bcd"}}},
         DialectCase{"UnmatchedGroupIsEmpty", "(x)|(y)", "y", {{"y", "", "y"}}, {{"y", "", "y"}}},
-        DialectCase{"GroupsByOpeningParenthesis", "((a)(b))", "ab", {{"ab", "ab", "a", "b"}},
-                    {{"ab", "ab", "a", "b"}}},
+        DialectCase{"GroupsByOpeningParenthesis", "((a)(b))", "ab", {{"ab", "ab", "a", "b"}}, {{"ab", "ab", "a", "b"}}},
         DialectCase{"LetterCaseIgnored", "ABC", "xabcx", {{"abc"}}, {{"abc"}}},
         DialectCase{"MatchesDoNotOverlap", "aa", "aaaaa", {{"aa"}, {"aa"}}, {{"aa"}, {"aa"}}},
         DialectCase{"SpaceClassIsAscii", "a\\s+b", "a \t\r\n\f\vb a　b", {{"a \t\r\n\f\vb"}}, {{"a \t\r\n\f\vb"}}},
@@ -124,11 +131,16 @@ INSTANTIATE_TEST_SUITE_P(
         DialectCase{"VerticalBarInSet", "[<|\"]", "a|b", {{"|"}}, {{"|"}}},
         // A backslash before a character that is neither letter nor digit is that character,
         // in both dialects: no word boundaries or text anchors.
-        DialectCase{"EscapedTagAddressBrokenOverLines", "\\<img\\>http://(.*?)\\<\\/img\\>",
-                    "<img>http://a.cn/\r\np.jpg</img>", {{"<img>http://a.cn/\r\np.jpg</img>", "a.cn/\r\np.jpg"}},
+        DialectCase{"EscapedTagAddressBrokenOverLines",
+                    "\\<img\\>http://(.*?)\\<\\/img\\>",
+                    "<img>http://a.cn/\r\np.jpg</img>",
+                    {{"<img>http://a.cn/\r\np.jpg</img>", "a.cn/\r\np.jpg"}},
                     kNone},
-        DialectCase{"EscapedTagOnOneLine", "\\<img\\>http://(.*?)\\<\\/img\\>", "x<img>http://a.cn/p.jpg</img>",
-                    {{"<img>http://a.cn/p.jpg</img>", "a.cn/p.jpg"}}, {{"<img>http://a.cn/p.jpg</img>", "a.cn/p.jpg"}}},
+        DialectCase{"EscapedTagOnOneLine",
+                    "\\<img\\>http://(.*?)\\<\\/img\\>",
+                    "x<img>http://a.cn/p.jpg</img>",
+                    {{"<img>http://a.cn/p.jpg</img>", "a.cn/p.jpg"}},
+                    {{"<img>http://a.cn/p.jpg</img>", "a.cn/p.jpg"}}},
         DialectCase{"EscapedAngleBracketIsNoWordStart", "\\<b", "a b <b", {{"<b"}}, {{"<b"}}},
         DialectCase{"BacktickAndQuoteEscapesAreNoAnchors", "x\\`\\'", "x`' x", {{"x`'"}}, {{"x`'"}}},
         DialectCase{"EscapedBracketsInSet", "[\\<\\>]+", "a<>b", {{"<>"}}, {{"<>"}}},
@@ -154,34 +166,36 @@ TEST_P(LineSyntax, Matches) {
   EXPECT_EQ(LineFind(c.pattern, c.text), c.matches);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Regex, LineSyntax,
-    ::testing::Values(
-        // "\<" and "\>" are angle brackets, not Boost's word boundaries.
-        LineCase{"EscapedAngleBrackets", "\\<img\\>http://(.*?)\\<\\/img\\>", "x<img>http://a.cn/p.jpg</img>",
-                 {{"<img>http://a.cn/p.jpg</img>", "a.cn/p.jpg"}}},
-        LineCase{"EscapedAngleBracketsNoWordStart", "\\<b", "a b", kNone},
-        LineCase{"EscapedBackslashThenBracket", "\\\\<", "a\\<", {{"\\<"}}},
-        LineCase{"EscapedBackslashThenEscapedBracket", "\\\\\\<", "a\\<", {{"\\<"}}},
-        LineCase{"EscapedBracketInSet", "[\\<\\>]+", "a<>b", {{"<>"}}},
-        LineCase{"BacktickAndQuoteEscapes", "\\`\\'", "a`'", {{"`'"}}},
-        LineCase{"AddressBrokenOverLines", "\\<img\\>http://(.*?)\\<\\/img\\>", "<img>http://a.cn/\np.jpg</img>", kNone},
-        LineCase{"WordClassIsAscii", "\\w+", "ab中_1", {{"ab"}, {"_1"}}},
-        LineCase{"WordBoundaryIsAscii", "\\bb", "中b ab b", {{"b"}, {"b"}}},
-        LineCase{"IdeographicSpaceIsNotSpace", "\\S+", "ab　cd", {{"ab　cd"}}},
-        LineCase{"AnyCharacterSet", "a[\\s\\S]b", "a\nb", {{"a\nb"}}},
-        LineCase{"NegatedSetTakesLineFeed", "a[^\"]b", "a\nb", {{"a\nb"}}},
-        LineCase{"RangeIgnoresCase", "[a-c]+", "xBCay", {{"BCa"}}},
-        LineCase{"NegatedSetIgnoresCase", "[^a]+", "AaXb", {{"Xb"}}},
-        LineCase{"DashBesideClassIsLiteral", "[\\d-x]+", "a1-x2b", {{"1-x2"}}},
-        LineCase{"LoneBracesAreLiteral", "a{b}]", "xa{b}]", {{"a{b}]"}}},
-        LineCase{"CountedRepetition", "a{2}", "aaa", {{"aa"}}},
-        LineCase{"UnknownLetterEscapeIsTheLetter", "\\q\\y", "qy", {{"qy"}}},
-        LineCase{"HexAndUnicodeEscapes", "\\x41\\u4E2D", "A中", {{"A中"}}},
-        LineCase{"BackReference", "(a)\\1", "aaa", {{"aa", "a"}}},
-        LineCase{"NonCapturingAndLookahead", "(?:a)(b)(?=c)", "abcab", {{"ab", "b"}}},
-        LineCase{"MultiLineAnchors", "^b$", "a\nb\nc", {{"b"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Regex, LineSyntax,
+                         ::testing::Values(
+                             // "\<" and "\>" are angle brackets, not Boost's word boundaries.
+                             LineCase{"EscapedAngleBrackets",
+                                      "\\<img\\>http://(.*?)\\<\\/img\\>",
+                                      "x<img>http://a.cn/p.jpg</img>",
+                                      {{"<img>http://a.cn/p.jpg</img>", "a.cn/p.jpg"}}},
+                             LineCase{"EscapedAngleBracketsNoWordStart", "\\<b", "a b", kNone},
+                             LineCase{"EscapedBackslashThenBracket", "\\\\<", "a\\<", {{"\\<"}}},
+                             LineCase{"EscapedBackslashThenEscapedBracket", "\\\\\\<", "a\\<", {{"\\<"}}},
+                             LineCase{"EscapedBracketInSet", "[\\<\\>]+", "a<>b", {{"<>"}}},
+                             LineCase{"BacktickAndQuoteEscapes", "\\`\\'", "a`'", {{"`'"}}},
+                             LineCase{"AddressBrokenOverLines", "\\<img\\>http://(.*?)\\<\\/img\\>",
+                                      "<img>http://a.cn/\np.jpg</img>", kNone},
+                             LineCase{"WordClassIsAscii", "\\w+", "ab中_1", {{"ab"}, {"_1"}}},
+                             LineCase{"WordBoundaryIsAscii", "\\bb", "中b ab b", {{"b"}, {"b"}}},
+                             LineCase{"IdeographicSpaceIsNotSpace", "\\S+", "ab　cd", {{"ab　cd"}}},
+                             LineCase{"AnyCharacterSet", "a[\\s\\S]b", "a\nb", {{"a\nb"}}},
+                             LineCase{"NegatedSetTakesLineFeed", "a[^\"]b", "a\nb", {{"a\nb"}}},
+                             LineCase{"RangeIgnoresCase", "[a-c]+", "xBCay", {{"BCa"}}},
+                             LineCase{"NegatedSetIgnoresCase", "[^a]+", "AaXb", {{"Xb"}}},
+                             LineCase{"DashBesideClassIsLiteral", "[\\d-x]+", "a1-x2b", {{"1-x2"}}},
+                             LineCase{"LoneBracesAreLiteral", "a{b}]", "xa{b}]", {{"a{b}]"}}},
+                             LineCase{"CountedRepetition", "a{2}", "aaa", {{"aa"}}},
+                             LineCase{"UnknownLetterEscapeIsTheLetter", "\\q\\y", "qy", {{"qy"}}},
+                             LineCase{"HexAndUnicodeEscapes", "\\x41\\u4E2D", "A中", {{"A中"}}},
+                             LineCase{"BackReference", "(a)\\1", "aaa", {{"aa", "a"}}},
+                             LineCase{"NonCapturingAndLookahead", "(?:a)(b)(?=c)", "abcab", {{"ab", "b"}}},
+                             LineCase{"MultiLineAnchors", "^b$", "a\nb\nc", {{"b"}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Skipping texts that lack a required literal run ----
 
@@ -196,12 +210,15 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"TrailByteIsNoBackslash", "\\\\\"", "誠\"", kNone},
         LineCase{"TrailByteIsNoBar", "a\\|b", "誂諀b", kNone},
         LineCase{"ChineseNextToTrailBytes", "\"(誠)\"", "x\"誠\"諀\"誟\"", {{"\"誠\"", "誠"}}},
-        LineCase{"LettersInOtherCase", "NAME_alias\":\"t100\",\"pid\":(\\d*?),",
-                 "name_ALIAS\":\"T100\",\"pid\":7,", {{"name_ALIAS\":\"T100\",\"pid\":7,", "7"}}},
+        LineCase{"LettersInOtherCase",
+                 "NAME_alias\":\"t100\",\"pid\":(\\d*?),",
+                 "name_ALIAS\":\"T100\",\"pid\":7,",
+                 {{"name_ALIAS\":\"T100\",\"pid\":7,", "7"}}},
         LineCase{"FullWidthLettersAreNoLetters", "ak", "Ａk aＫ ａｋ AK", {{"AK"}}},
         // Only ASCII letters fold (the skip relies on it): Greek and Cyrillic capitals do not.
         LineCase{"GreekAndCyrillicDoNotFold", "xσд", "xΣД xσД xΣд", kNone},
-        LineCase{"BarInValueIsAlternation", "name\":\"a|b\",\"pid\":(\\d+)", "x b\",\"pid\":5", {{"b\",\"pid\":5", "5"}}},
+        LineCase{
+            "BarInValueIsAlternation", "name\":\"a|b\",\"pid\":(\\d+)", "x b\",\"pid\":5", {{"b\",\"pid\":5", "5"}}},
         LineCase{"QuestionMarkInValue", "v\":\"ab?c\"", "v\":\"ac\"", {{"v\":\"ac\""}}},
         LineCase{"RepeatedGroupIsOptional", "x(abc)*y", "xy", {{"xy", ""}}},
         LineCase{"CountedCharacterLeavesRun", "za{0}b", "zb", {{"zb"}}},
@@ -210,9 +227,13 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"EscapesAreLiterals", "\\x41\\(\\101\\.", "xa(A.", {{"a(A."}}},
         LineCase{"BackReferenceEndsRun", "(ab)\\1c", "ababc", {{"ababc", "ab"}}},
         LineCase{"MissingEntry", "name_alias\":\"红\",\"pid\":(\\d*?),", "name_alias\":\"绿\",\"pid\":1,", kNone},
-        LineCase{"EmptyValue", "name_alias\":\"\",\"pid\":(\\d*?),", "name_alias\":\"\",\"pid\":12,",
+        LineCase{"EmptyValue",
+                 "name_alias\":\"\",\"pid\":(\\d*?),",
+                 "name_alias\":\"\",\"pid\":12,",
                  {{"name_alias\":\"\",\"pid\":12,", "12"}}},
-        LineCase{"DuplicatedEntry", "name\":\"红\",\"pid\":(\\d*?),", "name\":\"红\",\"pid\":1,name\":\"红\",\"pid\":2,",
+        LineCase{"DuplicatedEntry",
+                 "name\":\"红\",\"pid\":(\\d*?),",
+                 "name\":\"红\",\"pid\":1,name\":\"红\",\"pid\":2,",
                  {{"name\":\"红\",\"pid\":1,", "1"}, {"name\":\"红\",\"pid\":2,", "2"}}},
         LineCase{"RunAtTheVeryEnd", "(\\d)xyz", "1xy 2xyz", {{"2xyz", "2"}}},
         LineCase{"RunLongerThanText", "abcdef", "abc", kNone}),
@@ -225,7 +246,8 @@ struct RunsCase {
 
 TEST(LineRegex, RequiredRunsAreOnlyWhatEveryMatchHolds) {
   const RunsCase cases[] = {
-      {"name_alias\":\"红\",\"pid\":(\\d*?),\"prop_name\":\"N\"", {"name_alias\":\"红\",\"pid\":", ",\"prop_name\":\"N\""}},
+      {"name_alias\":\"红\",\"pid\":(\\d*?),\"prop_name\":\"N\"",
+       {"name_alias\":\"红\",\"pid\":", ",\"prop_name\":\"N\""}},
       {"<li data-value=\"(.*?)\"(.*?)[>\"](T100)[<|\"]", {"<li data-value=\"", "\"", "T100"}},
       {"ab*c", {"a", "c"}},
       {"ab+?c", {"a", "c"}},
@@ -439,7 +461,8 @@ TEST(RegexSearch, PositionsFarIntoLongTexts) {
       EXPECT_EQ(p.GroupText(m, 1), followers[i]);
     }
     std::string removed = text;
-    for (auto it = offsets.rbegin(); it != offsets.rend(); ++it) removed.erase(*it, 3 + followers[offsets.rend() - it - 1].size());
+    for (auto it = offsets.rbegin(); it != offsets.rend(); ++it)
+      removed.erase(*it, 3 + followers[offsets.rend() - it - 1].size());
     EXPECT_EQ(p.Replace(text, ""), removed);
   }
 }
@@ -447,7 +470,11 @@ TEST(RegexSearch, PositionsFarIntoLongTexts) {
 TEST(RegexSearch, InvalidBytesKeepTheirPlace) {
   // A byte GBK cannot decode must neither shift positions nor be lost by a replacement.
   RegexSearch s;
-  const std::string text = "\xFF" "ab" "\x81\x7F" + G("中") + "ab";
+  const std::string text =
+      "\xFF"
+      "ab"
+      "\x81\x7F" +
+      G("中") + "ab";
   ASSERT_TRUE(s.Search("ab", text));
   ASSERT_EQ(s.MatchCount(), 2);
   std::size_t position = 0;
@@ -488,29 +515,28 @@ TEST_P(ByteReplace, ReplacesEveryMatch) {
 
 INSTANTIATE_TEST_SUITE_P(
     Regex, ByteReplace,
-    ::testing::Values(
-        ReplaceCase{"LinkRemoval", "<a(.+?)>|</a>",
-                    "<p><a href=\"x\"\r\n target=\"_blank\">甲</a> <abbr>乙</abbr> <a>b>丙</A></p>", "",
-                    "<p>甲 乙</abbr> 丙</p>"},
-        ReplaceCase{"PromotionTables", "<TABLE[\\s>][\\s\\S]*?</TABLE>",
-                    "a<table border=0>\r\n<tr>x</tr></TABLE>b<TABLE><table>c</table>d</table>e<tablex>", "",
-                    "abd</table>e<tablex>"},
-        ReplaceCase{"PictureTags", "<img size=.*?>//", "<IMG SIZE=750x1000>//img.cn/1.jpg", "<img>http://",
-                    "<img>http://img.cn/1.jpg"},
-        ReplaceCase{"SkuTextCleanUp", "-\\d*?:-\\d*?;", "1627207:28341;-1:-2;20509:28383;-:-;", "",
-                    "1627207:28341;20509:28383;"},
-        ReplaceCase{"LinkRewritingKeepsDollarAndBackslash", "href=\"\"([\\s\\S]*?)\"\"",
-                    "<a href=\"\"http://old/1\"\">x</a>", "href=\"\"http://shop/$1\\0?a=$&\"\"",
-                    "<a href=\"\"http://shop/$1\\0?a=$&\"\">x</a>"}),
+    ::testing::Values(ReplaceCase{"LinkRemoval", "<a(.+?)>|</a>",
+                                  "<p><a href=\"x\"\r\n target=\"_blank\">甲</a> <abbr>乙</abbr> <a>b>丙</A></p>", "",
+                                  "<p>甲 乙</abbr> 丙</p>"},
+                      ReplaceCase{"PromotionTables", "<TABLE[\\s>][\\s\\S]*?</TABLE>",
+                                  "a<table border=0>\r\n<tr>x</tr></TABLE>b<TABLE><table>c</table>d</table>e<tablex>",
+                                  "", "abd</table>e<tablex>"},
+                      ReplaceCase{"PictureTags", "<img size=.*?>//", "<IMG SIZE=750x1000>//img.cn/1.jpg",
+                                  "<img>http://", "<img>http://img.cn/1.jpg"},
+                      ReplaceCase{"SkuTextCleanUp", "-\\d*?:-\\d*?;", "1627207:28341;-1:-2;20509:28383;-:-;", "",
+                                  "1627207:28341;20509:28383;"},
+                      ReplaceCase{"LinkRewritingKeepsDollarAndBackslash", "href=\"\"([\\s\\S]*?)\"\"",
+                                  "<a href=\"\"http://old/1\"\">x</a>", "href=\"\"http://shop/$1\\0?a=$&\"\"",
+                                  "<a href=\"\"http://shop/$1\\0?a=$&\"\">x</a>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ByteRegex, ListingPageRows) {
   // A shop-page item pattern; groups 1 and 2 give id and name.
   const CompiledRegex re = RegexCompile(G("<a class=\"item-name\" href=\".*?id=(.*?)\" target=\"_blank\">(.*?)</a>"));
   ASSERT_TRUE(re.IsValid());
-  const std::string page = G(
-      "<A CLASS=\"item-name\" href=\"//item.taobao.com/item.htm?id=101\" target=\"_blank\">连衣裙\r\n夏</a>"
-      "<a class=\"item-name\" href=\"//item.taobao.com/item.htm?spm=1&id=202\" target=\"_blank\">T恤</a>");
+  const std::string page =
+      G("<A CLASS=\"item-name\" href=\"//item.taobao.com/item.htm?id=101\" target=\"_blank\">连衣裙\r\n夏</a>"
+        "<a class=\"item-name\" href=\"//item.taobao.com/item.htm?spm=1&id=202\" target=\"_blank\">T恤</a>");
   const auto matches = RegexFindAll(re, page);
   ASSERT_EQ(matches.size(), 2u);
   EXPECT_EQ(matches[0].Group(1), "101");
@@ -559,8 +585,11 @@ TEST(ByteRegex, EmptyText) {
 TEST(RegexService, ThreadsUseTheServiceAtOnce) {
   // Workers share a compiled byte pattern and own their line-dialect objects.
   std::string page;
-  for (int i = 0; i < 2000; ++i) page += G("<a class=\"item-name\" href=\"?id=" + std::to_string(i) + "\" target=\"_blank\">宝贝" + std::to_string(i) + "</a>\r\n");
-  const CompiledRegex shared = RegexCompile(G("<a class=\"item-name\" href=\".*?id=(.*?)\" target=\"_blank\">(.*?)</a>"));
+  for (int i = 0; i < 2000; ++i)
+    page += G("<a class=\"item-name\" href=\"?id=" + std::to_string(i) + "\" target=\"_blank\">宝贝" +
+              std::to_string(i) + "</a>\r\n");
+  const CompiledRegex shared =
+      RegexCompile(G("<a class=\"item-name\" href=\".*?id=(.*?)\" target=\"_blank\">(.*?)</a>"));
   std::vector<int> results(8, -1);
   std::vector<std::thread> threads;
   for (std::size_t t = 0; t < results.size(); ++t) {

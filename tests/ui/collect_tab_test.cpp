@@ -16,11 +16,11 @@
 #include <set>
 #include <sstream>
 
-#include "platform/utf8_path.h"
 #include "app/operation_log.h"
 #include "collect/job_list.h"
 #include "collect/list_workbook.h"
 #include "net/network_setup.h"
+#include "platform/utf8_path.h"
 #include "text/gbk_search.h"
 #include "ui/collect_tab.h"
 #include "ui/job_list_view.h"
@@ -162,14 +162,22 @@ class CollectTabTest : public QObject {
     QTest::addColumn<QString>("message");
     const QString outOfBounds = QStringLiteral("起始页或结束页输入有误！请修改！");
     const QString tooWide = QStringLiteral("超始页大于结束页或间隔大于35页！请修改！");
-    QTest::newRow("1 to 36") << "1" << "36" << true << QString();
-    QTest::newRow("4 to 39") << "4" << "39" << true << QString();
-    QTest::newRow("1 to 37") << "1" << "37" << false << tooWide;
-    QTest::newRow("9 to 3") << "9" << "3" << false << tooWide;
-    QTest::newRow("40 to 40") << "40" << "40" << false << outOfBounds;
-    QTest::newRow("1 to 41") << "1" << "41" << false << outOfBounds;
-    QTest::newRow("not a number") << "abc" << "5" << false << outOfBounds;
-    QTest::newRow("empty") << "" << "" << false << outOfBounds;
+    QTest::newRow("1 to 36") << "1"
+                             << "36" << true << QString();
+    QTest::newRow("4 to 39") << "4"
+                             << "39" << true << QString();
+    QTest::newRow("1 to 37") << "1"
+                             << "37" << false << tooWide;
+    QTest::newRow("9 to 3") << "9"
+                            << "3" << false << tooWide;
+    QTest::newRow("40 to 40") << "40"
+                              << "40" << false << outOfBounds;
+    QTest::newRow("1 to 41") << "1"
+                             << "41" << false << outOfBounds;
+    QTest::newRow("not a number") << "abc"
+                                  << "5" << false << outOfBounds;
+    QTest::newRow("empty") << ""
+                           << "" << false << outOfBounds;
   }
 
   void pageRangeWindow() {
@@ -310,10 +318,10 @@ class CollectTabTest : public QObject {
     QMenu* menu = window_->Collect()->ListMenu();
     QStringList entries;
     for (QAction* action : menu->actions()) entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    QCOMPARE(entries, (QStringList{QStringLiteral("导出宝贝列表"), QStringLiteral("用IE打开宝贝链接"),
-                                   QStringLiteral("用EXCEL打开宝贝列表"), QStringLiteral("-"),
-                                   QStringLiteral("复制宝贝地址"), QStringLiteral("复制宝贝名称"),
-                                   QStringLiteral("删除选中宝贝"), QStringLiteral("-")}));
+    QCOMPARE(entries,
+             (QStringList{QStringLiteral("导出宝贝列表"), QStringLiteral("用IE打开宝贝链接"),
+                          QStringLiteral("用EXCEL打开宝贝列表"), QStringLiteral("-"), QStringLiteral("复制宝贝地址"),
+                          QStringLiteral("复制宝贝名称"), QStringLiteral("删除选中宝贝"), QStringLiteral("-")}));
     auto action = [menu](const QString& text) {
       for (QAction* a : menu->actions())
         if (a->text() == text) return a;
@@ -382,7 +390,8 @@ class CollectWorldTest : public QObject {
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
-    const QString base = QStringLiteral("http://%1/collect/item/item.htm?id=").arg(QString::fromStdString(world.HttpHost()));
+    const QString base =
+        QStringLiteral("http://%1/collect/item/item.htm?id=").arg(QString::fromStdString(world.HttpHost()));
     AnswerMultiAddressWindow(base + "101\n" + base + "102\n" + base + "103", nullptr);
     QTest::mouseDClick(window->findChild<QLineEdit*>(QStringLiteral("addressBox")), Qt::LeftButton);
     QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("addressBox"))->text(), QStringLiteral("已粘贴多行地址"));
@@ -428,12 +437,13 @@ class CollectWorldTest : public QObject {
       world::TestWorld world(PELGRANE_FIXTURES);
       const std::string shop = world.HttpsHost();
       const std::string page = ReadBytes(std::filesystem::path(PELGRANE_FIXTURES) / "collect/shop/paged.html");
-      world.Route("GET", "/" + shop + "/search.htm", [page](const httplib::Request& request, httplib::Response& response) {
-        const std::string number = request.has_param("pageNum") ? request.get_param_value("pageNum") : "1";
-        std::string text = text::ReplaceText(page, "{PAGE}", number);
-        text = text::ReplaceText(text, "{TOTAL}", "3");
-        response.set_content(text::ReplaceText(text, "{COUNT}", "6"), "text/html");
-      });
+      world.Route("GET", "/" + shop + "/search.htm",
+                  [page](const httplib::Request& request, httplib::Response& response) {
+                    const std::string number = request.has_param("pageNum") ? request.get_param_value("pageNum") : "1";
+                    std::string text = text::ReplaceText(page, "{PAGE}", number);
+                    text = text::ReplaceText(text, "{TOTAL}", "3");
+                    response.set_content(text::ReplaceText(text, "{COUNT}", "6"), "text/html");
+                  });
       // The analysis and page 1 come through; page 2 meets the verification.
       world.ServeInterstitial({world::InterstitialKind::SlideVerification, 2, "world_login", "ok"});
       TestHome home(world.HttpHost(), world.CaFile());

@@ -24,18 +24,17 @@
 #include <sstream>
 #include <thread>
 
-
 #include "collect/job_list.h"
+#include "engine/row_settings.h"
+#include "engine/run_journal.h"
+#include "net/cookie_store.h"
+#include "platform/utf8_path.h"
+#include "support/journal_file.h"
 #include "support/scoped_desktop.h"
 #include "support/slow_file.h"
-#include "platform/utf8_path.h"
-#include "net/cookie_store.h"
 #include "text/charset.h"
 #include "ui/block_notice_window.h"
 #include "ui/collect_tab.h"
-#include "engine/row_settings.h"
-#include "engine/run_journal.h"
-#include "support/journal_file.h"
 #include "ui/completion_report_window.h"
 #include "ui/failure_list_window.h"
 #include "ui/job_list_view.h"
@@ -145,8 +144,8 @@ class GenerationWorldTest : public QObject {
     }
     QCOMPARE(ReadBytes(home.Path() / "pkg.csv.failed.txt"),
              "\xEF\xBB\xBF" + (expected[0][0] + "\t" + expected[0][1] + "\t" + reason + "\r\n" + expected[1][0] + "\t" +
-                              expected[1][1] + "\t" + reason + "\r\n")
-                                 .toStdString());
+                               expected[1][1] + "\t" + reason + "\r\n")
+                                  .toStdString());
     // … and the maker's help page one click further.
     QTest::mouseClick(report->FailureList()->HelpButton(), Qt::LeftButton);
 
@@ -205,7 +204,8 @@ class GenerationWorldTest : public QObject {
     QVERIFY(written.find(restoredRow) != std::string::npos);
     QVERIFY(written.find(G("宝贝302")) != std::string::npos);
     QVERIFY(written.find(G("宝贝303")) != std::string::npos);
-    for (const world::RecordedRequest& request : world->Requests()) QVERIFY(request.target.find("id=301") == std::string::npos);
+    for (const world::RecordedRequest& request : world->Requests())
+      QVERIFY(request.target.find("id=301") == std::string::npos);
     QVERIFY(!std::filesystem::exists(journal));
     QTRY_COMPARE(window->Jobs().RowCount(), std::size_t{0});
   }
@@ -215,8 +215,8 @@ class GenerationWorldTest : public QObject {
   void reportWithoutFailures() {
     ScriptedDialogs dialogs;
     const WindowDialogs answers = dialogs.Dialogs();  // the window keeps a reference
-    CompletionReportWindow report(engine::RunReport{2, 2, 0, "/tmp/", true, "", "", "", {}, {}, {}, 0, 0, {}}, "file:///etc/passwd",
-                                  "javascript:alert(1)", answers);
+    CompletionReportWindow report(engine::RunReport{2, 2, 0, "/tmp/", true, "", "", "", {}, {}, {}, 0, 0, {}},
+                                  "file:///etc/passwd", "javascript:alert(1)", answers);
     report.show();
     QVERIFY(!report.FailureHelpButton()->isVisible());
     QVERIFY(report.TutorialButton()->isVisible());
@@ -473,7 +473,8 @@ class GenerationWorldTest : public QObject {
     QVERIFY(!window->Engine().Running());
     QTRY_VERIFY(!window->Collect()->SavePath().showsHint);
     const engine::SavePathBox box = window->Collect()->SavePath();
-    const std::string folder = platform::Utf8FromPath(desktop.Desktop() / platform::PathFromUtf8("Korvel生成数据包")) + "/";
+    const std::string folder =
+        platform::Utf8FromPath(desktop.Desktop() / platform::PathFromUtf8("Korvel生成数据包")) + "/";
     QCOMPARE(box.packageFolder, folder);
     QVERIFY(box.packageBaseName.rfind("csv", 0) == 0);
     QCOMPARE(box.packagePath, folder + box.packageBaseName + ".csv");
@@ -624,8 +625,8 @@ class GenerationWorldTest : public QObject {
       std::unique_ptr<world::TestWorld> world = ItemWorld({});
       world->ServeInterstitial({world::InterstitialKind::SlideVerification, 2, "world_login", "ok"});
       // A short slow-down after the block keeps the run short.
-      TestHome home(world->HttpHost(), world->CaFile(), "", ItemEndpoints(*world) + "[pacing]\nslowdownStartSeconds=0.1\n",
-                    kConfiguredCredentials);
+      TestHome home(world->HttpHost(), world->CaFile(), "",
+                    ItemEndpoints(*world) + "[pacing]\nslowdownStartSeconds=0.1\n", kConfiguredCredentials);
       ScriptedDialogs dialogs;
       WindowDialogs answers = dialogs.Dialogs();
       int loginsOpened = 0;

@@ -41,19 +41,33 @@ class LaunchTest : public QObject {
     QTest::addColumn<QString>("error");    // a part of the expected error, or "" for none
     QTest::addColumn<bool>("help");
     const QString w = QStringLiteral("/w/my.dir");
-    QTest::newRow("none") << QStringList{} << "" << "" << "" << false;
+    QTest::newRow("none") << QStringList{} << ""
+                          << ""
+                          << "" << false;
     QTest::newRow("relative both") << QStringList{"--list", "items.txt", "--out", "out/pkg"} << w + "/items.txt"
-                                   << w + "/out/pkg.csv" << "" << false;
+                                   << w + "/out/pkg.csv"
+                                   << "" << false;
     QTest::newRow("absolute, = form") << QStringList{"--list=/l/a.txt", "--out=/p/shop.csv"} << "/l/a.txt"
-                                      << "/p/shop.csv" << "" << false;
-    QTest::newRow("last value counts") << QStringList{"--out", "a.csv", "--out", "../b"} << "" << "/w/b.csv" << ""
-                                       << false;
-    QTest::newRow("help") << QStringList{"--help"} << "" << "" << "" << true;
-    QTest::newRow("unknown option") << QStringList{"--mode", "shop"} << "" << "" << "mode" << false;
-    QTest::newRow("missing value") << QStringList{"--list"} << "" << "" << "list" << false;
-    QTest::newRow("empty value") << QStringList{"--out", ""} << "" << "" << "--out" << false;
-    QTest::newRow("stray argument") << QStringList{"https://shop.test/"} << "" << "" << "https://shop.test/"
-                                    << false;
+                                      << "/p/shop.csv"
+                                      << "" << false;
+    QTest::newRow("last value counts") << QStringList{"--out", "a.csv", "--out", "../b"} << ""
+                                       << "/w/b.csv"
+                                       << "" << false;
+    QTest::newRow("help") << QStringList{"--help"} << ""
+                          << ""
+                          << "" << true;
+    QTest::newRow("unknown option") << QStringList{"--mode", "shop"} << ""
+                                    << ""
+                                    << "mode" << false;
+    QTest::newRow("missing value") << QStringList{"--list"} << ""
+                                   << ""
+                                   << "list" << false;
+    QTest::newRow("empty value") << QStringList{"--out", ""} << ""
+                                 << ""
+                                 << "--out" << false;
+    QTest::newRow("stray argument") << QStringList{"https://shop.test/"} << ""
+                                    << ""
+                                    << "https://shop.test/" << false;
   }
 
   void parse() {
@@ -113,7 +127,8 @@ class LaunchTest : public QObject {
     const PackageCheckView clean = dialogs.packageChecks[0];
     QCOMPARE(clean.packageFile, PathText(package));
     QVERIFY2(clean.clean && clean.faults.isEmpty(), qPrintable(clean.faults.join('\n')));
-    QVERIFY2(clean.summary.startsWith(QStringLiteral("没有发现问题（淘宝助理5.X格式，3个宝贝行，")), qPrintable(clean.summary));
+    QVERIFY2(clean.summary.startsWith(QStringLiteral("没有发现问题（淘宝助理5.X格式，3个宝贝行，")),
+             qPrintable(clean.summary));
 
     fs::path taken;
     for (const fs::directory_entry& entry : fs::directory_iterator(home.Path() / "packages" / "demo-shop")) {
@@ -155,7 +170,9 @@ class LaunchTest : public QObject {
 
     const WindowDialogs answers = dialogs.Dialogs();  // the window keeps a reference
     CompletionReportWindow report(
-        engine::RunReport{2, 0, 2, "/tmp/", false, "/tmp/none.csv", "No space left on device", "", {}, {}, {}, 0, 0, {}}, "", "", answers);
+        engine::RunReport{
+            2, 0, 2, "/tmp/", false, "/tmp/none.csv", "No space left on device", "", {}, {}, {}, 0, 0, {}},
+        "", "", answers);
     report.show();
     QVERIFY(!report.CheckButton()->isVisible());
     // A package that was not written does not read like a finished run.

@@ -73,7 +73,8 @@ void CheckRoom(const QWidget* widget, QStringList& faults) {
   if (layout == nullptr) return;
   const QSize needed = layout->totalMinimumSize();
   if (needed.width() > widget->width() || needed.height() > widget->height()) {
-    faults << QStringLiteral("squeezed (needs %1x%2): %3").arg(needed.width()).arg(needed.height()).arg(Describe(widget));
+    faults
+        << QStringLiteral("squeezed (needs %1x%2): %3").arg(needed.width()).arg(needed.height()).arg(Describe(widget));
   }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Faults a person sees in a laid-out window and a test can measure: text cut off (a widget
 // smaller than its text needs), widgets squeezed below their minimum by a layout short of
-// room, widgets reaching out of their parent, and siblings lying on top of each other. Qt's own inner parts (scroll bars, tab bars, item views' insides) are
-// left out.
+// room, widgets reaching out of their parent, and siblings lying on top of each other. Qt's own inner parts (scroll
+// bars, tab bars, item views' insides) are left out.
 #include <QStringList>
 
 class QWidget;

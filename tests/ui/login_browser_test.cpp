@@ -6,10 +6,10 @@
 #include <QWebEngineView>
 
 #include "net/cookie_store.h"
-#include "support/stored_cookies.h"
 #include "net/network_setup.h"
 #include "net/page_request.h"
 #include "net/wait_hook.h"
+#include "support/stored_cookies.h"
 #include "text/charset.h"
 #include "ui/event_loop_wait.h"
 #include "ui/login_browser_window.h"
@@ -44,8 +44,7 @@ class LoginBrowserTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto* view = qobject_cast<QWebEngineView*>(window.Browser());
     QVERIFY(view != nullptr);
-    QCOMPARE(window.windowTitle(),
-             QStringLiteral("浏览器（在店铺采集不能列出宝贝的情况下，登陆一下淘宝即可列出）"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("浏览器（在店铺采集不能列出宝贝的情况下，登陆一下淘宝即可列出）"));
     QCOMPARE(window.size(), QSize(596, 471));
     QTRY_VERIFY_WITH_TIMEOUT(StoreHolds("_tb_token_") && StoreHolds("cookie2"), 60000);
     window.close();

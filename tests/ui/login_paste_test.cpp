@@ -7,10 +7,10 @@
 #include <QTest>
 #include <QUrl>
 
+#include "layout_faults.h"
 #include "net/cookie_store.h"
 #include "ui/login_browser_window.h"
 #include "ui/pasted_cookies.h"
-#include "layout_faults.h"
 #include "ui_test_registry.h"
 
 namespace pelgrane::ui::testing {
@@ -52,7 +52,8 @@ class LoginPasteTest : public QObject {
     QTest::addColumn<bool>("refused");
     const QString taobao = QStringLiteral("https://login.taobao.com/member/login.jhtml");
     QTest::newRow("two cookies") << QStringLiteral(" _tb_token_=e5a; cookie2=1f0= ") << taobao
-                                 << QStringList{QStringLiteral("Set-Cookie: _tb_token_=e5a; Domain=.taobao.com; Path=/"),
+                                 << QStringList{QStringLiteral(
+                                                    "Set-Cookie: _tb_token_=e5a; Domain=.taobao.com; Path=/"),
                                                 QStringLiteral("Set-Cookie: cookie2=1f0=; Domain=.taobao.com; Path=/")}
                                  << false;
     QTest::newRow("header name and empty pieces")

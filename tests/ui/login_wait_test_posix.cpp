@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "layout_faults.h"
 #include "login/browser_cookies.h"
 #include "login/browser_user.h"
 #include "net/cookie_store.h"
@@ -14,7 +15,6 @@
 #include "support/temp_folder.h"
 #include "ui/external_login_pane.h"
 #include "ui/login_browser_window.h"
-#include "layout_faults.h"
 #include "ui_test_registry.h"
 #include "world/login_page.h"
 #include "world/test_world.h"

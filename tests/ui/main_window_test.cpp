@@ -5,8 +5,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStatusBar>
@@ -15,10 +15,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "layout_faults.h"
 #include "ui/collect_tab.h"
 #include "ui/main_window.h"
 #include "ui/qt_text.h"
-#include "layout_faults.h"
 #include "ui_test_registry.h"
 #include "ui_test_support.h"
 
@@ -80,14 +80,16 @@ class MainWindowTest : public QObject {
     const int shop = static_cast<int>(collect::CollectMode::Shop);
     const QString singleBanner =
         QStringLiteral("【单个模式】 就是指定采集一个点宝贝 输入该宝贝地址即可进行采集 可以添加多个");
-    const QString listBanner = QStringLiteral("【列表模式】 就是仅仅采集某个店铺的一个分类 输入分类的网页地址即可进行采集");
-    const QString shopBanner = QStringLiteral("【店铺模式】 就是采集整个店铺的所有宝贝 只需输入店铺的首页地址即可进行采集");
+    const QString listBanner =
+        QStringLiteral("【列表模式】 就是仅仅采集某个店铺的一个分类 输入分类的网页地址即可进行采集");
+    const QString shopBanner =
+        QStringLiteral("【店铺模式】 就是采集整个店铺的所有宝贝 只需输入店铺的首页地址即可进行采集");
     // Commands 4 and 5 follow command 3 in each row, so the mode they leave alone is "店铺".
     QTest::newRow("1 单个采集") << 1 << false << QStringLiteral("宝贝地址：") << 0 << singleBanner << single;
     QTest::newRow("2 列表采集") << 2 << false << QStringLiteral("列表地址：") << 0 << listBanner << list;
     QTest::newRow("3 店铺采集") << 3 << false << QStringLiteral("店铺地址：") << 0 << shopBanner << shop;
     QTest::newRow("4 下载配置") << 4 << false << QStringLiteral("店铺地址：") << 1
-                              << QStringLiteral("可以对采集的一些信息进行设置") << shop;
+                                << QStringLiteral("可以对采集的一些信息进行设置") << shop;
     QTest::newRow("5 使用帮助") << 5 << false << QStringLiteral("店铺地址：") << 2 << QString() << shop;
     QTest::newRow("menu 列表采集") << 2 << true << QStringLiteral("列表地址：") << 0 << listBanner << list;
     QTest::newRow("menu 帮助") << 5 << true << QStringLiteral("店铺地址：") << 2 << QString() << shop;
@@ -179,8 +181,8 @@ class MainWindowTest : public QObject {
       if (control) ++controls;
       // Qt's own helper buttons (scroll arrows of the tab bar) are not ours.
       if (control && widget->accessibleName().isEmpty() && !widget->objectName().startsWith(QLatin1String("qt_")) &&
-          !widget->inherits("QTabBar") && !widget->inherits("QHeaderView") &&
-          !widget->inherits("QTableCornerButton") && widget->parent() != nullptr && !widget->parent()->inherits("QTabBar")) {
+          !widget->inherits("QTabBar") && !widget->inherits("QHeaderView") && !widget->inherits("QTableCornerButton") &&
+          widget->parent() != nullptr && !widget->parent()->inherits("QTabBar")) {
         unnamed << (QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(':') + widget->objectName());
       }
     }

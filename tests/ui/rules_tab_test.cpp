@@ -42,12 +42,17 @@ class RulesTabTest : public QObject {
       const struct {
         const char* name;
         QString text;
-      } fields[] = {{"rulesMultiply", QStringLiteral("1.30")}, {"rulesAdd", QStringLiteral("5")},
-                    {"rulesMinimum", QStringLiteral("1")},     {"rulesPrefix", QStringLiteral("【包邮】")},
-                    {"rulesSuffix", QStringLiteral("正品")},   {"rulesMaxBytes", QStringLiteral("60")},
+      } fields[] = {{"rulesMultiply", QStringLiteral("1.30")},
+                    {"rulesAdd", QStringLiteral("5")},
+                    {"rulesMinimum", QStringLiteral("1")},
+                    {"rulesPrefix", QStringLiteral("【包邮】")},
+                    {"rulesSuffix", QStringLiteral("正品")},
+                    {"rulesMaxBytes", QStringLiteral("60")},
                     {"rulesWordsFile", QString::fromLatin1(rules::kForbiddenWordsFileName)},
-                    {"rulesStockSet", QStringLiteral("99")},  {"rulesStockCap", QStringLiteral("100")},
-                    {"rulesPostageId", QStringLiteral("12345")}, {"rulesSellerCids", QStringLiteral(",11,22,")}};
+                    {"rulesStockSet", QStringLiteral("99")},
+                    {"rulesStockCap", QStringLiteral("100")},
+                    {"rulesPostageId", QStringLiteral("12345")},
+                    {"rulesSellerCids", QStringLiteral(",11,22,")}};
       for (const auto& field : fields) Find<QLineEdit>(*window, field.name)->setText(field.text);
       Find<QComboBox>(*window, "rulesRound")->setCurrentIndex(3);
       Find<QComboBox>(*window, "rulesWordsAction")->setCurrentIndex(2);
@@ -60,7 +65,6 @@ class RulesTabTest : public QObject {
       QCOMPARE(typed.round, std::string("0.9"));
       QCOMPARE(typed.wordsAction, std::string("report"));
       QCOMPARE(typed.replacements, (std::vector<std::string>{"旧款=>新款", "新款=>2025新款"}));
-
     }
     const std::string file = pelgrane::testing::ReadFile(rules::RulesFilePath(home.Path()));
     QVERIFY2(file.find("multiply=1.30") != std::string::npos, file.c_str());
@@ -88,7 +92,8 @@ class RulesTabTest : public QObject {
     Find<QLineEdit>(*window, "rulesStockCap")->setText(QStringLiteral("很多"));
     QVERIFY(!window->Rules()->SaveRules());
     QCOMPARE(dialogs.notices.size(), 1u);
-    QVERIFY2(Q(dialogs.notices.back().text).contains(QStringLiteral("[stock] cap")), qPrintable(Q(dialogs.notices.back().text)));
+    QVERIFY2(Q(dialogs.notices.back().text).contains(QStringLiteral("[stock] cap")),
+             qPrintable(Q(dialogs.notices.back().text)));
     QVERIFY(!std::filesystem::exists(rules::RulesFilePath(home.Path())));
   }
 

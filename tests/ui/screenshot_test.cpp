@@ -15,19 +15,19 @@
 #include <filesystem>
 #include <map>
 
+#include "layout_faults.h"
 #include "net/wait_hook.h"
 #include "ui/block_notice_window.h"
 #include "ui/collect_tab.h"
 #include "ui/completion_report_window.h"
-#include "ui/failure_list_window.h"
-#include "ui/job_list_view.h"
 #include "ui/desktop_startup.h"
 #include "ui/event_loop_wait.h"
+#include "ui/failure_list_window.h"
+#include "ui/job_list_view.h"
 #include "ui/launch_options.h"
 #include "ui/multi_address_window.h"
 #include "ui/qt_translations.h"
 #include "ui/web_browser.h"
-#include "layout_faults.h"
 #include "ui_test_support.h"
 #include "world/demo_shop.h"
 #include "world/test_world.h"
@@ -88,9 +88,10 @@ class ScreenshotTest : public QObject {
     world::TestWorld world(PELGRANE_FIXTURES);
     // The right-hand pane shows a start page of the world when the embedded browser is built.
     world.Route("GET", "/start.htm", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content("<html><head><meta charset=\"utf-8\"></head><body style=\"font-family: sans-serif\">"
-                      "<h3>开始页</h3><p>使用帮助</p><p>上传教程</p><p>常见问题</p></body></html>",
-                      "text/html; charset=utf-8");
+      res.set_content(
+          "<html><head><meta charset=\"utf-8\"></head><body style=\"font-family: sans-serif\">"
+          "<h3>开始页</h3><p>使用帮助</p><p>上传教程</p><p>常见问题</p></body></html>",
+          "text/html; charset=utf-8");
     });
     TestHome home(world.HttpHost(), world.CaFile(), "", "startPageAddress=http://" + world.HttpHost() + "/start.htm\n");
     ScriptedDialogs dialogs;
@@ -139,15 +140,18 @@ class ScreenshotTest : public QObject {
     const WindowDialogs answers = dialogs.Dialogs();
     using item::FailureReason;
     const std::vector<engine::FailedItem> failed = {
-        {"520000000104", "2024秋冬新款加厚羊毛针织开衫女宽松外套", {FailureReason::ItemNotFound, "item.taobao.com", 404}},
+        {"520000000104",
+         "2024秋冬新款加厚羊毛针织开衫女宽松外套",
+         {FailureReason::ItemNotFound, "item.taobao.com", 404}},
         {"520000000117", "纯棉印花短袖T恤男夏季半袖", {FailureReason::NoTitle, "item.taobao.com", 200}},
         {"520000000121", "手工陶瓷马克杯带盖勺", {FailureReason::TimedOut, "item.taobao.com", 0}},
         {"520000000133", "北欧风实木小茶几", {FailureReason::RetrievalEmpty, "item.taobao.com", 502}},
         {"520000000140", "儿童保温水杯吸管杯", {FailureReason::Stopped, "", 0}},
     };
-    CompletionReportWindow report(engine::RunReport{8, 3, 5, "/tmp/", true, "/tmp/package.csv", {}, {}, failed,
-                                                    "/tmp/package.csv.failed.txt", {}, 0, 0, {}},
-                                  "http://help.test/why", "http://help.test/upload", answers);
+    CompletionReportWindow report(
+        engine::RunReport{
+            8, 3, 5, "/tmp/", true, "/tmp/package.csv", {}, {}, failed, "/tmp/package.csv.failed.txt", {}, 0, 0, {}},
+        "http://help.test/why", "http://help.test/upload", answers);
     report.show();
     QVERIFY(QTest::qWaitForWindowExposed(&report));
     QVERIFY(report.FailureHelpButton()->isVisible());

@@ -32,8 +32,8 @@ class SettingsTabTest : public QObject {
     QVERIFY(Find<QCheckBox>(*window, "downloadPictures")->isChecked());
     QCOMPARE(Find<QComboBox>(*window, "failurePolicy")->currentText(), QStringLiteral("重新下载 仍失败删除"));
     QVERIFY(Find<QRadioButton>(*window, "leaveLinks")->isChecked());
-    for (const char* box : {"tmallCustomToStandard", "dropPromoTables", "trimLongSaleNames", "dropSaleProperties",
-                            "dropSaleAliases"}) {
+    for (const char* box :
+         {"tmallCustomToStandard", "dropPromoTables", "trimLongSaleNames", "dropSaleProperties", "dropSaleAliases"}) {
       QVERIFY2(!Find<QCheckBox>(*window, box)->isChecked(), box);
     }
     QVERIFY(Find<QRadioButton>(*window, "format5")->isChecked());

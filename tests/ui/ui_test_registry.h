@@ -24,5 +24,4 @@ struct RegisterTest {
 
 }  // namespace pelgrane::ui::testing
 
-#define PELGRANE_UI_TEST(Class) \
-  static const ::pelgrane::ui::testing::RegisterTest<Class> registered##Class(#Class)
+#define PELGRANE_UI_TEST(Class) static const ::pelgrane::ui::testing::RegisterTest<Class> registered##Class(#Class)

@@ -10,10 +10,10 @@
 #include "app/startup.h"
 #include "collect/list_file.h"
 #include "platform/utf8_path.h"
-#include "text/charset.h"
-#include "ui/qt_text.h"
 #include "support/owner_only_file.h"
 #include "support/unique_temp_folder.h"
+#include "text/charset.h"
+#include "ui/qt_text.h"
 #include "world/demo_shop.h"
 
 namespace pelgrane::ui::testing {
@@ -46,13 +46,12 @@ QString PathText(const std::filesystem::path& path) { return FromPath(platform::
 TestHome::TestHome(const std::string& taobaoItemHost, const std::string& caFile, const std::string& latestVersion,
                    const std::string& moreEndpoints, const std::string& credentials) {
   path_ = pelgrane::testing::MakeUniqueTempFolder("pelgrane-ui-");
-  {
-    std::ofstream(path_ / "credentials", std::ios::binary) << credentials;
-  }
+  { std::ofstream(path_ / "credentials", std::ios::binary) << credentials; }
   if (!pelgrane::testing::MakeOwnerOnly(path_ / "credentials")) qFatal("cannot make the credentials file private");
   std::ofstream deployment(path_ / "deployment.ini", std::ios::binary);
-  deployment << "[endpoints]\ntaobaoItemHost=" << taobaoItemHost << "\ntmallDetailHost=detail.tmall.test\n" << moreEndpoints
-             << "[network]\ncaFile=" << caFile << "\n[update]\nlatestVersion=" << latestVersion << "\n";
+  deployment << "[endpoints]\ntaobaoItemHost=" << taobaoItemHost << "\ntmallDetailHost=detail.tmall.test\n"
+             << moreEndpoints << "[network]\ncaFile=" << caFile << "\n[update]\nlatestVersion=" << latestVersion
+             << "\n";
 }
 
 TestHome::~TestHome() {
@@ -62,7 +61,9 @@ TestHome::~TestHome() {
 
 WindowDialogs ScriptedDialogs::Dialogs() {
   WindowDialogs dialogs;
-  dialogs.openListFile = [this](QWidget*) { return openListAnswers.isEmpty() ? QString() : openListAnswers.takeFirst(); };
+  dialogs.openListFile = [this](QWidget*) {
+    return openListAnswers.isEmpty() ? QString() : openListAnswers.takeFirst();
+  };
   dialogs.saveListFile = [this](QWidget*) {
     ++saveListAsked;
     return saveListAnswers.isEmpty() ? QString() : saveListAnswers.takeFirst();
@@ -102,9 +103,11 @@ std::unique_ptr<MainWindow> MakeWindow(const TestHome& home, const WindowDialogs
 }
 
 void MakeDemoHome(const TestHome& home, const world::TestWorld& world) {
-  std::ofstream(home.Path() / "deployment.ini", std::ios::binary | std::ios::trunc) << world::DemoDeploymentSettings(world);
+  std::ofstream(home.Path() / "deployment.ini", std::ios::binary | std::ios::trunc)
+      << world::DemoDeploymentSettings(world);
   std::ofstream(home.Path() / "credentials", std::ios::binary | std::ios::trunc) << world::kDemoCredentials;
-  if (!pelgrane::testing::MakeOwnerOnly(home.Path() / "credentials")) qFatal("cannot make the credentials file private");
+  if (!pelgrane::testing::MakeOwnerOnly(home.Path() / "credentials"))
+    qFatal("cannot make the credentials file private");
 }
 
 void WriteDemoShopList(const std::filesystem::path& file, const world::TestWorld& world, std::size_t count) {
@@ -123,7 +126,8 @@ QString Q(const std::string& gbk) { return FromGbk(gbk); }
 
 QString NoticeTexts(const std::vector<app::Notice>& notices) {
   QStringList texts;
-  for (const app::Notice& notice : notices) texts << FromGbk(notice.title) + QStringLiteral(": ") + FromGbk(notice.text);
+  for (const app::Notice& notice : notices)
+    texts << FromGbk(notice.title) + QStringLiteral(": ") + FromGbk(notice.text);
   return texts.join(QStringLiteral(" | "));
 }
 

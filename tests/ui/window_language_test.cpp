@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/utf8_path.h"
 #include "package/csv_headers.h"
+#include "platform/utf8_path.h"
 #include "ui/completion_report_window.h"
 #include "ui/qt_text.h"
 #include "ui/qt_translations.h"
@@ -79,31 +79,42 @@ class WindowLanguageTest : public QObject {
     const std::string a(32, 'a'), b(32, 'b'), c(32, 'c');
     const QString folder = QStringLiteral("%1/p");  // %1: the test's folder
     const std::string five(package::header5);
-    QTest::newRow("faulty rows") << "p.csv"
-        << QByteArray::fromStdString(std::string(package::header4) + Row4(a + ":0:0:|;" + b + ":1:0:1627207:28320|;", "7") +
-                                     Row4("", "7") + "x,y\r\n" + Row4("junk", "8"))
-        << QStringList{QStringLiteral("第2行，第36列（新图片）：图片文件夹 %1 中没有%2.tbi").arg(folder, QString::fromStdString(b)),
+    QTest::newRow("faulty rows")
+        << "p.csv"
+        << QByteArray::fromStdString(std::string(package::header4) +
+                                     Row4(a + ":0:0:|;" + b + ":1:0:1627207:28320|;", "7") + Row4("", "7") + "x,y\r\n" +
+                                     Row4("junk", "8"))
+        << QStringList{QStringLiteral("第2行，第36列（新图片）：图片文件夹 %1 中没有%2.tbi")
+                           .arg(folder, QString::fromStdString(b)),
                        QStringLiteral("第3行，第45列（数字ID）：宝贝ID 7 在第2行已经出现"),
                        QStringLiteral("第4行，第3列（店铺类目）：有2个字段，淘宝助理4.X格式应有46个"),
                        QStringLiteral("第5行，第36列（新图片）：“junk”不是图片条目（应为32位名称、“:”、类别和“|;”）"),
                        QStringLiteral("图片文件夹：p/%1.tbi 没有被任何一行引用").arg(QString::fromStdString(c))}
         << QStringLiteral("发现5个问题") << "ac";
     const std::string e(32, 'e'), h(32, 'f');
-    QTest::newRow("failed pictures") << "p.csv"
-        << QByteArray::fromStdString(std::string(package::header4) + Row4(a + ":0:0:|;" + e + ":0:1:|;" + h + ":0:2:|;", "9"))
-        << QStringList{QStringLiteral("第2行，第36列（新图片）：%1.tbi 是空文件：这张图片没有下载成功").arg(QString::fromStdString(e)),
-                       QStringLiteral("第2行，第36列（新图片）：%1.tbi 不是图片文件（可能是出错的网页）").arg(QString::fromStdString(h))}
+    QTest::newRow("failed pictures")
+        << "p.csv"
+        << QByteArray::fromStdString(std::string(package::header4) +
+                                     Row4(a + ":0:0:|;" + e + ":0:1:|;" + h + ":0:2:|;", "9"))
+        << QStringList{QStringLiteral("第2行，第36列（新图片）：%1.tbi 是空文件：这张图片没有下载成功")
+                           .arg(QString::fromStdString(e)),
+                       QStringLiteral("第2行，第36列（新图片）：%1.tbi 不是图片文件（可能是出错的网页）")
+                           .arg(QString::fromStdString(h))}
         << QStringLiteral("发现2个问题") << "aef";
     QTest::newRow("empty") << "p.csv" << QByteArray() << QStringList{QStringLiteral("第1行：文件是空的，没有表头")}
                            << QStringLiteral("发现1个问题") << "";
     QTest::newRow("header cut short") << "p.csv" << QByteArray::fromStdString(five.substr(0, five.find("\r\n") + 2))
-        << QStringList{QStringLiteral("第2行：表头不完整：文件在表头第1行后结束，淘宝助理5.X格式的表头有3行")}
-        << QStringLiteral("发现1个问题") << "";
-    QTest::newRow("no line end") << "p.csv" << QByteArray::fromStdString(std::string(package::header4.substr(0, package::header4.size() - 2)))
+                                      << QStringList{QStringLiteral(
+                                             "第2行：表头不完整：文件在表头第1行后结束，淘宝助理5.X格式的表头有3行")}
+                                      << QStringLiteral("发现1个问题") << "";
+    QTest::newRow("no line end")
+        << "p.csv" << QByteArray::fromStdString(std::string(package::header4.substr(0, package::header4.size() - 2)))
         << QStringList{QStringLiteral("第1行，第46列：最后一行没有以回车换行结束：文件可能不完整")}
         << QStringLiteral("发现1个问题") << "";
-    QTest::newRow("clean") << "p.csv" << QByteArray::fromStdString(std::string(package::header4) + Row4(a + ":0:0:|;", "9"))
-                           << QStringList{} << QStringLiteral("没有发现问题（淘宝助理4.X格式，1个宝贝行，1张图片）") << "a";
+    QTest::newRow("clean") << "p.csv"
+                           << QByteArray::fromStdString(std::string(package::header4) + Row4(a + ":0:0:|;", "9"))
+                           << QStringList{} << QStringLiteral("没有发现问题（淘宝助理4.X格式，1个宝贝行，1张图片）")
+                           << "a";
     QTest::newRow("unreadable") << "missing.csv" << QByteArray() << QStringList{}
                                 << QStringLiteral("无法读取数据包文件 %1/missing.csv") << "";
   }

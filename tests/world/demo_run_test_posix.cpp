@@ -37,8 +37,8 @@ struct RunResult {
 
 RunResult RunDemoWithoutDisplay(const fs::path& demoHome, const fs::path& errFile) {
   const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY PELGRANE_SKIP_BUILD=1 BUILD_DIR='" +
-                              std::string(PELGRANE_BUILD_DIR) + "' PELGRANE_DEMO_HOME='" + demoHome.string() +
-                              "' '" + PELGRANE_SOURCE_DIR + "/scripts/run.sh' 2>'" + errFile.string() + "'";
+                              std::string(PELGRANE_BUILD_DIR) + "' PELGRANE_DEMO_HOME='" + demoHome.string() + "' '" +
+                              PELGRANE_SOURCE_DIR + "/scripts/run.sh' 2>'" + errFile.string() + "'";
   RunResult result;
   std::FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return result;
@@ -76,7 +76,7 @@ TEST(DemoRun, WithoutADisplayTheCommandLineWritesTheDemoShopsPackage) {
   ASSERT_EQ(run.status, 0) << run.out << ReadFile(folder.path() / "err.txt");
 
   // The demo program folder: credentials for the owner only, every host on the world.
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(::stat((home / "credentials").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   EXPECT_EQ(ReadFile(home / "credentials"), kDemoCredentials);

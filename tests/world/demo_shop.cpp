@@ -105,9 +105,8 @@ void AddDemoShop(TestWorld& world, const std::string& fixturesDir, int itemCount
   // The media fixtures' black sale picture is an empty answer (a failed picture); the demo
   // serves it whole, so that its package checks clean.
   const std::string black = ReadFixture(fixturesDir + "/media/pic/a.jpg").value_or("");
-  world.Route("GET", "/media/pic/black.jpg", [black](const httplib::Request&, httplib::Response& res) {
-    res.set_content(black, "image/jpeg");
-  });
+  world.Route("GET", "/media/pic/black.jpg",
+              [black](const httplib::Request&, httplib::Response& res) { res.set_content(black, "image/jpeg"); });
 
   const auto catalogue = std::make_shared<const DemoCatalogue>(itemCount);
   const std::string sale = fixturesDir + "/sale/";
@@ -139,8 +138,8 @@ void AddDemoShop(TestWorld& world, const std::string& fixturesDir, int itemCount
     return [=](const httplib::Request& req, httplib::Response& res) {
       const std::string model = catalogue->ModelOf(req.get_param_value(param));
       const bool digits = !model.empty() && model.find_first_not_of("0123456789") == std::string::npos;
-      const auto body = digits ? ReadFixture(sale + folder + "/" + model + (type[0] == 't' ? ".txt" : ".json"))
-                               : std::nullopt;
+      const auto body =
+          digits ? ReadFixture(sale + folder + "/" + model + (type[0] == 't' ? ".txt" : ".json")) : std::nullopt;
       res.set_content(body.value_or("{}"), type);
     };
   };
@@ -174,10 +173,11 @@ void AddDemoShop(TestWorld& world, const std::string& fixturesDir, int itemCount
   });
   // The shop's front page and the help and login pages of the demo deployment.
   const auto front = [](const httplib::Request&, httplib::Response& res) {
-    res.set_content("<html><head><meta charset=\"utf-8\"><title>Pelgrane demo shop</title></head><body>"
-                    "<p>Pelgrane demo shop: every page and picture comes from the loopback test world.</p>"
-                    "</body></html>",
-                    "text/html");
+    res.set_content(
+        "<html><head><meta charset=\"utf-8\"><title>Pelgrane demo shop</title></head><body>"
+        "<p>Pelgrane demo shop: every page and picture comes from the loopback test world.</p>"
+        "</body></html>",
+        "text/html");
   };
   world.Route("GET", "/demo/", front);
   world.Route("GET", "/" + stockHost + "/", front);
@@ -186,12 +186,13 @@ void AddDemoShop(TestWorld& world, const std::string& fixturesDir, int itemCount
 std::string DemoDeploymentSettings(const TestWorld& world) {
   const std::string host = world.HttpHost();
   const std::string page = "http://" + host + "/demo/";
-  return "[endpoints]\ntaobaoItemHost=" + host + "\ntmallDetailHost=detail.test\nstockDocumentHost=" +
-         world.HttpsHost() + "\nmobileDetailHost=" + host + "\ntopGatewayHost=" + host + "\nopenToolsHost=" + host +
-         "\nitemRelayHost=" + host + "\nitemAddressPrefix=http://" + host + kDemoItemPath + "?id=" +
-         "\ncategoryLookupHost=" + host + "\nmakerServiceHost=" + host + "\nloginPageAddress=" + page +
-         "\nhelpPageAddress=" + page + "\nstartPageAddress=" + page + "\nfailureHelpAddress=" + page +
-         "\nuploadTutorialAddress=" + page + "\n[network]\ncaFile=" + world.CaFile() +
+  return "[endpoints]\ntaobaoItemHost=" + host +
+         "\ntmallDetailHost=detail.test\nstockDocumentHost=" + world.HttpsHost() + "\nmobileDetailHost=" + host +
+         "\ntopGatewayHost=" + host + "\nopenToolsHost=" + host + "\nitemRelayHost=" + host +
+         "\nitemAddressPrefix=http://" + host + kDemoItemPath + "?id=" + "\ncategoryLookupHost=" + host +
+         "\nmakerServiceHost=" + host + "\nloginPageAddress=" + page + "\nhelpPageAddress=" + page +
+         "\nstartPageAddress=" + page + "\nfailureHelpAddress=" + page + "\nuploadTutorialAddress=" + page +
+         "\n[network]\ncaFile=" + world.CaFile() +
          "\n[update]\nlatestVersion=\n[maker]\narchiveSecret=" + kDemoArchiveSecret + "\n";
 }
 

@@ -88,12 +88,23 @@ std::vector<std::string> FixtureStore::CandidateNames(std::string_view path, std
 
 std::string FixtureStore::ContentTypeFor(std::string_view path) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 17> kTypes{{
-      {"html", "text/html"},        {"htm", "text/html"},        {"php", "text/html"},
-      {"do", "text/html"},          {"js", "application/javascript"}, {"json", "application/json"},
-      {"txt", "text/plain"},        {"xml", "text/xml"},         {"css", "text/css"},
-      {"jpg", "image/jpeg"},        {"jpeg", "image/jpeg"},      {"png", "image/png"},
-      {"gif", "image/gif"},         {"webp", "image/webp"},      {"bmp", "image/bmp"},
-      {"zip", "application/zip"},   {"gz", "application/x-gzip"},
+      {"html", "text/html"},
+      {"htm", "text/html"},
+      {"php", "text/html"},
+      {"do", "text/html"},
+      {"js", "application/javascript"},
+      {"json", "application/json"},
+      {"txt", "text/plain"},
+      {"xml", "text/xml"},
+      {"css", "text/css"},
+      {"jpg", "image/jpeg"},
+      {"jpeg", "image/jpeg"},
+      {"png", "image/png"},
+      {"gif", "image/gif"},
+      {"webp", "image/webp"},
+      {"bmp", "image/bmp"},
+      {"zip", "application/zip"},
+      {"gz", "application/x-gzip"},
   }};
   const std::size_t slash = path.rfind('/');
   const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);

@@ -12,9 +12,7 @@ constexpr const char* kLoginForm =
 
 }  // namespace
 
-std::string LoginPageAddress(const TestWorld& world) {
-  return "http://" + world.HttpHost() + kWorldLoginPath;
-}
+std::string LoginPageAddress(const TestWorld& world) { return "http://" + world.HttpHost() + kWorldLoginPath; }
 
 void ServeLoginPage(TestWorld& world, const WorldLogin& login) {
   const int port = world.HttpPort();
@@ -27,9 +25,10 @@ void ServeLoginPage(TestWorld& world, const WorldLogin& login) {
       return;
     }
     if (step == "done") {
-      response.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>我的淘宝</title></head>"
-                           "<body id=\"logged-in\">已登录</body></html>",
-                           "text/html; charset=utf-8");
+      response.set_content(
+          "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>我的淘宝</title></head>"
+          "<body id=\"logged-in\">已登录</body></html>",
+          "text/html; charset=utf-8");
       return;
     }
     response.set_content(kLoginForm, "text/html; charset=utf-8");
@@ -42,7 +41,8 @@ void ServeLoginPage(TestWorld& world, const WorldLogin& login) {
     // The session lasts the browser's session; the nickname and user number a day.
     response.headers.emplace("Set-Cookie", login.sessionName + "=" + login.sessionValue + "; Path=/; HttpOnly");
     response.headers.emplace("Set-Cookie", "unb=2200001234; Path=/; Max-Age=86400; HttpOnly");
-    response.headers.emplace("Set-Cookie", "_nk_=" + request.get_param_value("TPL_username") + "; Path=/; Max-Age=86400");
+    response.headers.emplace("Set-Cookie",
+                             "_nk_=" + request.get_param_value("TPL_username") + "; Path=/; Max-Age=86400");
     response.status = 302;
     response.set_header("Location", "http://localhost:" + std::to_string(port) + kWorldLoginPath + "?step=other-site");
   });

@@ -10,8 +10,8 @@ namespace pelgrane::world {
 
 // The paths answered from fixtures/media/templates/ (request path and query mapped to a file
 // as for every fixture), with each "{{host}}" replaced by the world's HTTP host.
-inline constexpr const char* kMediaTemplatePaths[] = {
-    "/media/item/item.htm", "/media/desc/tmall.htm", "/cache/wdesc/5.0", "/cache/mdesc/5.0"};
+inline constexpr const char* kMediaTemplatePaths[] = {"/media/item/item.htm", "/media/desc/tmall.htm",
+                                                      "/cache/wdesc/5.0", "/cache/mdesc/5.0"};
 
 // The picture that fails once: the first request gets media/pic/blank.gif, every later one
 // media/pic/a.jpg.

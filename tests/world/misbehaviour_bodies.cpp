@@ -69,10 +69,10 @@ std::string BrokenZipBody() {
   // Local file header: signature, version 20, flags 0, deflate, time/date, CRC, sizes claiming
   // 4096 compressed bytes of which only a few garbage bytes follow.
   std::string zip("PK\x03\x04\x14\x00\x00\x00\x08\x00\x00\x00\x21\x00", 14);
-  zip += std::string("\xde\xad\xbe\xef", 4);   // CRC-32
-  zip += std::string("\x00\x10\x00\x00", 4);   // compressed size 4096
-  zip += std::string("\x00\x40\x00\x00", 4);   // uncompressed size 16384
-  zip += std::string("\x08\x00\x00\x00", 4);   // name length 8, extra length 0
+  zip += std::string("\xde\xad\xbe\xef", 4);  // CRC-32
+  zip += std::string("\x00\x10\x00\x00", 4);  // compressed size 4096
+  zip += std::string("\x00\x40\x00\x00", 4);  // uncompressed size 16384
+  zip += std::string("\x08\x00\x00\x00", 4);  // name length 8, extra length 0
   zip += "data.txt";
   zip += "\xff\xfe\xfd this is not deflate data";
   return zip;
@@ -124,8 +124,8 @@ void AppendLittleEndian16(std::string& out, unsigned value) {
 std::string ClimbingZipBody() {
   const std::string name = kClimbingMemberName;
   const std::string data = "climbed out of the folder\r\n";
-  const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(data.data()),
-                          static_cast<uInt>(data.size()));
+  const uLong crc =
+      crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
   // Local header: signature, version 10, flags 0, stored, time/date 0, CRC, sizes, name length.
   std::string local("PK\x03\x04\x0a\x00\x00\x00\x00\x00\x00\x00\x00\x00", 14);
   AppendLittleEndian32(local, crc);
@@ -141,7 +141,7 @@ std::string ClimbingZipBody() {
   AppendLittleEndian32(central, static_cast<uLong>(data.size()));
   AppendLittleEndian16(central, static_cast<unsigned>(name.size()));
   central += std::string(12, '\0');  // extra, comment, disk, attributes
-  AppendLittleEndian32(central, 0);    // local header offset
+  AppendLittleEndian32(central, 0);  // local header offset
   central += name;
   std::string end("PK\x05\x06\x00\x00\x00\x00\x01\x00\x01\x00", 12);
   AppendLittleEndian32(end, static_cast<uLong>(central.size()));
@@ -152,17 +152,17 @@ std::string ClimbingZipBody() {
 
 std::string BadBytesBody() {
   const std::string nul(1, '\0');
-  return "<html><head><meta charset=\"utf-8\"><title>\xFF\xFE" + nul + "\xC3\x28\xE4\xB8</title>" +
-         "\"title\":\"\x80" + nul + "\xED\xA0\x80\" \"region\" value=\"\xD6" + nul + "\" " +
-         "\"sendCity\":\"\xF0\x9F\x98\" \"stock\":\"" + nul + "1\" data-catid=\"" + nul + "\" " +
-         "<img src=\"http://127.0.0.1:1/\xFF" + nul + ".jpg\"></head><body>\xA1\x40\xA1\x7F" + nul +
-         "</body></html>\xB1";
+  return "<html><head><meta charset=\"utf-8\"><title>\xFF\xFE" + nul + "\xC3\x28\xE4\xB8</title>" + "\"title\":\"\x80" +
+         nul + "\xED\xA0\x80\" \"region\" value=\"\xD6" + nul + "\" " + "\"sendCity\":\"\xF0\x9F\x98\" \"stock\":\"" +
+         nul + "1\" data-catid=\"" + nul + "\" " + "<img src=\"http://127.0.0.1:1/\xFF" + nul +
+         ".jpg\"></head><body>\xA1\x40\xA1\x7F" + nul + "</body></html>\xB1";
 }
 
 const std::string& BacktrackBaitBody() {
   static const std::string body = [] {
     const std::string piece =
-        "<title><img src=\"<a href=\"\"title\":\"\"reservePrice\":\"skuMap\":{\";\"" "<table<div "
+        "<title><img src=\"<a href=\"\"title\":\"\"reservePrice\":\"skuMap\":{\";\""
+        "<table<div "
         "data-catid=\"\"wholeSibUrl\":\"//\"props\":[{\"name\":\"";
     std::string page = "<html><body>";
     while (page.size() < (1u << 20)) page += piece + std::string(64, ' ') + piece + std::string(64, 'a');

@@ -9,13 +9,13 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/broken_pipe.h"
 #include "world/fixture_store.h"
-#include "world/world_answers.h"
 #include "world/raw_request.h"
+#include "world/world_answers.h"
 #include "world/world_certificate.h"
 #include "world/world_connection.h"
 #include "world/world_socket.h"
-#include "platform/broken_pipe.h"
 
 namespace pelgrane::world {
 namespace {
@@ -119,8 +119,10 @@ class TestWorld::Impl {
   }
   void Misbehave(const std::string& path, Misbehaviour m) {
     std::lock_guard lock(configMutex_);
-    if (m == Misbehaviour::None) misbehaviours_.erase(path);
-    else misbehaviours_[path] = m;
+    if (m == Misbehaviour::None)
+      misbehaviours_.erase(path);
+    else
+      misbehaviours_[path] = m;
   }
   void ServeInterstitial(const Interstitial& interstitial) {
     std::lock_guard lock(configMutex_);
@@ -377,7 +379,8 @@ class TestWorld::Impl {
         return;
       case Refusal::Login:
         res.status = 302;
-        res.set_header("Location", std::string(kWorldLoginPath) + "?redirectURL=" + httplib::detail::encode_query_param(req.target));
+        res.set_header("Location", std::string(kWorldLoginPath) +
+                                       "?redirectURL=" + httplib::detail::encode_query_param(req.target));
         res.set_content("<html><body>302 Found</body></html>", "text/html");
         return;
       case Refusal::Slide:

@@ -19,14 +19,14 @@ namespace pelgrane::world {
 // One request as the server received it. Method, target and header lines come from the raw
 // bytes on the wire, so letter case, spelling and order are exactly what the client sent.
 struct RecordedRequest {
-  std::string method;   // as sent, letter case kept ("post" stays "post")
-  std::string target;   // path and query as sent
-  std::string version;  // "HTTP/1.1"
+  std::string method;                                        // as sent, letter case kept ("post" stays "post")
+  std::string target;                                        // path and query as sent
+  std::string version;                                       // "HTTP/1.1"
   std::vector<std::pair<std::string, std::string>> headers;  // in the order received
   std::string body;
   std::string rawHead;  // request line and header lines as received, up to and including the empty line
   bool tls = false;
-  std::uint64_t connection = 0;  // serial number of the TCP connection that carried it (1, 2, ...)
+  std::uint64_t connection = 0;                     // serial number of the TCP connection that carried it (1, 2, ...)
   std::chrono::steady_clock::time_point arrived{};  // when its head had arrived
 
   // Value of the first header with this name (letter case ignored), "" when absent.
@@ -67,8 +67,8 @@ inline constexpr std::size_t kHugeHeadersSize = 8 * 1024;
 
 // How the world turns a client away the way the marketplace does once it distrusts it.
 enum class InterstitialKind {
-  LoginRedirect,       // 302 to kWorldLoginPath on the world itself, which answers with a login page
-  SlideVerification,   // 200 with a slide-verification page carrying kSlideVerificationMarkers
+  LoginRedirect,      // 302 to kWorldLoginPath on the world itself, which answers with a login page
+  SlideVerification,  // 200 with a slide-verification page carrying kSlideVerificationMarkers
 };
 struct Interstitial {
   InterstitialKind kind = InterstitialKind::LoginRedirect;
@@ -101,7 +101,7 @@ class TestWorld {
   int HttpsPort() const;
   std::string CaFile() const;  // PEM of the CA that signed this run's server certificate
 
-  void SetLatency(std::chrono::milliseconds latency);  // added before every answer
+  void SetLatency(std::chrono::milliseconds latency);           // added before every answer
   void SetTrickleInterval(std::chrono::milliseconds interval);  // default one second
   // An idle kept-alive connection is closed by the world after this long (default 30 s).
   void SetKeepAliveIdle(std::chrono::milliseconds idle);

@@ -22,7 +22,8 @@ bool AnswerBuiltIn(const httplib::Request& req, httplib::Response& res, const st
     return true;
   }
   if (req.path == "/_world/cookies") {
-    res.set_header("Set-Cookie", "session=abc123; Path=/; Domain=127.0.0.1; Expires=Fri, 31 Dec 2037 23:59:59 GMT; HttpOnly");
+    res.set_header("Set-Cookie",
+                   "session=abc123; Path=/; Domain=127.0.0.1; Expires=Fri, 31 Dec 2037 23:59:59 GMT; HttpOnly");
     res.set_header("Set-Cookie", "lang=zh-cn; Path=/");
     res.set_header("Set-Cookie", "gone=; Path=/; Expires=Thu, 01 Jan 1970 00:00:00 GMT");
     res.set_content("<html><body>cookies set</body></html>", "text/html");
@@ -74,9 +75,12 @@ bool AnswerMisbehaving(Misbehaviour m, const httplib::Request& req, httplib::Res
       for (; sent < answer.size(); ++sent) {
         if (sent > 0) {
           switch (connection.WaitForClientClose(trickleInterval)) {
-            case Connection::Hold::ClientClosed: return true;
-            case Connection::Hold::Stopped: return false;
-            case Connection::Hold::TimedOut: break;
+            case Connection::Hold::ClientClosed:
+              return true;
+            case Connection::Hold::Stopped:
+              return false;
+            case Connection::Hold::TimedOut:
+              break;
           }
         }
         if (!connection.WriteRaw(std::string_view(answer).substr(sent, 1))) {
@@ -94,9 +98,9 @@ bool AnswerMisbehaving(Misbehaviour m, const httplib::Request& req, httplib::Res
     case Misbehaviour::HugeHeaders: {
       connection.Hijack();
       const std::string body = fixtureBody.value_or("<html><body>huge headers</body></html>");
-      connection.WriteRaw(RawAnswer("HTTP/1.1 200 OK",
-                                    "Content-Type: text/html\r\n" + HugeHeaderLines() + "Set-Cookie: huge=1; Path=/\r\n",
-                                    body, body.size()));
+      connection.WriteRaw(RawAnswer(
+          "HTTP/1.1 200 OK", "Content-Type: text/html\r\n" + HugeHeaderLines() + "Set-Cookie: huge=1; Path=/\r\n", body,
+          body.size()));
       return false;
     }
     case Misbehaviour::RedirectLoop:

@@ -72,9 +72,12 @@ bool Connection::Handshake(std::chrono::milliseconds timeout) {
     if (rc == 1) return true;
     const int err = SSL_get_error(ssl_, rc);
     short events = 0;
-    if (err == SSL_ERROR_WANT_READ) events = kReadable;
-    else if (err == SSL_ERROR_WANT_WRITE) events = kWritable;
-    else return false;
+    if (err == SSL_ERROR_WANT_READ)
+      events = kReadable;
+    else if (err == SSL_ERROR_WANT_WRITE)
+      events = kWritable;
+    else
+      return false;
     if (WaitFor(events, deadline) != Ready::Ok) return false;
   }
 }
@@ -91,8 +94,10 @@ bool Connection::Fill(Clock::time_point deadline) {
         return true;
       }
       const int err = SSL_get_error(ssl_, n);
-      if (err == SSL_ERROR_WANT_WRITE) events = kWritable;
-      else if (err != SSL_ERROR_WANT_READ) return false;
+      if (err == SSL_ERROR_WANT_WRITE)
+        events = kWritable;
+      else if (err != SSL_ERROR_WANT_READ)
+        return false;
     } else {
       const long n = ReceiveSome(fd_, buf, sizeof buf);
       if (n > 0) {
@@ -124,8 +129,10 @@ bool Connection::Send(const char* data, std::size_t size) {
         continue;
       }
       const int err = SSL_get_error(ssl_, n);
-      if (err == SSL_ERROR_WANT_READ) events = kReadable;
-      else if (err != SSL_ERROR_WANT_WRITE) return false;
+      if (err == SSL_ERROR_WANT_READ)
+        events = kReadable;
+      else if (err != SSL_ERROR_WANT_WRITE)
+        return false;
     } else {
       const long n = SendSome(fd_, data, size);
       if (n > 0) {
@@ -165,9 +172,7 @@ ssize_t Connection::write(const char* ptr, size_t size) {
   return Send(ptr, size) ? static_cast<ssize_t>(size) : -1;
 }
 
-bool Connection::WriteRaw(std::string_view bytes) {
-  return Send(bytes.data(), bytes.size());
-}
+bool Connection::WriteRaw(std::string_view bytes) { return Send(bytes.data(), bytes.size()); }
 
 void Connection::get_remote_ip_and_port(std::string& ip, int& port) const { PeerAddressOf(fd_, ip, port); }
 

@@ -24,7 +24,8 @@
 namespace {
 
 int Usage(const char* message) {
-  std::fprintf(stderr, "pelgrane-world: %s\nusage: pelgrane-world --port N [--https-port M] --fixtures DIR\n"
+  std::fprintf(stderr,
+               "pelgrane-world: %s\nusage: pelgrane-world --port N [--https-port M] --fixtures DIR\n"
                "       pelgrane-world --demo [--demo-home DIR] [--port N] [--https-port M] --fixtures DIR\n",
                message);
   return 2;

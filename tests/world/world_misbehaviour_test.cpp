@@ -80,76 +80,78 @@ TEST_P(MisbehavingAnswer, IsWhatTheClientSees) {
 
 INSTANTIATE_TEST_SUITE_P(
     Misbehaviours, MisbehavingAnswer,
-    ::testing::Values(
-        AnswerCase{"RedirectLoop", Misbehaviour::RedirectLoop, 302, "",
-                   [](const TestWorld& world, const httplib::Response& res) {
-                     EXPECT_EQ(res.get_header_value("Location"),
-                               "http://" + world.HttpHost() + "/world/page.html?from=test");
-                     httplib::Client follower("127.0.0.1", world.HttpPort());
-                     follower.set_follow_location(true);
-                     EXPECT_EQ(follower.Get("/world/page.html").error(), httplib::Error::ExceedRedirectCount);
-                   }},
-        AnswerCase{"RedirectWithBody", Misbehaviour::RedirectWithBody, 302, "text/html",
-                   [](const TestWorld& world, const httplib::Response& res) {
-                     EXPECT_EQ(res.get_header_value("Location"), "http://" + world.HttpHost() + "/_world/redirect-target");
-                     EXPECT_NE(res.body.find("<a href="), std::string::npos);
-                     httplib::Client follower("127.0.0.1", world.HttpPort());
-                     follower.set_follow_location(true);
-                     const httplib::Result followed = follower.Get("/world/page.html");
-                     ASSERT_TRUE(followed);
-                     EXPECT_EQ(followed->status, 200);
-                     EXPECT_EQ(followed->body, "<html><body>redirect target</body></html>");
-                   }},
-        AnswerCase{"GzipBomb", Misbehaviour::GzipBomb, 200, "application/x-gzip",
-                   [](const TestWorld&, const httplib::Response& res) {
-                     EXPECT_LT(res.body.size(), kGzipBombInflatedSize / 500);
-                     EXPECT_EQ(InflatedSize(res.body), kGzipBombInflatedSize);
-                   }},
-        AnswerCase{"BrokenZip", Misbehaviour::BrokenZip, 200, "application/zip",
-                   [](const TestWorld&, const httplib::Response& res) {
-                     EXPECT_EQ(res.body.rfind("PK\x03\x04", 0), 0u);
-                     EXPECT_FALSE(ZipOpens(res.body));
-                   }},
-        AnswerCase{"Html404", Misbehaviour::Html404, 404, "text/html",
-                   [](const TestWorld&, const httplib::Response& res) {
-                     EXPECT_NE(res.body.find("<html>"), std::string::npos);
-                   }},
-        AnswerCase{"Html403", Misbehaviour::Html403, 403, "text/html",
-                   [](const TestWorld&, const httplib::Response& res) {
-                     EXPECT_NE(res.body.find("403 Forbidden"), std::string::npos);
-                   }},
-        AnswerCase{"Html429", Misbehaviour::Html429, 429, "text/html",
-                   [](const TestWorld&, const httplib::Response& res) {
-                     EXPECT_EQ(res.get_header_value("Retry-After"), "1");
-                   }},
-        AnswerCase{"HugeBody", Misbehaviour::HugeBody, 200, "text/html",
-                   [](const TestWorld&, const httplib::Response& res) {
-                     EXPECT_EQ(res.body.size(), kHugeBodySize);
-                     EXPECT_EQ(res.body.rfind("</html>"), kHugeBodySize - 7);
-                   }},
-        AnswerCase{"ClimbingZip", Misbehaviour::ClimbingZip, 200, "application/zip",
-                   [](const TestWorld&, const httplib::Response& res) {
-                     ASSERT_TRUE(ZipOpens(res.body));
-                     zip_error_t error;
-                     zip_error_init(&error);
-                     zip_source_t* source = zip_source_buffer_create(res.body.data(), res.body.size(), 0, &error);
-                     zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
-                     ASSERT_NE(archive, nullptr);
-                     EXPECT_EQ(zip_get_num_entries(archive, 0), 1);
-                     EXPECT_STREQ(zip_get_name(archive, 0, ZIP_FL_ENC_RAW), kClimbingMemberName);
-                     zip_discard(archive);
-                     zip_error_fini(&error);
-                   }},
-        AnswerCase{"BadBytes", Misbehaviour::BadBytes, 200, "text/html",
-                   [](const TestWorld&, const httplib::Response& res) {
-                     EXPECT_NE(res.body.find('\0'), std::string::npos);
-                     EXPECT_NE(res.body.find("\xC3\x28"), std::string::npos);
-                   }},
-        AnswerCase{"BacktrackBait", Misbehaviour::BacktrackBait, 200, "text/html",
-                   [](const TestWorld&, const httplib::Response& res) {
-                     EXPECT_GE(res.body.size(), 1u << 20);
-                     EXPECT_EQ(res.body.find("</title>"), std::string::npos);
-                   }}),
+    ::testing::Values(AnswerCase{"RedirectLoop", Misbehaviour::RedirectLoop, 302, "",
+                                 [](const TestWorld& world, const httplib::Response& res) {
+                                   EXPECT_EQ(res.get_header_value("Location"),
+                                             "http://" + world.HttpHost() + "/world/page.html?from=test");
+                                   httplib::Client follower("127.0.0.1", world.HttpPort());
+                                   follower.set_follow_location(true);
+                                   EXPECT_EQ(follower.Get("/world/page.html").error(),
+                                             httplib::Error::ExceedRedirectCount);
+                                 }},
+                      AnswerCase{"RedirectWithBody", Misbehaviour::RedirectWithBody, 302, "text/html",
+                                 [](const TestWorld& world, const httplib::Response& res) {
+                                   EXPECT_EQ(res.get_header_value("Location"),
+                                             "http://" + world.HttpHost() + "/_world/redirect-target");
+                                   EXPECT_NE(res.body.find("<a href="), std::string::npos);
+                                   httplib::Client follower("127.0.0.1", world.HttpPort());
+                                   follower.set_follow_location(true);
+                                   const httplib::Result followed = follower.Get("/world/page.html");
+                                   ASSERT_TRUE(followed);
+                                   EXPECT_EQ(followed->status, 200);
+                                   EXPECT_EQ(followed->body, "<html><body>redirect target</body></html>");
+                                 }},
+                      AnswerCase{"GzipBomb", Misbehaviour::GzipBomb, 200, "application/x-gzip",
+                                 [](const TestWorld&, const httplib::Response& res) {
+                                   EXPECT_LT(res.body.size(), kGzipBombInflatedSize / 500);
+                                   EXPECT_EQ(InflatedSize(res.body), kGzipBombInflatedSize);
+                                 }},
+                      AnswerCase{"BrokenZip", Misbehaviour::BrokenZip, 200, "application/zip",
+                                 [](const TestWorld&, const httplib::Response& res) {
+                                   EXPECT_EQ(res.body.rfind("PK\x03\x04", 0), 0u);
+                                   EXPECT_FALSE(ZipOpens(res.body));
+                                 }},
+                      AnswerCase{"Html404", Misbehaviour::Html404, 404, "text/html",
+                                 [](const TestWorld&, const httplib::Response& res) {
+                                   EXPECT_NE(res.body.find("<html>"), std::string::npos);
+                                 }},
+                      AnswerCase{"Html403", Misbehaviour::Html403, 403, "text/html",
+                                 [](const TestWorld&, const httplib::Response& res) {
+                                   EXPECT_NE(res.body.find("403 Forbidden"), std::string::npos);
+                                 }},
+                      AnswerCase{"Html429", Misbehaviour::Html429, 429, "text/html",
+                                 [](const TestWorld&, const httplib::Response& res) {
+                                   EXPECT_EQ(res.get_header_value("Retry-After"), "1");
+                                 }},
+                      AnswerCase{"HugeBody", Misbehaviour::HugeBody, 200, "text/html",
+                                 [](const TestWorld&, const httplib::Response& res) {
+                                   EXPECT_EQ(res.body.size(), kHugeBodySize);
+                                   EXPECT_EQ(res.body.rfind("</html>"), kHugeBodySize - 7);
+                                 }},
+                      AnswerCase{"ClimbingZip", Misbehaviour::ClimbingZip, 200, "application/zip",
+                                 [](const TestWorld&, const httplib::Response& res) {
+                                   ASSERT_TRUE(ZipOpens(res.body));
+                                   zip_error_t error;
+                                   zip_error_init(&error);
+                                   zip_source_t* source =
+                                       zip_source_buffer_create(res.body.data(), res.body.size(), 0, &error);
+                                   zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+                                   ASSERT_NE(archive, nullptr);
+                                   EXPECT_EQ(zip_get_num_entries(archive, 0), 1);
+                                   EXPECT_STREQ(zip_get_name(archive, 0, ZIP_FL_ENC_RAW), kClimbingMemberName);
+                                   zip_discard(archive);
+                                   zip_error_fini(&error);
+                                 }},
+                      AnswerCase{"BadBytes", Misbehaviour::BadBytes, 200, "text/html",
+                                 [](const TestWorld&, const httplib::Response& res) {
+                                   EXPECT_NE(res.body.find('\0'), std::string::npos);
+                                   EXPECT_NE(res.body.find("\xC3\x28"), std::string::npos);
+                                 }},
+                      AnswerCase{"BacktrackBait", Misbehaviour::BacktrackBait, 200, "text/html",
+                                 [](const TestWorld&, const httplib::Response& res) {
+                                   EXPECT_GE(res.body.size(), 1u << 20);
+                                   EXPECT_EQ(res.body.find("</title>"), std::string::npos);
+                                 }}),
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
 TEST(Misbehaviour, HugeHeadersCarryACookieBeyondTheFirstTwoKilobytes) {

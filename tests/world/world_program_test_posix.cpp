@@ -31,8 +31,9 @@ TEST(WorldProgram, ServesFixturesAndStopsOnSigterm) {
   posix_spawn_file_actions_addclose(&actions, out[0]);
   std::string exe = PELGRANE_WORLD_EXE;
   std::string fixtures = kFixtures;
-  char* argv[] = {exe.data(), const_cast<char*>("--port"), const_cast<char*>("0"), const_cast<char*>("--fixtures"),
-                  fixtures.data(), nullptr};
+  char* argv[] = {
+      exe.data(), const_cast<char*>("--port"), const_cast<char*>("0"), const_cast<char*>("--fixtures"), fixtures.data(),
+      nullptr};
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ), 0);
   posix_spawn_file_actions_destroy(&actions);

@@ -117,10 +117,12 @@ void AddSaleAnswers(TestWorld& world, const std::string& saleFixtures, const std
     // The key of the day; yesterday's too, for a request made just before midnight UTC.
     const auto now = std::chrono::system_clock::now();
     std::string name = DecipherArchiveParameter(req.get_param_value("un"), archiveSecret, UtcDate(now));
-    if (name.empty()) name = DecipherArchiveParameter(req.get_param_value("un"), archiveSecret, UtcDate(now - std::chrono::hours(24)));
+    if (name.empty())
+      name = DecipherArchiveParameter(req.get_param_value("un"), archiveSecret, UtcDate(now - std::chrono::hours(24)));
     const std::string suffix = ".txt.zip";
     std::optional<std::string> archive;
-    if (name.size() > suffix.size() && name.ends_with(suffix) && IsDigits(name.substr(0, name.size() - suffix.size()))) {
+    if (name.size() > suffix.size() && name.ends_with(suffix) &&
+        IsDigits(name.substr(0, name.size() - suffix.size()))) {
       archive = ReadFixture(root + "archive/" + name);
     }
     if (!archive) {
@@ -139,9 +141,8 @@ void AddSaleAnswers(TestWorld& world, const std::string& saleFixtures, const std
     }
     res.set_content(Gzip(*body), "application/x-gzip");
   });
-  world.Route("GET", "/pkvw_api/mem.php", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content("ok", "text/plain");
-  });
+  world.Route("GET", "/pkvw_api/mem.php",
+              [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
 }
 
 }  // namespace pelgrane::world

@@ -1,8 +1,9 @@
 #include "world/world_socket.h"
 
 #include <winsock2.h>
-#include <ws2tcpip.h>
+
 #include <windows.h>
+#include <ws2tcpip.h>
 
 #include <mutex>
 #include <stdexcept>
@@ -93,9 +94,12 @@ long ReceiveSome(Socket socket, char* data, std::size_t size) {
 
 SocketError LastSocketError() {
   switch (::WSAGetLastError()) {
-    case WSAEWOULDBLOCK: return SocketError::WouldBlock;
-    case WSAEINTR: return SocketError::Interrupted;
-    default: return SocketError::Other;
+    case WSAEWOULDBLOCK:
+      return SocketError::WouldBlock;
+    case WSAEINTR:
+      return SocketError::Interrupted;
+    default:
+      return SocketError::Other;
   }
 }
 
