@@ -265,16 +265,16 @@ void BM_TaobaoItem(benchmark::State& state) { RunItems(state, false, state.range
 void BM_ListingRules(benchmark::State& state) {
   const bool tmall = state.range(0) != 0;
   MemoryWorld world(tmall);
-  engine::WorkerRegexes regexes;
+  item::WorkerRegexes regexes;
   std::mutex engineLock;
-  engine::ItemContext context;
+  item::ItemContext context;
   context.itemId = tmall ? "501" : "502";
   context.credential = {"page88", "page-secret"};
   context.endpoints = &world.endpoints;
   context.fetchers = &world.fetchers;
   context.engineLock = &engineLock;
   context.regexes = &regexes;
-  engine::ItemPipeline::Standard().Run(context, 1, engine::kLastStage);
+  stages::ItemPipeline::Standard().Run(context, 1, stages::kLastStage);
   const pelgrane::rules::RecordRules rules = EveryRule();
   int changedFields = 0;
   for (auto _ : state) {

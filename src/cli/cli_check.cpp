@@ -1,8 +1,8 @@
 #include "cli/cli_check.h"
 
-#include "app/program_folder.h"
 #include "cli/cli_run.h"
 #include "package/package_check.h"
+#include "platform/folders.h"
 #include "platform/utf8_path.h"
 #include "rules/package_rules_check.h"
 #include "rules/run_rules.h"
@@ -36,7 +36,7 @@ int RunPackageCheck(const std::string& packageFile, std::FILE* out, std::FILE* e
 
 int RunPackageCheckWithRules(const std::string& packageFile, const std::string& home, const std::string& rulesFile,
                              std::FILE* out, std::FILE* err) {
-  const std::filesystem::path folder = home.empty() ? app::ProgramFolder() : platform::PathFromUtf8(home);
+  const std::filesystem::path folder = home.empty() ? platform::ProgramFolder() : platform::PathFromUtf8(home);
   const rules::RunRulesLoad load = rules::LoadRunRules(folder, platform::PathFromUtf8(rulesFile));
   if (!load.error.empty())
     std::fprintf(err, "pelgrane-cli: %s; checked without the listing rules\n", load.error.c_str());
