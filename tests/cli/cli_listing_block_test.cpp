@@ -5,7 +5,6 @@
 
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "cli/cli_run.h"
@@ -54,16 +53,6 @@ class CliListingBlockTest : public pelgrane::testing::CliFixture {
   }
 
   // The exported list's ids, one per line ("title||id||price||address").
-  std::multiset<std::string> ExportedIds() const {
-    std::multiset<std::string> ids;
-    std::istringstream lines(ReadFile(root_ / "list.txt"));
-    for (std::string line; std::getline(lines, line);) {
-      const std::size_t from = line.find("||");
-      if (from != std::string::npos) ids.insert(line.substr(from + 2, line.find("||", from + 2) - from - 2));
-    }
-    return ids;
-  }
-
   std::unique_ptr<world::TestWorld> world_;
   std::string shop_;
 };
@@ -78,7 +67,8 @@ TEST_F(CliListingBlockTest, PageTurnedAwayForAWhileIsReadAgainAndEveryItemListed
     }
   });
   ASSERT_EQ(ExportListing(), kExitDone) << Captured(err_);
-  EXPECT_EQ(ExportedIds(), (std::multiset<std::string>{"9101", "9102", "9201", "9202", "9301", "9302"}));
+  EXPECT_EQ(IdsInList(root_ / "list.txt"),
+            (std::multiset<std::string>{"9101", "9102", "9201", "9202", "9301", "9302"}));
   EXPECT_EQ(world_->TurnedAway(), 2);
   const std::string err = Captured(err_);
   EXPECT_NE(err.find("blocked by " + shop_ + ": waiting 0.05 s before try 1 of 3"), std::string::npos) << err;

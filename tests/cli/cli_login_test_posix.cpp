@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <set>
-#include <sstream>
 
 #include "cli/cli_run.h"
 #include "login/browser_user.h"
@@ -67,16 +66,6 @@ class CliLoginTest : public pelgrane::testing::CliFixture {
         {"--mode", "shop", "https://" + shop_ + "/index.htm", "--export-list", (root_ / "list.txt").string()});
   }
 
-  std::set<std::string> ListedIds() const {
-    std::set<std::string> ids;
-    std::istringstream lines(ReadFile(root_ / "list.txt"));
-    for (std::string line; std::getline(lines, line);) {
-      const std::size_t from = line.find("||");
-      if (from != std::string::npos) ids.insert(line.substr(from + 2, line.find("||", from + 2) - from - 2));
-    }
-    return ids;
-  }
-
   std::unique_ptr<world::TestWorld> world_;
   std::string shop_;
   std::filesystem::path wrapper_;
@@ -102,7 +91,8 @@ TEST_F(CliLoginTest, TheLoginOfOneProcessListsTheShopInTheNextUntilLoggedOut) {
   const int turnedAwayBefore = world_->TurnedAway();
   const Ran listed = ListShop();
   EXPECT_EQ(listed.status, kExitDone) << listed.err;
-  EXPECT_EQ(ListedIds(), (std::set<std::string>{"9101", "9102", "9201", "9202", "9301", "9302"}));
+  EXPECT_EQ(IdsInList(root_ / "list.txt"),
+            (std::multiset<std::string>{"9101", "9102", "9201", "9202", "9301", "9302"}));
   EXPECT_EQ(pelgrane::testing::BrowserStarts(root_), 1) << "the saved login needs no browser";
   EXPECT_EQ(world_->TurnedAway(), turnedAwayBefore);
   for (const std::string& text : {login.out, login.err, listed.out, listed.err}) {

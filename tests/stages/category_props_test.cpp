@@ -2,7 +2,6 @@
 // report after the lookup service, the archive member taken by its plain name, the capped
 // gzip and ZIP readers, and the archive file-name parameter.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include "stages/compressed_answers.h"
 #include "support/temp_folder.h"
 #include "text/charset.h"
+#include "world/gzip_body.h"
 #include "world/world_sale_answers.h"
 
 namespace pelgrane::stages {
@@ -25,22 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 using pelgrane::testing::ReadFile;
 using std::chrono::hours;
+using world::Gzip;
 
 const std::string kSale = std::string(PELGRANE_FIXTURES) + "/sale/";
-
-std::string Gzip(const std::string& plain) {
-  z_stream stream{};
-  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&stream, plain.size()) + 32, '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
-  stream.avail_in = static_cast<uInt>(plain.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
-}
 
 // A recorded answer: the bytes, and whether they are a whole 2xx answer (not one cut short, not
 // an error page).

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -66,6 +68,17 @@ class CliFixture : public ::testing::Test {
     cli::ConsoleOutput console(out_, err_, progressBar);
     cli::CliSession session(std::move(arguments), console);
     return session.Run();
+  }
+
+  // The item ids of a list file the session wrote ("title||id||…" a line), each as often as listed.
+  std::multiset<std::string> IdsInList(const std::filesystem::path& listFile) const {
+    std::multiset<std::string> ids;
+    std::istringstream lines(ReadFile(listFile));
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t from = line.find("||");
+      if (from != std::string::npos) ids.insert(line.substr(from + 2, line.find("||", from + 2) - from - 2));
+    }
+    return ids;
   }
 
   // Everything written to a captured stream so far.

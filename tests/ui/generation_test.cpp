@@ -88,6 +88,18 @@ Widget* Find(MainWindow& window, const char* name) {
   return window.findChild<Widget*>(QLatin1String(name));
 }
 
+// Items `first` to `last` into the job list, the package pkg.csv in the program folder chosen
+// through "更改保存路径", then "生成数据包": the run the window tests start. The package's path.
+std::filesystem::path StartRunOn(MainWindow& window, ScriptedDialogs& dialogs, const TestHome& home, int first,
+                                 int last) {
+  AddItems(window.Jobs(), first, last);
+  const std::filesystem::path package = home.Path() / "pkg.csv";
+  dialogs.packageFileAnswers << PathText(package);
+  QTest::mouseClick(Find<QPushButton>(window, "changeSavePath"), Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>(window, "generate"), Qt::LeftButton);
+  return package;
+}
+
 }  // namespace
 
 class GenerationWorldTest : public QObject {
@@ -102,11 +114,7 @@ class GenerationWorldTest : public QObject {
     std::unique_ptr<MainWindow> window = MakeWindow(home, dialogs.Dialogs());
     QVERIFY(window);
     window->show();
-    AddItems(window->Jobs(), 301, 305);
-    const std::filesystem::path package = home.Path() / "pkg.csv";
-    dialogs.packageFileAnswers << PathText(package);
-    QTest::mouseClick(Find<QPushButton>(*window, "changeSavePath"), Qt::LeftButton);
-    QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
+    const std::filesystem::path package = StartRunOn(*window, dialogs, home, 301, 305);
 
     QTRY_VERIFY_WITH_TIMEOUT(window->Report() != nullptr, 60000);
     CompletionReportWindow* report = window->Report();
@@ -235,13 +243,9 @@ class GenerationWorldTest : public QObject {
     std::unique_ptr<MainWindow> window = MakeWindow(home, dialogs.Dialogs());
     QVERIFY(window);
     window->show();
-    AddItems(window->Jobs(), 401, 402);
-    const std::filesystem::path package = home.Path() / "pkg.csv";
-    dialogs.packageFileAnswers << PathText(package);
-    QTest::mouseClick(Find<QPushButton>(*window, "changeSavePath"), Qt::LeftButton);
     auto* pause = Find<QPushButton>(*window, "pause");
     auto* stop = Find<QPushButton>(*window, "stop");
-    QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
+    const std::filesystem::path package = StartRunOn(*window, dialogs, home, 401, 402);
     QTRY_VERIFY(stop->isEnabled());
     QVERIFY(pause->isEnabled());
     for (const char* name : {"generate", "addToList", "importList", "changeSavePath", "deleteRows", "clearList"}) {
@@ -294,11 +298,7 @@ class GenerationWorldTest : public QObject {
     std::unique_ptr<MainWindow> window = MakeWindow(home, dialogs.Dialogs());
     QVERIFY(window);
     window->show();
-    AddItems(window->Jobs(), 801, 802);
-    const std::filesystem::path package = home.Path() / "pkg.csv";
-    dialogs.packageFileAnswers << PathText(package);
-    QTest::mouseClick(Find<QPushButton>(*window, "changeSavePath"), Qt::LeftButton);
-    QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
+    const std::filesystem::path package = StartRunOn(*window, dialogs, home, 801, 802);
     QTRY_VERIFY(!world->Requests().empty());
 
     std::atomic<bool> writing{false}, tickedWhileWriting{false}, busyWhileWriting{false};
@@ -412,11 +412,7 @@ class GenerationWorldTest : public QObject {
     ScriptedDialogs dialogs;
     std::unique_ptr<MainWindow> window = MakeWindow(home, dialogs.Dialogs());
     QVERIFY(window);
-    AddItems(window->Jobs(), 601, 603);
-    const std::filesystem::path package = home.Path() / "pkg.csv";
-    dialogs.packageFileAnswers << PathText(package);
-    QTest::mouseClick(Find<QPushButton>(*window, "changeSavePath"), Qt::LeftButton);
-    QTest::mouseClick(Find<QPushButton>(*window, "generate"), Qt::LeftButton);
+    const std::filesystem::path package = StartRunOn(*window, dialogs, home, 601, 603);
     QTRY_VERIFY(!world.Requests().empty());
     QSignalSpy exits(window.get(), &MainWindow::exitConfirmed);
     dialogs.exitAnswer = true;
