@@ -196,6 +196,21 @@ struct MemoryWorld {
   }
 };
 
+// A fresh context for the world's one item, as a worker starts each job.
+item::ItemContext ItemOf(MemoryWorld& world, bool tmall, item::WorkerRegexes& regexes, std::mutex& engineLock) {
+  item::ItemContext context;
+  context.workerNumber = 1;
+  context.jobNumber = 1;
+  context.totalJobs = 1;
+  context.itemId = tmall ? "501" : "502";
+  context.credential = {"page88", "page-secret"};
+  context.endpoints = &world.endpoints;
+  context.fetchers = &world.fetchers;
+  context.engineLock = &engineLock;
+  context.regexes = &regexes;
+  return context;
+}
+
 // Every rule at once: a markup with rounding, title replacements, prefix and limit, the shipped
 // forbidden-words list removing, stock capped, the package columns.
 pelgrane::rules::RecordRules EveryRule() {
@@ -231,16 +246,7 @@ void RunItems(benchmark::State& state, bool tmall, bool pictures, bool withRules
   std::size_t descriptionBytes = 0;
   std::size_t skuBytes = 0;
   for (auto _ : state) {
-    item::ItemContext context;
-    context.workerNumber = 1;
-    context.jobNumber = 1;
-    context.totalJobs = 1;
-    context.itemId = tmall ? "501" : "502";
-    context.credential = {"page88", "page-secret"};
-    context.endpoints = &world.endpoints;
-    context.fetchers = &world.fetchers;
-    context.engineLock = &engineLock;
-    context.regexes = &regexes;
+    item::ItemContext context = ItemOf(world, tmall, regexes, engineLock);
     context.pictureFolder = folder;
     pipeline.Run(context, 1, stages::kLastStage);
     if (withRules) benchmark::DoNotOptimize(rules.Apply(context.record));
@@ -267,13 +273,7 @@ void BM_ListingRules(benchmark::State& state) {
   MemoryWorld world(tmall);
   item::WorkerRegexes regexes;
   std::mutex engineLock;
-  item::ItemContext context;
-  context.itemId = tmall ? "501" : "502";
-  context.credential = {"page88", "page-secret"};
-  context.endpoints = &world.endpoints;
-  context.fetchers = &world.fetchers;
-  context.engineLock = &engineLock;
-  context.regexes = &regexes;
+  item::ItemContext context = ItemOf(world, tmall, regexes, engineLock);
   stages::ItemPipeline::Standard().Run(context, 1, stages::kLastStage);
   const pelgrane::rules::RecordRules rules = EveryRule();
   int changedFields = 0;

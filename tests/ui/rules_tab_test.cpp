@@ -22,14 +22,6 @@ namespace pelgrane::ui::testing {
 
 class RulesTabTest : public QObject {
   Q_OBJECT
- private:
-  template <typename Widget>
-  static Widget* Find(MainWindow& window, const char* name) {
-    auto* widget = window.findChild<Widget*>(QLatin1String(name));
-    if (widget == nullptr) qFatal("no control %s", name);
-    return widget;
-  }
-
  private slots:
   void saveAndLoadRoundTrip() {
     TestHome home;
@@ -53,12 +45,13 @@ class RulesTabTest : public QObject {
                     {"rulesStockCap", QStringLiteral("100")},
                     {"rulesPostageId", QStringLiteral("12345")},
                     {"rulesSellerCids", QStringLiteral(",11,22,")}};
-      for (const auto& field : fields) Find<QLineEdit>(*window, field.name)->setText(field.text);
-      Find<QComboBox>(*window, "rulesRound")->setCurrentIndex(3);
-      Find<QComboBox>(*window, "rulesWordsAction")->setCurrentIndex(2);
-      Find<QPlainTextEdit>(*window, "rulesReplacements")->setPlainText(QStringLiteral("旧款=>新款\n\n新款=>2025新款"));
+      for (const auto& field : fields) FindControl<QLineEdit>(*window, field.name)->setText(field.text);
+      FindControl<QComboBox>(*window, "rulesRound")->setCurrentIndex(3);
+      FindControl<QComboBox>(*window, "rulesWordsAction")->setCurrentIndex(2);
+      FindControl<QPlainTextEdit>(*window, "rulesReplacements")
+          ->setPlainText(QStringLiteral("旧款=>新款\n\n新款=>2025新款"));
       window->Tabs()->setCurrentIndex(3);
-      Find<QPushButton>(*window, "saveRules")->click();
+      FindControl<QPushButton>(*window, "saveRules")->click();
       QVERIFY2(dialogs.notices.empty(), qPrintable(NoticeTexts(dialogs.notices)));
       QVERIFY(std::filesystem::exists(rules::RulesFilePath(home.Path())));
       typed = window->Rules()->Values();
@@ -76,7 +69,7 @@ class RulesTabTest : public QObject {
     auto window = MakeWindow(home, dialogs.Dialogs());
     QVERIFY(window);
     QVERIFY(window->Rules()->Values() == typed);
-    QCOMPARE(Find<QComboBox>(*window, "rulesRound")->currentIndex(), 3);
+    QCOMPARE(FindControl<QComboBox>(*window, "rulesRound")->currentIndex(), 3);
 
     // For the README: the tab as the user sees it.
     window->Tabs()->setCurrentIndex(3);
@@ -89,7 +82,7 @@ class RulesTabTest : public QObject {
     ScriptedDialogs dialogs;
     auto window = MakeWindow(home, dialogs.Dialogs());
     QVERIFY(window);
-    Find<QLineEdit>(*window, "rulesStockCap")->setText(QStringLiteral("很多"));
+    FindControl<QLineEdit>(*window, "rulesStockCap")->setText(QStringLiteral("很多"));
     QVERIFY(!window->Rules()->SaveRules());
     QCOMPARE(dialogs.notices.size(), 1u);
     QVERIFY2(Q(dialogs.notices.back().text).contains(QStringLiteral("[stock] cap")),

@@ -15,28 +15,20 @@ namespace pelgrane::ui::testing {
 
 class SettingsTabTest : public QObject {
   Q_OBJECT
- private:
-  template <typename Widget>
-  static Widget* Find(MainWindow& window, const char* name) {
-    auto* widget = window.findChild<Widget*>(QLatin1String(name));
-    if (widget == nullptr) qFatal("no control %s", name);
-    return widget;
-  }
-
  private slots:
   void freshStartShowsTheDefaults() {
     TestHome home;
     ScriptedDialogs dialogs;
     auto window = MakeWindow(home, dialogs.Dialogs());
     QVERIFY(window);
-    QVERIFY(Find<QCheckBox>(*window, "downloadPictures")->isChecked());
-    QCOMPARE(Find<QComboBox>(*window, "failurePolicy")->currentText(), QStringLiteral("重新下载 仍失败删除"));
-    QVERIFY(Find<QRadioButton>(*window, "leaveLinks")->isChecked());
+    QVERIFY(FindControl<QCheckBox>(*window, "downloadPictures")->isChecked());
+    QCOMPARE(FindControl<QComboBox>(*window, "failurePolicy")->currentText(), QStringLiteral("重新下载 仍失败删除"));
+    QVERIFY(FindControl<QRadioButton>(*window, "leaveLinks")->isChecked());
     for (const char* box :
          {"tmallCustomToStandard", "dropPromoTables", "trimLongSaleNames", "dropSaleProperties", "dropSaleAliases"}) {
-      QVERIFY2(!Find<QCheckBox>(*window, box)->isChecked(), box);
+      QVERIFY2(!FindControl<QCheckBox>(*window, box)->isChecked(), box);
     }
-    QVERIFY(Find<QRadioButton>(*window, "format5")->isChecked());
+    QVERIFY(FindControl<QRadioButton>(*window, "format5")->isChecked());
     QCOMPARE(window->Options().Mirrored().formatVersion, 5);
     QCOMPARE(window->Options().Values().linkHandling, app::LinkHandling::Leave);
   }
@@ -47,13 +39,13 @@ class SettingsTabTest : public QObject {
     {
       auto window = MakeWindow(home, dialogs.Dialogs());
       QVERIFY(window);
-      Find<QCheckBox>(*window, "downloadPictures")->setChecked(false);
-      Find<QComboBox>(*window, "failurePolicy")->setCurrentIndex(0);
-      QTest::mouseClick(Find<QRadioButton>(*window, "replaceLinks"), Qt::LeftButton);
-      QTest::keyClicks(Find<QLineEdit>(*window, "replacementLink"), QStringLiteral("https://shop.test/"));
-      Find<QCheckBox>(*window, "tmallCustomToStandard")->setChecked(true);
-      Find<QCheckBox>(*window, "dropSaleAliases")->setChecked(true);
-      Find<QRadioButton>(*window, "format4")->setChecked(true);
+      FindControl<QCheckBox>(*window, "downloadPictures")->setChecked(false);
+      FindControl<QComboBox>(*window, "failurePolicy")->setCurrentIndex(0);
+      QTest::mouseClick(FindControl<QRadioButton>(*window, "replaceLinks"), Qt::LeftButton);
+      QTest::keyClicks(FindControl<QLineEdit>(*window, "replacementLink"), QStringLiteral("https://shop.test/"));
+      FindControl<QCheckBox>(*window, "tmallCustomToStandard")->setChecked(true);
+      FindControl<QCheckBox>(*window, "dropSaleAliases")->setChecked(true);
+      FindControl<QRadioButton>(*window, "format4")->setChecked(true);
 
       // The live options follow the controls at once; the mirrored fields wait for the save.
       QCOMPARE(window->Options().Values().linkHandling, app::LinkHandling::Replace);
@@ -61,7 +53,7 @@ class SettingsTabTest : public QObject {
       QVERIFY(window->Options().Values().tmallCustomToStandard);
       QCOMPARE(window->Options().Mirrored().formatVersion, 5);
 
-      QTest::mouseClick(Find<QPushButton>(*window, "saveSettings"), Qt::LeftButton);
+      QTest::mouseClick(FindControl<QPushButton>(*window, "saveSettings"), Qt::LeftButton);
       QCOMPARE(dialogs.notices.size(), 1u);
       QCOMPARE(Q(dialogs.notices.back().title), QStringLiteral("提示"));
       QCOMPARE(Q(dialogs.notices.back().text), QStringLiteral("已经保存！"));
@@ -71,14 +63,14 @@ class SettingsTabTest : public QObject {
     }
     auto window = MakeWindow(home, dialogs.Dialogs());
     QVERIFY(window);
-    QVERIFY(!Find<QCheckBox>(*window, "downloadPictures")->isChecked());
-    QCOMPARE(Find<QComboBox>(*window, "failurePolicy")->currentText(), QStringLiteral("保持不变"));
-    QVERIFY(Find<QRadioButton>(*window, "replaceLinks")->isChecked());
-    QCOMPARE(Find<QLineEdit>(*window, "replacementLink")->text(), QStringLiteral("https://shop.test/"));
-    QVERIFY(Find<QCheckBox>(*window, "tmallCustomToStandard")->isChecked());
-    QVERIFY(Find<QCheckBox>(*window, "dropSaleAliases")->isChecked());
-    QVERIFY(!Find<QCheckBox>(*window, "dropPromoTables")->isChecked());
-    QVERIFY(Find<QRadioButton>(*window, "format4")->isChecked());
+    QVERIFY(!FindControl<QCheckBox>(*window, "downloadPictures")->isChecked());
+    QCOMPARE(FindControl<QComboBox>(*window, "failurePolicy")->currentText(), QStringLiteral("保持不变"));
+    QVERIFY(FindControl<QRadioButton>(*window, "replaceLinks")->isChecked());
+    QCOMPARE(FindControl<QLineEdit>(*window, "replacementLink")->text(), QStringLiteral("https://shop.test/"));
+    QVERIFY(FindControl<QCheckBox>(*window, "tmallCustomToStandard")->isChecked());
+    QVERIFY(FindControl<QCheckBox>(*window, "dropSaleAliases")->isChecked());
+    QVERIFY(!FindControl<QCheckBox>(*window, "dropPromoTables")->isChecked());
+    QVERIFY(FindControl<QRadioButton>(*window, "format4")->isChecked());
     QCOMPARE(window->Options().Mirrored().formatVersion, 4);
   }
 
@@ -87,17 +79,17 @@ class SettingsTabTest : public QObject {
     ScriptedDialogs dialogs;
     auto window = MakeWindow(home, dialogs.Dialogs());
     QVERIFY(window);
-    QTest::mouseClick(Find<QRadioButton>(*window, "replaceLinks"), Qt::LeftButton);
-    Find<QRadioButton>(*window, "format4")->setChecked(true);
-    QTest::mouseClick(Find<QPushButton>(*window, "saveSettings"), Qt::LeftButton);
+    QTest::mouseClick(FindControl<QRadioButton>(*window, "replaceLinks"), Qt::LeftButton);
+    FindControl<QRadioButton>(*window, "format4")->setChecked(true);
+    QTest::mouseClick(FindControl<QPushButton>(*window, "saveSettings"), Qt::LeftButton);
     QCOMPARE(dialogs.notices.size(), 1u);
     QCOMPARE(Q(dialogs.notices.back().title), QString());
     QCOMPARE(Q(dialogs.notices.back().text), QStringLiteral("请填写待替换链接！"));
     // The version comes after the check: it was not saved.
     auto reloaded = MakeWindow(home, dialogs.Dialogs());
     QVERIFY(reloaded);
-    QVERIFY(Find<QRadioButton>(*reloaded, "replaceLinks")->isChecked());
-    QVERIFY(Find<QRadioButton>(*reloaded, "format5")->isChecked());
+    QVERIFY(FindControl<QRadioButton>(*reloaded, "replaceLinks")->isChecked());
+    QVERIFY(FindControl<QRadioButton>(*reloaded, "format5")->isChecked());
   }
 };
 

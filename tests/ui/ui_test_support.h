@@ -73,6 +73,15 @@ void MakeDemoHome(const TestHome& home, const world::TestWorld& world);
 // An item list file of the demo shop's first `count` items, rows as its listing shows them.
 void WriteDemoShopList(const std::filesystem::path& file, const world::TestWorld& world, std::size_t count);
 
+// The window's control of that object name; the test program stops when there is none (a
+// renamed control must not pass as a missing one).
+template <typename Widget>
+Widget* FindControl(MainWindow& window, const char* name) {
+  auto* widget = window.findChild<Widget*>(QLatin1String(name));
+  if (widget == nullptr) qFatal("no control %s", name);
+  return widget;
+}
+
 // GBK bytes for a UTF-8 literal, and the reverse.
 std::string G(const char* utf8);
 QString Q(const std::string& gbk);
