@@ -68,24 +68,10 @@ done
 # Debug information stays in the build folder.
 find "$stage" -iname '*.exe' -o -iname '*.dll' | while read -r binary; do $triple-strip --strip-debug "$binary"; done
 
+# The read-me (Chinese first, then English) with the version filled in, in CR LF.
 {
   printf '\xEF\xBB\xBF'
-  sed 's/$/\r/' <<EOF
-Pelgrane $version for Windows (64-bit)
-
-pelgrane-cli.exe   the command line: pelgrane-cli.exe --help lists every option.
-pelgrane.exe       the window (when this zip holds it; it does once Qt is built).
-
-Unpack the whole folder anywhere you can write to: Pelgrane keeps its settings, logs and
-category cache beside the programs, as its Windows users expect. Data packages go to the
-desktop folder "Korvel生成数据包" unless you choose another file.
-
-The Windows window has no embedded browser. The shop-login and browser panes open their
-address in your own browser; to use a login, log in there, copy the cookie line of the logged-in
-tab and paste it into the box the login command offers.
-
-opencc\\           dictionaries for turning traditional Chinese into simplified Chinese.
-EOF
+  sed -e "s/@VERSION@/$version/" -e 's/$/\r/' "$here/packaging/windows-readme.txt"
 } > "$stage/README.txt"
 
 zip="$build/$name.zip"
