@@ -46,7 +46,7 @@ class RunEnd {
   bool TakeJob(int& job);
   // An item with a title: its row joins the package, and what the listing rules changed in it
   // the changes list. False when the run was stopped meanwhile (the item is then abandoned).
-  bool NoteSucceeded(std::size_t jobRow, const std::string& packageRow, rules::ItemChanges changes = {});
+  bool NoteSucceeded(std::size_t jobRow, const std::string& packageRow, rules::ItemChanges changes);
   // An item that ran to its end without a title, and why.
   void NoteFailed(std::size_t jobRow, const item::ItemFailure& failure);
   // A worker left its loop; true for the last one, which is to finish the run. A stopped worker
